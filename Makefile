@@ -4,13 +4,14 @@
 #   make test                    install missing packages, build, run every test
 #   make test-sanitizers         the suite under ASan+UBSan, the link engine under TSan
 #   make bench                   the benchmarks, with their figures
+#   make package                 the Debian package, ./velmora_VERSION_ARCH.deb
 
 BUILD      ?= build
 GENERATOR  ?= Ninja
 JOBS       ?= $(shell nproc)
 PORT       ?=
 
-.PHONY: all deps configure build run test test-asan test-tsan test-sanitizers bench clean
+.PHONY: all deps configure build run test test-asan test-tsan test-sanitizers bench package clean
 
 all: build
 
@@ -44,6 +45,14 @@ test-sanitizers: test-asan test-tsan
 
 bench: build
 	@scripts/bench.sh $(BUILD)
+
+# Packs what the build made (cpack works in $(BUILD)/package, never in the tests'
+# way); the .deb lands here, ready for `sudo apt install ./velmora_*.deb`.
+package: build
+	@rm -f $(BUILD)/package/velmora_*.deb
+	@cpack -G DEB --config $(BUILD)/CPackConfig.cmake -B $(BUILD)/package >/dev/null
+	@cp $(BUILD)/package/velmora_*.deb .
+	@ls -l velmora_*.deb
 
 clean:
 	rm -rf build build-asan build-tsan
