@@ -42,7 +42,7 @@ for size in 16 22 24 32 48 64 128 256; do
   png=$root/usr/share/icons/hicolor/${size}x${size}/apps/velmora.png
   [ "$(png_size "$png")" = "${size}x${size}" ] || fail "no ${size}x${size} icon (found '$(png_size "$png")')"
 done
-for dep in libqt6widgets6 libzip4 fonts-noto-cjk; do
+for dep in libqt6widgets6 libzip fonts-noto-cjk; do  # found by dpkg-shlibdeps and fc-list
   dpkg-deb -f "$deb" Depends | grep -q "$dep" || fail "Depends lacks $dep"
 done
 
