@@ -58,7 +58,8 @@ LinerFrame LayOutLinerFrame(const UiRect& bounds, const LinerSettings& s, TextMe
   if (sy > 0) {
     int value = s.y_max;
     for (int y = p.top; y <= p.bottom; y += sy, value -= s.y_scale_interval) {
-      frame.y_labels.push_back({{bounds.left, y - lh / 2, p.left, y + lh / 2},
+      // Half a character clear of the axis, so that no digit touches it.
+      frame.y_labels.push_back({{bounds.left, y - lh / 2, p.left - cw / 2, y + lh / 2},
                                 ScaleText(value, s.y_scale_zoom)});
       frame.grid.push_back({{p.left, y}, {p.right, y}});
     }
@@ -68,9 +69,11 @@ LinerFrame LayOutLinerFrame(const UiRect& bounds, const LinerSettings& s, TextMe
     int value = s.x_min;
     for (int x = p.left; x <= p.right; x += sx, value += s.x_scale_interval) {
       std::string text = ScaleText(value, s.x_scale_zoom);
+      frame.grid.push_back({{x, p.top}, {x, p.bottom}});
+      // Where both scales meet at the same value the corner is labelled once.
+      if (x == p.left && !frame.y_labels.empty() && frame.y_labels.back().text == text) continue;
       const int half = Chars(text) * cw / 2;
       frame.x_labels.push_back({{x - half, p.bottom, x + half, p.bottom + lh}, std::move(text)});
-      frame.grid.push_back({{x, p.top}, {x, p.bottom}});
     }
     frame.axes.push_back({{p.left, p.top}, {p.left, p.bottom}});
   }

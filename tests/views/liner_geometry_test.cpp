@@ -89,16 +89,19 @@ TEST(LinerFrame, ScalesShrinkThePlotToWholeStepsAndLabelEveryLine) {
   EXPECT_EQ(f.plot.top, 32);
   EXPECT_EQ(f.plot.right, 28 + 4 * 64);
   EXPECT_EQ(f.plot.bottom, 32 + 4 * 42);
+  // The corner where both scales read -40 is labelled once, by the y scale.
   ASSERT_EQ(f.y_labels.size(), 5u);
-  ASSERT_EQ(f.x_labels.size(), 5u);
+  ASSERT_EQ(f.x_labels.size(), 4u);
   const char* y_texts[] = {"0", "-10", "-20", "-30", "-40"};
-  const char* x_texts[] = {"-40", "-30", "-20", "-10", "0"};
+  const char* x_texts[] = {"-30", "-20", "-10", "0"};
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(f.y_labels[i].text, y_texts[i]);
-    EXPECT_EQ(f.y_labels[i].rect.right, f.plot.left);
+    EXPECT_EQ(f.y_labels[i].rect.right, f.plot.left - 3);
     EXPECT_EQ((f.y_labels[i].rect.top + f.y_labels[i].rect.bottom) / 2, 32 + 42 * i);
+  }
+  for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(f.x_labels[i].text, x_texts[i]);
-    EXPECT_EQ((f.x_labels[i].rect.left + f.x_labels[i].rect.right) / 2, 28 + 64 * i);
+    EXPECT_EQ((f.x_labels[i].rect.left + f.x_labels[i].rect.right) / 2, 28 + 64 * (i + 1));
     EXPECT_EQ(f.x_labels[i].rect.top, f.plot.bottom);
   }
   EXPECT_EQ(f.grid.size(), 10u);
@@ -112,6 +115,9 @@ TEST(LinerFrame, ZoomScalesTheLabelsAndNoIntervalMeansNoScales) {
   const LinerFrame zoomed = LayOutLinerFrame({0, 0, 200, 200}, s, {7, 16}, 0, false);
   ASSERT_EQ(zoomed.y_labels.size(), 3u);
   EXPECT_EQ(zoomed.y_labels[2].text, "-20");
+  EXPECT_EQ(zoomed.x_labels.front().text, "-10");  // the corner's "-20" is the y scale's
+  s.x_scale_zoom = 1.0;  // now the scales disagree at the corner: both label it
+  EXPECT_EQ(LayOutLinerFrame({0, 0, 200, 200}, s, {7, 16}, 0, false).x_labels.front().text, "-40");
   EXPECT_TRUE(zoomed.y_title.empty());
   EXPECT_TRUE(zoomed.x_title.empty());
 
