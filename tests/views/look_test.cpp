@@ -1,8 +1,12 @@
 // The dynamics controls as a page shows them, painted at 100 % and 200 % into PNG
-// files (build/tests/views/shots) for a person to look at next to each other.
+// files (build/tests/views/shots) for a person to look at next to each other, and
+// held to a reference picture (VELMORA_UPDATE_REFERENCE=1 renews it after a
+// change of look that has been looked at).
 #include <gtest/gtest.h>
 
 #include <QDir>
+
+#include <cstdlib>
 
 #include "control_window.h"
 #include "knob_images.h"
@@ -50,7 +54,30 @@ std::string Page() {
       "</HorizontalLayout>");
 }
 
-TEST(DynamicsLook, PageRendersAtBothScales) {
+// Pixels of `actual` with no pixel of a near colour within two pixels in `expected`:
+// anti-aliasing may move an edge by a pixel, a wrong colour or shape shows up.
+int Mismatches(const QImage& actual, const QImage& expected) {
+  if (actual.size() != expected.size()) return actual.width() * actual.height();
+  auto near = [](QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) <= 40 && std::abs(qGreen(a) - qGreen(b)) <= 40 &&
+           std::abs(qBlue(a) - qBlue(b)) <= 40;
+  };
+  int bad = 0;
+  for (int y = 0; y < actual.height(); ++y)
+    for (int x = 0; x < actual.width(); ++x) {
+      bool found = false;
+      for (int dy = -2; dy <= 2 && !found; ++dy)
+        for (int dx = -2; dx <= 2 && !found; ++dx) {
+          const int u = x + dx, v = y + dy;
+          found = u >= 0 && v >= 0 && u < actual.width() && v < actual.height() &&
+                  near(actual.pixel(x, y), expected.pixel(u, v));
+        }
+      bad += !found;
+    }
+  return bad;
+}
+
+TEST(DynamicsLook, PageMatchesTheReferenceAtBothScales) {
   ControlWindow w;
   auto files = testing::KnobImages();
   ASSERT_TRUE(w.Open(Page(), kWidth, kHeight, files));
@@ -58,11 +85,20 @@ TEST(DynamicsLook, PageRendersAtBothScales) {
   ASSERT_NE(w.Find<CLinerUI>("comp"), nullptr);
   ASSERT_NE(w.Find<CKnobUI>("gain"), nullptr);
   QDir().mkpath(VELMORA_SHOT_DIR);
+  QImage actual;
   for (double scale : {1.0, 2.0}) {
-    const QImage image = w.Render(scale);
+    const QImage image = w.Render(scale).convertToFormat(QImage::Format_RGB32);
     const QString path = QString(VELMORA_SHOT_DIR "/dynamics@%1x.png").arg(scale);
     EXPECT_TRUE(image.save(path)) << path.toStdString();
+    if (scale == 1.0) actual = image;
   }
+  const QString reference = QString(VELMORA_VIEWS_TEST_DATA) + "/dynamics_reference.png";
+  if (std::getenv("VELMORA_UPDATE_REFERENCE")) actual.save(reference);
+  const QImage expected(reference);
+  ASSERT_FALSE(expected.isNull()) << "no reference picture " << reference.toStdString();
+  EXPECT_LE(Mismatches(actual, expected.convertToFormat(QImage::Format_RGB32)), 30)
+      << "the page looks different from " << reference.toStdString() << "; see "
+      << VELMORA_SHOT_DIR;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The custom controls' tests share one QApplication on the offscreen platform.
+// The toolkit's tests share one QApplication on the offscreen platform.
 #include <gtest/gtest.h>
 
 #include <QApplication>
