@@ -13,7 +13,6 @@ namespace {
 
 using ui::CRenderEngine;
 using ui::UiEvent;
-using ui::UiRect;
 
 constexpr ui::ARGB kTextColor = 0xFFFFFFFF;
 
