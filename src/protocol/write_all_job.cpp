@@ -92,9 +92,13 @@ JobStatus WriteAllJob::Tick(DeviceRecord& record, LinkQueue& link) {
   ++ticks_since_batch_;
 
   // Waits for the status asked after a probe or a chunk; kNone while it may still come.
+  bool timed_out = false;
   auto await = [&]() {
     Answer answer = TakeStatus(record, link);
-    if (answer == Answer::kNone && ++wait_ticks_ >= kStatusWaitTicks) answer = Answer::kSilent;
+    if (answer == Answer::kNone && ++wait_ticks_ >= kStatusWaitTicks) {
+      timed_out = true;
+      answer = Answer::kSilent;
+    }
     return answer;
   };
 
@@ -108,7 +112,9 @@ JobStatus WriteAllJob::Tick(DeviceRecord& record, LinkQueue& link) {
       const Answer answer = await();
       if (answer == Answer::kNone) return JobStatus::kRunning;
       if (answer == Answer::kSilent) {
-        if (--probes_left_ <= 0) return Fail();
+        // Not even the link engine's made-up reply: the line carries nothing
+        // (its port closed), so waiting longer cannot help.
+        if (timed_out || --probes_left_ <= 0) return Fail();
         state_ = State::kProbe;
         return JobStatus::kRunning;
       }

@@ -42,9 +42,9 @@ class WriteAllJob : public SequenceJob {
   // About one second of line time per chunk: a device gone for a second or
   // more always misses a ReadStatus.
   static constexpr std::size_t kChunkFrames = 20;
-  // Ticks to wait for the answer to one ReadStatus: the chunk before it plus
-  // two attempts fit easily; only a closed port leaves it unanswered.
-  static constexpr int kStatusWaitTicks = 50;
+  // Ticks to wait for the answer to one ReadStatus: the chunk before it (about
+  // 1.1 s) and two attempts fit easily; only a closed port leaves it unanswered.
+  static constexpr int kStatusWaitTicks = 30;
   // Probes for a device that did not answer, about 3 s in all.
   static constexpr int kProbeBudget = 10;
 

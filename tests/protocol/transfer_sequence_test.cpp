@@ -263,5 +263,18 @@ TEST(WriteAll, ADeviceThatStopsAnsweringGetsItsChunkAgainOrFailsTheWrite) {
   }
 }
 
+// A line that carries nothing (its port closed: not even a made-up reply comes)
+// fails the write-all after one wait, instead of probing on.
+TEST(WriteAll, ALineThatAnswersNothingFailsAfterOneWait) {
+  FlowRig rig;
+  DeviceRecord& d = rig.AddDevice(2, 2);
+  rig.flows->sequence().Start(kWriteAllPreDelayMs, SequenceKind::kWriteAll, d);
+  const int ticks = rig.RunUntilKilled(timer_code::kSequenceTick);
+  EXPECT_EQ(rig.owner.sequence_ends, std::vector<bool>{true});
+  EXPECT_EQ(rig.flows->sequence().failure(), SequenceFailure::kDeviceStoppedAnswering);
+  EXPECT_EQ(ticks, 1 + 1 + WriteAllJob::kStatusWaitTicks);  // pre-delay, probe, the wait
+  EXPECT_EQ(Opcodes(rig.link.sent), std::vector<std::uint8_t>{op::kReadStatus});
+}
+
 }  // namespace
 }  // namespace velmora::protocol
