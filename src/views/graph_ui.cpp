@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -79,7 +80,8 @@ void CGraphUI::SetAttribute(const std::string& name, const std::string& value) {
   else if (name.size() > 9 && name.compare(0, 4, "band") == 0 &&
            name.compare(name.size() - 5, 5, "image") == 0) {
     const std::string digits = name.substr(4, name.size() - 9);
-    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), ::isdigit)) return;
+    const auto is_digit = [](unsigned char c) { return std::isdigit(c) != 0; };
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), is_digit)) return;
     const int n = std::atoi(digits.c_str());
     if (n >= 1 && n <= kEqBandCount) band_images_[n - 1] = value;
   }
