@@ -239,18 +239,20 @@ void CGraphUI::PaintShading(QPainter& painter) {
   const bool high_pass = band.type == kShapeHighPass, low_pass = band.type == kShapeLowPass;
   if (high_pass && !(band.frequency > 20 && band.enabled)) return;
   if (low_pass && !(band.frequency < 20000 && band.enabled)) return;
+  // One-pixel columns, blended by their alpha; filled in one call.
+  shade_columns_.clear();
   for (int j = 0; j + 1 < W; ++j) {
     const int row = plot_.top + static_cast<int>(H / 2 - response_.selected[j]);
-    UiRect column{plot_.left + j, 0, plot_.left + j + 1, 0};
-    if (high_pass || low_pass) {
-      column.top = row;
-      column.bottom = plot_.bottom;
-    } else {
-      column.top = std::min(row, zero_row);
-      column.bottom = std::max(row, zero_row);
-    }
-    CRenderEngine::DrawColor(painter, column, kShadeColor);
+    const int top = high_pass || low_pass ? row : std::min(row, zero_row);
+    const int bottom = high_pass || low_pass ? plot_.bottom : std::max(row, zero_row);
+    if (bottom > top) shade_columns_.emplace_back(plot_.left + j, top, 1, bottom - top);
   }
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(ui::ToQColor(kShadeColor));
+  painter.drawRects(shade_columns_.data(), static_cast<int>(shade_columns_.size()));
+  painter.restore();
 }
 
 void CGraphUI::PaintHandles(QPainter& painter) {

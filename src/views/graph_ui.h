@@ -24,6 +24,7 @@
 #include <vector>
 
 #include <QPointF>
+#include <QRect>
 
 #include "platform/ui/control.h"
 #include "platform/ui/paint_manager.h"
@@ -128,6 +129,7 @@ class CGraphUI : public ui::CControlUI {
   FrequencyAxis axis_;
   EqResponse response_;             // reused from paint to paint
   std::vector<QPointF> curve_points_;
+  std::vector<QRect> shade_columns_;
 };
 
 // Makes a graph with its defaults, for a window's builder callback ("Graph" tag).
