@@ -77,6 +77,8 @@ class CGraphUI : public ui::CControlUI {
  protected:
   void PaintBkImage(QPainter& painter) override;
   void PaintForeImage(QPainter& painter) override;
+  // The graph writes only its own texts (scales, tips, labels).
+  void PaintText(QPainter&) override {}
 
  private:
   struct Handle {
