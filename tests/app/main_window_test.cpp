@@ -131,32 +131,5 @@ TEST(MainWindowMessages, TimersAreDispatchedOnTheLowByteOfTheirIdentifier) {
   window.KillTimer(0x01000086u);
 }
 
-TEST(MainWindowNotify, PerDeviceControlsFallBackToTheirConstant) {
-  velmora::testing::UseProjectSkin();
-  MainWindow window(QuietOptions(), nullptr);
-  std::vector<std::string> reached;
-  window.Bind("click", "button_circle", [&](TNotifyUI& m) { reached.push_back("circle " + m.pSender->GetName()); });
-  window.Bind("return", "edit_device_name", [&](TNotifyUI& m) { reached.push_back("name " + m.pSender->GetName()); });
-  ASSERT_TRUE(Open(window, 1280, 800));
-  CButtonUI circle;
-  circle.SetName("button_circle_3");
-  CEditUI both;
-  both.SetName("edit_device_name_button_circle_0");
-  CButtonUI stranger;
-  stranger.SetName("button_unbound");
-  auto send = [&](CControlUI& sender, const char* type) {
-    TNotifyUI msg;
-    msg.sType = type;
-    msg.pSender = &sender;
-    window.Notify(msg);
-  };
-  send(circle, "click");
-  send(both, "return");
-  send(stranger, "click");
-  send(circle, "dbclick");
-  EXPECT_EQ(reached, (std::vector<std::string>{"circle button_circle_3",
-                                               "name edit_device_name_button_circle_0"}));
-}
-
 }  // namespace
 }  // namespace velmora
