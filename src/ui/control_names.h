@@ -56,6 +56,7 @@ inline constexpr char kButtonDelete[] = "button_delete";
 // --- Views and pages -----------------------------------------------------------------------
 inline constexpr char kWindowHome[] = "window_home";
 inline constexpr char kWindowDetail[] = "window_detail";
+inline constexpr char kChannelLists[] = "layout_channel_lists";  // shown with the detail view
 inline constexpr char kWindowInput[] = "window_input";
 inline constexpr char kWindowNoiseGate[] = "window_noise_gate";
 inline constexpr char kWindowInputEq[] = "window_input_eq";

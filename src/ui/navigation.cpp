@@ -127,6 +127,7 @@ bool Navigation::AnyPageShown() {
 void Navigation::ShowDetail(bool detail) {
   if (CControlUI* home = ctx_.Find(kWindowHome)) home->SetVisible(!detail);
   if (CControlUI* view = ctx_.Find(kWindowDetail)) view->SetVisible(detail);
+  if (CControlUI* lists = ctx_.Find(kChannelLists)) lists->SetVisible(detail);
 }
 
 void Navigation::ReturnHome() {
