@@ -6,6 +6,8 @@
 
 #include "app/main_window.h"
 #include "platform/ui/basic_controls.h"
+#include "platform/ui/dialog_service.h"
+#include "protocol/timer_request_id.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/text_controls.h"
 #include "project_skin.h"
@@ -129,6 +131,81 @@ TEST(MainWindowMessages, TimersAreDispatchedOnTheLowByteOfTheirIdentifier) {
   ASSERT_TRUE(RunUntil([&] { return !fired.empty(); }));
   EXPECT_EQ(fired.front(), gain_in_3);
   window.KillTimer(0x01000086u);
+}
+
+TEST(MainWindowPages, WithoutDevicesEveryEditGoesToThePlaceholderWithoutAMessage) {
+  velmora::testing::UseProjectSkin();
+  ScriptedDialogService dialogs;
+  CPaintManagerUI::SetDialogService(&dialogs);
+  {
+    MainWindow window(QuietOptions(), nullptr);
+    ASSERT_TRUE(Open(window, 1280, 800));
+    CPaintManagerUI& pm = window.GetPaintManager();
+    pm.SendNotify(pm.FindControl("list_item_input_2"), "itemclick");
+    EXPECT_EQ(window.States().At(0).channels.input(), 2);
+    pm.SendNotify(pm.FindControl("button_pink_noise_play"), "click");
+    EXPECT_TRUE(window.IsTimerArmed(protocol::TimerRequestId::PinkNoise(0, 2, true).Pack()));
+    EXPECT_TRUE(dialogs.messages().empty());
+  }
+  CPaintManagerUI::SetDialogService(nullptr);
+}
+
+TEST(MainWindowPages, NavigationOpensClosesAndReturnsHome) {
+  velmora::testing::UseProjectSkin();
+  MainWindow window(QuietOptions(), nullptr);
+  ASSERT_TRUE(Open(window, 1280, 800));
+  CPaintManagerUI& pm = window.GetPaintManager();
+  auto shown = [&](const char* name) { return pm.FindControl(name)->IsOwnVisible(); };
+  auto send = [&](const char* name, const char* type) { pm.SendNotify(pm.FindControl(name), type); };
+  auto home_image = [&] { return dynamic_cast<CButtonUI*>(pm.FindControl("button_home"))->GetNormalImage(); };
+  EXPECT_EQ(home_image(), "image/home_selected.png");
+  // A home shortcut opens its page for that channel and selects the channel (the
+  // home strips' shortcuts arrive with the channel pages; a stand-in sends it).
+  CButtonUI shortcut;
+  shortcut.SetName("button_limit_start_gate_5");
+  TNotifyUI click;
+  click.sType = "click";
+  click.pSender = &shortcut;
+  window.Notify(click);
+  EXPECT_FALSE(shown("window_home"));
+  EXPECT_TRUE(shown("window_limit"));
+  EXPECT_EQ(window.States().At(0).channels.output(), 5);
+  EXPECT_EQ(pm.FindControl("list_output_5")->GetBkImage(), "image/channel_output_selected.png");
+  EXPECT_EQ(pm.FindControl("list_output_0")->GetBkImage(), "image/channel_output.png");
+  EXPECT_EQ(home_image(), "image/home.png");
+  send("button_input", "dbclick");
+  EXPECT_TRUE(shown("window_input"));
+  EXPECT_EQ(dynamic_cast<CButtonUI*>(pm.FindControl("button_input"))->GetNormalImage(), "image/input_selected.png");
+  send("button_close_input", "click");
+  EXPECT_FALSE(shown("window_home"));  // the limiter is still open
+  send("button_close_limit", "click");
+  EXPECT_TRUE(shown("window_home"));
+  EXPECT_FALSE(shown("window_detail"));
+  EXPECT_EQ(home_image(), "image/home_selected.png");
+  // The home button's double click opens every page, and again goes home.
+  send("button_home", "dbclick");
+  EXPECT_TRUE(shown("window_energy") && shown("window_matrix_mix") && !shown("window_home"));
+  send("button_home", "dbclick");
+  EXPECT_TRUE(shown("window_home") && !shown("window_energy"));
+}
+
+TEST(MainWindowPages, MaximisingTwiceKeepsTheFirstRememberedWidth) {
+  velmora::testing::UseProjectSkin();
+  MainWindow window(QuietOptions(), nullptr);
+  ASSERT_TRUE(Open(window, 1280, 800));
+  CControlUI* comp = window.GetPaintManager().FindControl("window_comp");
+  const int laid_out = comp->GetFixedWidth();
+  window.Maximize();
+  ASSERT_TRUE(RunUntil([&] { return window.IsMaximized() && comp->GetCustomAttribute("lastwidth"); }, 3000));
+  TNotifyUI size;
+  size.sType = "windowsize";
+  size.pSender = window.GetPaintManager().FindControl("main_window");
+  window.Notify(size);  // a second maximised size
+  EXPECT_EQ(std::string(comp->GetCustomAttribute("lastwidth")), std::to_string(laid_out));
+  EXPECT_FALSE(window.GetPaintManager().FindControl("button_maximize")->IsOwnVisible());
+  window.Restore();
+  ASSERT_TRUE(RunUntil([&] { return !window.IsMaximized() && !comp->GetCustomAttribute("lastwidth"); }, 3000));
+  EXPECT_EQ(comp->GetFixedWidth(), laid_out);
 }
 
 }  // namespace
