@@ -77,7 +77,7 @@ void DeviceTree::AddDeviceNode(const std::string& name, int n) {
   add(new CEditUI, "editstyle")->SetText(DecodeWireText(name, ctx_.Settings().config_code_page));
   add(new CLabelUI, "labeltipsstyle");
   CControlUI* circle = add(new CLabelUI, "labelcirclestyle");
-  if (ctx_.Settings().language == kLanguageEnglish) circle->SetText("click to syn");
+  if (ctx_.Settings().language != kLanguageChinese) circle->SetText("click to syn");
   add(new OnlineIndicatorUI, "checkboxstyle");
   add(new CButtonUI, "buttoncirclestyle");
   CControlUI* remove = add(new CButtonUI, "buttondeletestyle");

@@ -3,6 +3,7 @@
 // step rule of edit boxes, the control factory, and the window's own table.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "app/main_window.h"
@@ -141,6 +142,7 @@ TEST(MainWindowNotify, EveryPageBindsWithoutADuplicate) {
   EXPECT_TRUE(table.IsBound("click", "button_limit_start_gate_5"));
   EXPECT_TRUE(table.IsBound("setfocus", "slider_gain_output_7"));
   EXPECT_GT(table.size(), 100u);
+  std::printf("[ figure ] NotifyTable: %zu bindings under %zu types\n", table.size(), table.TypeCount());
 }
 
 }  // namespace
