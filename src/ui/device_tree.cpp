@@ -1,6 +1,5 @@
 #include "ui/device_tree.h"
 
-#include <QPointer>
 #include <QTimer>
 #include <QtGlobal>
 
@@ -83,11 +82,8 @@ void DeviceTree::AddDeviceNode(const std::string& name, int n) {
   CControlUI* remove = add(new CButtonUI, "buttondeletestyle");
   // The node goes after the click has been handled (the button is part of it),
   // and only while this page still exists.
-  table_.Bind("click", remove->GetName(), [this, node_name = node->GetName()](TNotifyUI& msg) {
-    QPointer<QWidget> window = msg.pSender && msg.pSender->GetManager()
-                                   ? msg.pSender->GetManager()->GetPaintWindow()
-                                   : nullptr;
-    QTimer::singleShot(0, window, [this, node_name] { OnDeleteButton(node_name); });
+  table_.Bind("click", remove->GetName(), [this, node_name = node->GetName()](TNotifyUI&) {
+    QTimer::singleShot(0, &lifetime_, [this, node_name] { OnDeleteButton(node_name); });
   });
   apply(node, "treenodestyle");
   root->AddChildNode(node);

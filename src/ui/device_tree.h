@@ -7,6 +7,8 @@
 //
 // User-interface thread only.
 
+#include <QObject>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -75,6 +77,7 @@ class DeviceTree {
   Navigation& navigation_;
   ChannelSelector& channels_;
   protocol::Flows& flows_;
+  QObject lifetime_;  // queued work of this page is dropped with it
   int shown_device_ = -1;           // the device whose view state is live
   bool count_shown_ = false;        // the badge shows the count
   bool sync_dialog_open_ = false;   // a failure message waits for the dialog to close

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <atomic>
+
 #include "platform/ui/control.h"
 #include "ui/control_names.h"
 
@@ -9,7 +11,14 @@ namespace velmora {
 
 NotifyTable::NotifyTable(DuplicateReport on_duplicate) : on_duplicate_(std::move(on_duplicate)) {}
 
+namespace {
+std::atomic<int> duplicates_reported{0};
+}  // namespace
+
+int NotifyTable::DuplicatesReported() { return duplicates_reported.load(); }
+
 void NotifyTable::ReportDuplicateLoudly(const std::string& type, const std::string& name) {
+  ++duplicates_reported;
 #ifndef NDEBUG
   qFatal("velmora: \"%s\" is bound twice under \"%s\"", name.c_str(), type.c_str());
 #else

@@ -56,6 +56,9 @@ class NotifyTable {
   std::size_t TypeCount() const { return table_.size(); }
 
   static void ReportDuplicateLoudly(const std::string& type, const std::string& name);
+  // How many duplicates the loud report has seen in this process (release builds
+  // go on after one; tests look here).
+  static int DuplicatesReported();
 
  private:
   const Handler* Find(const ui::TNotifyUI& msg) const;

@@ -132,9 +132,11 @@ TEST(MainWindowNotify, EveryPageBindsWithoutADuplicate) {
   MainWindow::Options options;
   options.ports = {"/nonexistent/velmora-test-port"};
   options.settings_folder = std::filesystem::temp_directory_path();
+  const int duplicates_before = NotifyTable::DuplicatesReported();
   MainWindow window(std::move(options), nullptr);
-  // Every page's handlers bound by now; a second binding of any name would have
-  // been reported (and stopped a debug build).
+  // Every page's handlers are bound by now; a second binding of any name would
+  // have been reported (and stopped a debug build).
+  EXPECT_EQ(NotifyTable::DuplicatesReported(), duplicates_before);
   const NotifyTable& table = window.notify_table();
   EXPECT_TRUE(table.IsBound("itemselect", names::kTreeView));
   EXPECT_TRUE(table.IsBound("dbclick", names::kButtonHome));
