@@ -2,10 +2,12 @@
 // frame, and the message table.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/main_window.h"
 #include "platform/ui/basic_controls.h"
+#include "platform/ui/containers.h"
 #include "platform/ui/dialog_service.h"
 #include "protocol/timer_request_id.h"
 #include "platform/ui/list_controls.h"
@@ -206,6 +208,31 @@ TEST(MainWindowPages, MaximisingTwiceKeepsTheFirstRememberedWidth) {
   window.Restore();
   ASSERT_TRUE(RunUntil([&] { return !window.IsMaximized() && !comp->GetCustomAttribute("lastwidth"); }, 3000));
   EXPECT_EQ(comp->GetFixedWidth(), laid_out);
+}
+
+TEST(MainWindowPages, EveryViewIsReachableAtTheSmallestWindowSize) {
+  velmora::testing::UseProjectSkin();
+  MainWindow window(QuietOptions(), nullptr);
+  ASSERT_TRUE(Open(window, 1024, 680));
+  CPaintManagerUI& pm = window.GetPaintManager();
+  // What lies beyond a container's right or bottom edge must be within its scroll range.
+  auto reachable = [&](const char* container, const char* child) {
+    auto* view = dynamic_cast<CContainerUI*>(pm.FindControl(container));
+    const UiRect client = view->ClientRect();
+    const UiRect& pos = pm.FindControl(child)->GetPos();
+    return pos.right <= client.right + view->GetScrollRange().cx &&
+           pos.bottom <= client.bottom + view->GetScrollRange().cy;
+  };
+  EXPECT_TRUE(reachable("navigation", "button_energy"));
+  EXPECT_TRUE(reachable("window_home", "layout_home_output_7"));
+  EXPECT_TRUE(reachable("window_home", "layout_home_input_7"));
+  pm.SendNotify(pm.FindControl("button_home"), "dbclick");  // every page open
+  pm.LayoutIfNeeded();
+  EXPECT_TRUE(reachable("window_detail", "window_energy"));
+  EXPECT_TRUE(reachable("layout_energy_body", "slider_energy_output_7"));  // the page scrolls down
+  EXPECT_TRUE(reachable("layout_channel_lists", "list_item_output_7"));
+  if (const char* folder = std::getenv("VELMORA_SCREENSHOTS"))
+    window.GetHWND()->grab().save(QString(folder) + "/smallest_detail.png", "PNG");
 }
 
 }  // namespace
