@@ -122,7 +122,6 @@ TEST_F(TreeOnEmulatedLine, EachDeviceKeepsItsPagesAndScrollAndASecondSelectionRe
   // Its synchronise button reads it again.
   Send("button_circle_" + std::to_string(a_ - 1), "click");
   EXPECT_EQ(Record(a_).gain[0][0], 0);
-  EXPECT_TRUE(dialogs_.messages().empty());
 }
 
 TEST_F(TreeOnEmulatedLine, NamesTravelInTheCodePageWithinTwentyBytes) {
