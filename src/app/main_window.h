@@ -1,8 +1,10 @@
 #pragma once
 // MainWindow: the application object. It lives from before the message loop to
-// after it and owns the link engine, the window timers, the lookup tables and the
-// console's state. Its constructor and destructor spell out the start-up and
-// teardown order.
+// after it and owns the link engine, the device list, the per-device state, the
+// window timers, the lookup tables and the pages. It routes notifications through
+// the NotifyTable, window messages through its message table and layout tags
+// through the control factory, and keeps the start-up order; the pages (src/ui)
+// do the work and reach the window only through PageContext.
 
 #include <cstdint>
 #include <filesystem>
@@ -17,10 +19,20 @@
 #include "link/uart.h"
 #include "model/device_list.h"
 #include "model/program_settings.h"
-#include "protocol/flow_owner.h"
 #include "platform/serial/port_selection.h"
 #include "platform/serial/port_watcher.h"
 #include "platform/ui/window.h"
+#include "protocol/flow_owner.h"
+#include "ui/channel_selection.h"
+#include "ui/device_state.h"
+#include "ui/device_tree.h"
+#include "ui/energy_page.h"
+#include "ui/navigation.h"
+#include "ui/notify_table.h"
+#include "ui/page_context.h"
+#include "ui/page_refresh_table.h"
+#include "ui/scan_command.h"
+#include "ui/window_frame.h"
 
 namespace velmora {
 
@@ -29,7 +41,7 @@ class Flows;
 }
 class DeviceFlowsHost;
 
-class MainWindow : public ui::WindowImplBase {
+class MainWindow : public ui::WindowImplBase, public PageContext, public protocol::FlowOwner {
  public:
   struct Options {
     // --port: probe only these ports (an emulator's line) instead of the system's.
@@ -67,25 +79,29 @@ class MainWindow : public ui::WindowImplBase {
   // The open port's name; empty when none is open.
   std::string OpenPortName() const;
   const ProgramSettings& settings() const { return settings_; }
+  ProgramSettings& settings() { return settings_; }
   const std::filesystem::path& settings_folder() const { return settings_folder_; }
+  DeviceList& devices() { return devices_; }
+  protocol::Flows& flows();
+  const NotifyTable& notify_table() const { return notify_table_; }
 
   // The scan's state: Escape sets the flag, the scan's wait dialog watches it.
-  std::uint8_t& scan_finished() { return scan_finished_; }
+  std::uint8_t& scan_finished() { return scan_.finished(); }
   int scan_time_ms() const { return scan_time_ms_; }
+  // Whether the transfer sequence (read, write-all, effects dump) has ended.
+  bool transfer_done() const;
 
-  // Notification routing: (type, control name) -> handler. A control name occurs
-  // at most once per type. A miss on a per-device control (its constant plus "_n")
-  // falls back to the constant.
-  using NotifyHandler = std::function<void(ui::TNotifyUI&)>;
-  void Bind(const std::string& type, const std::string& control, NotifyHandler handler);
+  // Notification routing (the pages bind theirs in the constructor).
+  void Bind(const std::string& type, const std::string& control, NotifyTable::Handler handler) {
+    notify_table_.Bind(type, control, std::move(handler));
+  }
   // Window timers are dispatched on the low byte of their identifier.
   using TimerHandler = std::function<void(std::uint32_t id)>;
   void BindTimerCode(std::uint8_t code, TimerHandler handler);
 
   // Scan: the button (after its question) and the settings dialog's rescan question
-  // start it. Empties the list and the tree, sends ScanBegin twice and scans behind
-  // the wait dialog (scan_command.cpp).
-  void StartScan();
+  // start it (ui/scan_command.cpp).
+  void StartScan() { scan_.StartScan(); }
 
   // The settings dialog's OK path (also reached by scripts and tests): take the
   // scan time, switch the port once the send queue is empty, offer a rescan.
@@ -113,36 +129,35 @@ class MainWindow : public ui::WindowImplBase {
   // How often the settings path looks whether the send queue has drained.
   static constexpr int kSendQueuePollMs = 10;
 
-  // --- Device flows: discovery, synchronising, meters --------------------------------
-  // (scan_command.cpp, device_tree.cpp, energy_page.cpp; the machines in src/protocol)
-  // A read (kind 0) or write-all (kind 1) of the current device on timer 141.
-  void StartSequence(int pre_delay_ms, protocol::SequenceKind kind);
-  // The device node of address n + 1 under treenode_device, built from its style attributes.
-  void AddDeviceNode(const std::string& name, int n);
-  // The tree's selected device; the placeholder while the list is empty; else none.
-  DeviceRecord* CurrentDevice();
-  // The energy page from the current device's last reading.
-  void RefreshMeters();
-  // Shows the channel rows the current device has.
-  void UpdateChannelVisibility();
-  ProgramSettings& settings() { return settings_; }
-  DeviceList& devices() { return devices_; }
-  protocol::Flows& flows();
-  const std::uint8_t& transfer_done() const { return transfer_.done; }
+  // --- PageContext: what the pages reach of the window ---------------------------------
+  DeviceRecord* CurrentDevice() override;
+  DeviceList& Devices() override { return devices_; }
+  const ProgramSettings& Settings() const override { return settings_; }
+  DeviceStates& States() override { return states_; }
+  ui::CControlUI* Find(const std::string& name) override { return GetPaintManager().FindControl(name); }
+  ui::CWindowWnd& Window() override { return *this; }
+  int MessageBox(const std::string& text, const std::string& caption, ui::UINT type) override;
+  void ArmWrite(const protocol::TimerRequestId& id, int ms) override;
+  void SelectChannel(ui::TNotifyUI& msg) override { channels_.SelectChannel(msg); }
+  void RefreshSidePages(int side, int channel) override { refresh_table_.RefreshSide(side, channel); }
+  // The context's two-text form beside the language-first one the window's own files use.
+  using PageContext::Text;
+  static std::string Text(std::int32_t language, const char* english, const char* chinese) {
+    return velmora::Text(language, english, chinese);
+  }
 
- private:
-  friend class DeviceFlowsHost;
-  void BindDeviceFlowHandlers();
-  void OnScanButton();
-  void ShowDeviceCount(bool shown);
-  void OnTreeItemSelect(ui::TNotifyUI& msg);
-  void OnSyncButton(ui::TNotifyUI& msg);
-  void ReadBehindWaitDialog(std::uint32_t address);
-  void OnPinkNoise(bool play);
-  void OnDeviceFound(const DeviceRecord& record);
-  void DeleteDeviceNode(const std::string& node_name);
-  void OnSequenceEnded(protocol::SequenceKind kind, bool failed);
-  void OnMeterReading(const DeviceRecord& record, bool online);
+  // --- The pages (a page reaches another only through the window) -----------------------
+  Navigation& navigation() { return navigation_; }
+  ChannelSelector& channels() { return channels_; }
+  DeviceTree& tree() { return tree_; }
+  const PageRefreshTable& refresh_table() const { return refresh_table_; }
+
+  // --- FlowOwner: what the device flows report -------------------------------------------
+  bool IsPortOpen() const override;
+  void OnDeviceFound(const DeviceRecord& record) override { tree_.OnDeviceFound(record); }
+  void OnScanFinished(std::size_t) override { scan_.finished() = 1; }
+  void OnSequenceEnded(protocol::SequenceKind kind, bool failed) override { tree_.OnSequenceEnded(kind, failed); }
+  void OnMeterReading(const DeviceRecord& record, bool online) override;
 
  private:
   using MessageHandler = ui::LRESULT (MainWindow::*)(ui::UINT, ui::WPARAM, ui::LPARAM, bool&);
@@ -151,15 +166,13 @@ class MainWindow : public ui::WindowImplBase {
   ui::LRESULT OnTimerMessage(ui::UINT, ui::WPARAM, ui::LPARAM, bool& handled);
   ui::LRESULT OnDeviceChangeMessage(ui::UINT, ui::WPARAM, ui::LPARAM, bool& handled);
 
-  void BuildNotifyTable();
+  void BindPages();
   void BuildTimerTable();
   void OnWindowInit(ui::TNotifyUI& msg);
-  void OnWindowSize(ui::TNotifyUI& msg);
-  void ShowMaximizeButtons();
 
   // Start-up (main_window_init.cpp).
   void ReadSettings();
-  void RefreshPagesFromPlaceholder();  // hook: the pages fill it
+  void RefreshPagesFromPlaceholder();
   void OpenFirstPort();
   void ApplyLanguageTexts();           // hook: the language's text tables fill it
   void RefreshMonitor();               // timer 143; hook: the serial monitor fills it
@@ -174,32 +187,17 @@ class MainWindow : public ui::WindowImplBase {
   // Settings (main_window_settings.cpp).
   void OnSetClicked();
   void WaitForEmptySendQueue();
-  int MessageBox(const std::string& text, const std::string& caption, ui::UINT type);
 
   Options options_;
 
   // The console's own state, with its defaults before the settings are read.
   ProgramSettings settings_;
   std::filesystem::path settings_folder_;
-  int config_baud_ = 115200;
-  int scan_time_ms_ = 5000;
-  int scan_countdown_ms_ = 5000;
-  std::uint8_t scan_finished_ = 1;
-  struct TransferState {
-    std::uint8_t done = 1;
-    int pre_delay_ms = 0;
-    int target_address = -1;  // none
-    int kind = 0;
-  } transfer_;
-  int selected_address_ = -1;
+  int scan_time_ms_ = 5000;  // the settings dialog's value (settings_.config_scan_time is the scan's)
   DeviceRecord placeholder_ = MakePlaceholderRecord();
   DeviceList devices_;
   BandCounts band_counts_;
-  // ChannelSelection: device address -> selected input and output channel.
-  std::map<std::uint32_t, std::pair<int, int>> channel_selection_;
-  int shown_device_ = -1;
-  bool sync_dialog_open_ = false;      // a failure message waits for the dialog to close
-  bool sync_failure_pending_ = false;
+  DeviceStates states_;  // per device address, with the placeholder's (0) from the start
 
   // Owned resources, in the order the destructor releases them.
   std::unique_ptr<ui::WindowImplBase> debug_dialog_;  // the serial monitor, once shown
@@ -210,9 +208,18 @@ class MainWindow : public ui::WindowImplBase {
   std::unique_ptr<PortSelection> ports_;
   std::unique_ptr<PortWatcher> port_watcher_;
   bool in_port_watch_ = false;  // a question is open inside a watch tick
-  std::map<std::string, std::map<std::string, NotifyHandler>> notify_table_;
-  // The timer-code table lives in the device flows, with the flows' own handlers.
+  // The protocol's machines over the engine, with the timer-code table.
   std::unique_ptr<DeviceFlowsHost> device_flows_;
+
+  // The tables and the pages, in the order they are built.
+  NotifyTable notify_table_;
+  PageRefreshTable refresh_table_;
+  Navigation navigation_{*this, refresh_table_};
+  ChannelSelector channels_{*this, refresh_table_};
+  WindowFrame frame_{*this};
+  EnergyPage energy_{*this};
+  DeviceTree tree_;
+  ScanCommand scan_;
 
   std::function<void()> window_init_;
 };

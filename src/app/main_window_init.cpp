@@ -8,14 +8,15 @@
 #include "app/main_window.h"
 #include "app/paint_manager_config_source.h"
 #include "app/settings/settings_folder.h"
+#include "ui/control_names.h"
 
 namespace velmora {
 
 using namespace ui;
 
 void MainWindow::OnWindowInit(TNotifyUI&) {
-  if (CControlUI* title = GetPaintManager().FindControl("label_window_name")) title->SetText("Velmora");
-  ShowMaximizeButtons();
+  if (CControlUI* title = Find(names::kWindowTitle)) title->SetText("Velmora");
+  frame_.ShowMaximizeButtons();
 
   ReadSettings();                 // 1. the program settings
   // 2. The EQ graphs report their band counts here once the pages exist.
@@ -39,20 +40,19 @@ void MainWindow::ReadSettings() {
   settings_ = LoadProgramSettings(PaintManagerConfigSource(GetPaintManager()), settings_folder_, &warnings);
   for (const std::string& warning : warnings) qWarning("velmora: %s", warning.c_str());
 
-  // The window's own copies; values that do not fit an int keep the defaults.
-  if (settings_.config_baud > 0 && settings_.config_baud <= INT_MAX)
-    config_baud_ = static_cast<int>(settings_.config_baud);
-  if (settings_.config_scan_time > 0 && settings_.config_scan_time <= INT_MAX)
-    scan_time_ms_ = static_cast<int>(settings_.config_scan_time);
-  settings_.config_baud = static_cast<std::uint32_t>(config_baud_);
-  settings_.config_scan_time = static_cast<std::uint32_t>(scan_time_ms_);
-  scan_countdown_ms_ = scan_time_ms_;
-  ports_->SetBaud(config_baud_);
+  // Values of 0 or beyond an int keep the defaults; the settings are the one
+  // source from here on (the settings dialog shows the scan time as an int).
+  const ProgramSettings defaults;
+  if (settings_.config_baud == 0 || settings_.config_baud > INT_MAX) settings_.config_baud = defaults.config_baud;
+  if (settings_.config_scan_time == 0 || settings_.config_scan_time > INT_MAX)
+    settings_.config_scan_time = defaults.config_scan_time;
+  scan_time_ms_ = static_cast<int>(settings_.config_scan_time);
+  ports_->SetBaud(static_cast<int>(settings_.config_baud));
 }
 
 void MainWindow::RefreshPagesFromPlaceholder() {
-  // Hook for the pages: RefreshSidePages(0, 0) and RefreshSidePages(1, 0) from
-  // the placeholder record once the channel pages exist.
+  channels_.RefreshAllPages();
+  channels_.UpdateChannelVisibility();
 }
 
 void MainWindow::OpenFirstPort() {

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "model/number_text.h"
+#include "model/wire_text.h"
 
 namespace velmora {
 
@@ -101,6 +102,13 @@ ProgramSettings LoadProgramSettings(const ConfigSource& config, const std::files
   reader.Read("config_drc_offset", "value", Base::kHexadecimal, s.config_drc_offset);
   reader.Read("config_limit_offset", "value", Base::kHexadecimal, s.config_limit_offset);
   reader.Read("config_noisegate_offset", "value", Base::kHexadecimal, s.config_noisegate_offset);
+  if (const auto code_page = config.Attribute("config_code_page", "value")) {
+    if (IsKnownCodePage(*code_page))
+      s.config_code_page = *code_page;
+    else
+      reader.Warn("config_code_page \"" + *code_page + "\" is no code page this system knows; " +
+                  s.config_code_page + " stays");
+  }
 
   const std::string language = profile::GetPrivateProfileString(
       kSettingsSection, kLanguageKey, "0", kLanguageBuffer, SettingsFilePath(folder));

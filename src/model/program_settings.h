@@ -36,6 +36,8 @@ struct ProgramSettings {
   std::uint32_t config_limit_offset = 0;
   std::uint32_t config_noisegate_offset = 0;
   BandTable<std::int32_t> config_reset_frequency = DefaultResetFrequencies();
+  // The code page of device and preset names on the line (an iconv name).
+  std::string config_code_page = "GBK";
 
   static BandTable<std::int32_t> DefaultResetFrequencies();
 };

@@ -178,11 +178,15 @@ TEST_F(WindowOnEmulatedLine, ARescanAsksFirstAndWithoutAPortSaysSo) {
   EXPECT_EQ(dialogs_.messages()[0].caption, "Comfirm");
   EXPECT_EQ(window_->devices().size(), 2u);  // Cancel keeps them
 
-  // A device's delete button removes its node and its record; the other device
-  // keeps its address and its poll.
+  // A device's delete button asks first, then removes its node and its record;
+  // the badge counts again and the other device keeps its address and its poll.
   const std::uint32_t stage = AddressOf("Stage"), fill = AddressOf("Fill");
+  EXPECT_EQ(Find("label_device_count")->GetText(), "2");
   window_->GetPaintManager().SendNotify(Find("button_delete_" + std::to_string(stage - 1)), "click");
   ASSERT_TRUE(RunUntil([&] { return window_->devices().size() == 1; }));
+  ASSERT_EQ(dialogs_.messages().size(), 2u);
+  EXPECT_EQ(dialogs_.messages()[1].caption, "Question");
+  EXPECT_EQ(Find("label_device_count")->GetText(), "1");
   EXPECT_EQ(window_->devices()[0].address, fill);
   EXPECT_EQ(Find("treenode_device_" + std::to_string(stage - 1)), nullptr);
   EXPECT_NE(Find("treenode_device_" + std::to_string(fill - 1)), nullptr);
@@ -191,9 +195,9 @@ TEST_F(WindowOnEmulatedLine, ARescanAsksFirstAndWithoutAPortSaysSo) {
   window_->link_engine().Close();
   dialogs_.AnswerNextMessage(IDOK);
   window_->GetPaintManager().SendNotify(Find("button_scan"), "click");
-  ASSERT_EQ(dialogs_.messages().size(), 3u);
-  EXPECT_EQ(dialogs_.messages()[2].text, "None uart device");
-  EXPECT_EQ(dialogs_.messages()[2].caption, "Warning");
+  ASSERT_EQ(dialogs_.messages().size(), 4u);
+  EXPECT_EQ(dialogs_.messages()[3].text, "None uart device");
+  EXPECT_EQ(dialogs_.messages()[3].caption, "Warning");
   EXPECT_TRUE(window_->devices().empty());
   EXPECT_EQ(dynamic_cast<CTreeNodeUI*>(Find("treenode_device"))->GetCountChild(), 0);
 }

@@ -2,10 +2,14 @@
 // frame, and the message table.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/main_window.h"
 #include "platform/ui/basic_controls.h"
+#include "platform/ui/containers.h"
+#include "platform/ui/dialog_service.h"
+#include "protocol/timer_request_id.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/text_controls.h"
 #include "project_skin.h"
@@ -131,31 +135,104 @@ TEST(MainWindowMessages, TimersAreDispatchedOnTheLowByteOfTheirIdentifier) {
   window.KillTimer(0x01000086u);
 }
 
-TEST(MainWindowNotify, PerDeviceControlsFallBackToTheirConstant) {
+TEST(MainWindowPages, WithoutDevicesEveryEditGoesToThePlaceholderWithoutAMessage) {
+  velmora::testing::UseProjectSkin();
+  ScriptedDialogService dialogs;
+  CPaintManagerUI::SetDialogService(&dialogs);
+  {
+    MainWindow window(QuietOptions(), nullptr);
+    ASSERT_TRUE(Open(window, 1280, 800));
+    CPaintManagerUI& pm = window.GetPaintManager();
+    pm.SendNotify(pm.FindControl("list_item_input_2"), "itemclick");
+    EXPECT_EQ(window.States().At(0).channels.input(), 2);
+    pm.SendNotify(pm.FindControl("button_pink_noise_play"), "click");
+    EXPECT_TRUE(window.IsTimerArmed(protocol::TimerRequestId::PinkNoise(0, 2, true).Pack()));
+    EXPECT_TRUE(dialogs.messages().empty());
+  }
+  CPaintManagerUI::SetDialogService(nullptr);
+}
+
+TEST(MainWindowPages, NavigationOpensClosesAndReturnsHome) {
   velmora::testing::UseProjectSkin();
   MainWindow window(QuietOptions(), nullptr);
-  std::vector<std::string> reached;
-  window.Bind("click", "button_circle", [&](TNotifyUI& m) { reached.push_back("circle " + m.pSender->GetName()); });
-  window.Bind("return", "edit_device_name", [&](TNotifyUI& m) { reached.push_back("name " + m.pSender->GetName()); });
   ASSERT_TRUE(Open(window, 1280, 800));
-  CButtonUI circle;
-  circle.SetName("button_circle_3");
-  CEditUI both;
-  both.SetName("edit_device_name_button_circle_0");
-  CButtonUI stranger;
-  stranger.SetName("button_unbound");
-  auto send = [&](CControlUI& sender, const char* type) {
-    TNotifyUI msg;
-    msg.sType = type;
-    msg.pSender = &sender;
-    window.Notify(msg);
+  CPaintManagerUI& pm = window.GetPaintManager();
+  auto shown = [&](const char* name) { return pm.FindControl(name)->IsOwnVisible(); };
+  auto send = [&](const char* name, const char* type) { pm.SendNotify(pm.FindControl(name), type); };
+  auto home_image = [&] { return dynamic_cast<CButtonUI*>(pm.FindControl("button_home"))->GetNormalImage(); };
+  EXPECT_EQ(home_image(), "image/home_selected.png");
+  // A home shortcut opens its page for that channel and selects the channel (the
+  // home strips' shortcuts arrive with the channel pages; a stand-in sends it).
+  CButtonUI shortcut;
+  shortcut.SetName("button_limit_start_gate_5");
+  TNotifyUI click;
+  click.sType = "click";
+  click.pSender = &shortcut;
+  window.Notify(click);
+  EXPECT_FALSE(shown("window_home"));
+  EXPECT_TRUE(shown("window_limit"));
+  EXPECT_EQ(window.States().At(0).channels.output(), 5);
+  EXPECT_EQ(pm.FindControl("list_output_5")->GetBkImage(), "image/channel_output_selected.png");
+  EXPECT_EQ(pm.FindControl("list_output_0")->GetBkImage(), "image/channel_output.png");
+  EXPECT_EQ(home_image(), "image/home.png");
+  send("button_input", "dbclick");
+  EXPECT_TRUE(shown("window_input"));
+  EXPECT_EQ(dynamic_cast<CButtonUI*>(pm.FindControl("button_input"))->GetNormalImage(), "image/input_selected.png");
+  send("button_close_input", "click");
+  EXPECT_FALSE(shown("window_home"));  // the limiter is still open
+  send("button_close_limit", "click");
+  EXPECT_TRUE(shown("window_home"));
+  EXPECT_FALSE(shown("window_detail"));
+  EXPECT_EQ(home_image(), "image/home_selected.png");
+  // The home button's double click opens every page, and again goes home.
+  send("button_home", "dbclick");
+  EXPECT_TRUE(shown("window_energy") && shown("window_matrix_mix") && !shown("window_home"));
+  send("button_home", "dbclick");
+  EXPECT_TRUE(shown("window_home") && !shown("window_energy"));
+}
+
+TEST(MainWindowPages, MaximisingTwiceKeepsTheFirstRememberedWidth) {
+  velmora::testing::UseProjectSkin();
+  MainWindow window(QuietOptions(), nullptr);
+  ASSERT_TRUE(Open(window, 1280, 800));
+  CControlUI* comp = window.GetPaintManager().FindControl("window_comp");
+  const int laid_out = comp->GetFixedWidth();
+  window.Maximize();
+  ASSERT_TRUE(RunUntil([&] { return window.IsMaximized() && comp->GetCustomAttribute("lastwidth"); }, 3000));
+  TNotifyUI size;
+  size.sType = "windowsize";
+  size.pSender = window.GetPaintManager().FindControl("main_window");
+  window.Notify(size);  // a second maximised size
+  EXPECT_EQ(std::string(comp->GetCustomAttribute("lastwidth")), std::to_string(laid_out));
+  EXPECT_FALSE(window.GetPaintManager().FindControl("button_maximize")->IsOwnVisible());
+  window.Restore();
+  ASSERT_TRUE(RunUntil([&] { return !window.IsMaximized() && !comp->GetCustomAttribute("lastwidth"); }, 3000));
+  EXPECT_EQ(comp->GetFixedWidth(), laid_out);
+}
+
+TEST(MainWindowPages, EveryViewIsReachableAtTheSmallestWindowSize) {
+  velmora::testing::UseProjectSkin();
+  MainWindow window(QuietOptions(), nullptr);
+  ASSERT_TRUE(Open(window, 1024, 680));
+  CPaintManagerUI& pm = window.GetPaintManager();
+  // What lies beyond a container's right or bottom edge must be within its scroll range.
+  auto reachable = [&](const char* container, const char* child) {
+    auto* view = dynamic_cast<CContainerUI*>(pm.FindControl(container));
+    const UiRect client = view->ClientRect();
+    const UiRect& pos = pm.FindControl(child)->GetPos();
+    return pos.right <= client.right + view->GetScrollRange().cx &&
+           pos.bottom <= client.bottom + view->GetScrollRange().cy;
   };
-  send(circle, "click");
-  send(both, "return");
-  send(stranger, "click");
-  send(circle, "dbclick");
-  EXPECT_EQ(reached, (std::vector<std::string>{"circle button_circle_3",
-                                               "name edit_device_name_button_circle_0"}));
+  EXPECT_TRUE(reachable("navigation", "button_energy"));
+  EXPECT_TRUE(reachable("window_home", "layout_home_output_7"));
+  EXPECT_TRUE(reachable("window_home", "layout_home_input_7"));
+  pm.SendNotify(pm.FindControl("button_home"), "dbclick");  // every page open
+  pm.LayoutIfNeeded();
+  EXPECT_TRUE(reachable("window_detail", "window_energy"));
+  EXPECT_TRUE(reachable("layout_energy_body", "slider_energy_output_7"));  // the page scrolls down
+  EXPECT_TRUE(reachable("layout_channel_lists", "list_item_output_7"));
+  if (const char* folder = std::getenv("VELMORA_SCREENSHOTS"))
+    window.GetHWND()->grab().save(QString(folder) + "/smallest_detail.png", "PNG");
 }
 
 }  // namespace

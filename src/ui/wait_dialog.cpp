@@ -1,4 +1,4 @@
-#include "app/wait_dialog.h"
+#include "ui/wait_dialog.h"
 
 #include "platform/ui/basic_controls.h"
 
@@ -7,7 +7,10 @@ namespace velmora {
 using namespace ui;
 
 WaitDialog::WaitDialog(int minimum_ms, std::string text, const std::uint8_t* done)
-    : text_(std::move(text)), minimum_ms_(minimum_ms), done_(done) {}
+    : WaitDialog(minimum_ms, std::move(text), done ? DoneCheck([done] { return *done != 0; }) : DoneCheck()) {}
+
+WaitDialog::WaitDialog(int minimum_ms, std::string text, DoneCheck done)
+    : text_(std::move(text)), minimum_ms_(minimum_ms), done_(std::move(done)) {}
 
 void WaitDialog::Notify(TNotifyUI& msg) {
   WindowImplBase::Notify(msg);
@@ -29,7 +32,7 @@ LRESULT WaitDialog::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
 
 void WaitDialog::Tick() {
   if (elapsed_ms_ > minimum_ms_) {
-    if (!done_ || *done_ != 0) {
+    if (!done_ || done_()) {
       KillTimer(kTickTimer);
       Close(kClosedResult);
     }

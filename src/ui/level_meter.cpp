@@ -1,4 +1,4 @@
-#include "app/level_meter.h"
+#include "ui/level_meter.h"
 
 #include <algorithm>
 

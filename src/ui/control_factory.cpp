@@ -1,0 +1,23 @@
+#include "ui/control_factory.h"
+
+#include "ui/level_meter.h"
+
+namespace velmora {
+
+const std::map<std::string, ControlFactory::Creator>& ControlFactory::Table() {
+  static const std::map<std::string, Creator> table = {
+      {"Graph", nullptr},  // CGraphUI, the EQ graph (src/views)
+      {"Knob", nullptr},   // CKnobUI (src/views)
+      {"Liner", nullptr},  // CLinerUI, the dynamics curve (src/views)
+      {"LevelMeter", [] { return static_cast<ui::CControlUI*>(new LevelMeterUI); }},
+  };
+  return table;
+}
+
+ui::CControlUI* ControlFactory::Create(const std::string& tag) {
+  auto found = Table().find(tag);
+  if (found == Table().end() || !found->second) return nullptr;
+  return found->second();
+}
+
+}  // namespace velmora

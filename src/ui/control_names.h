@@ -1,0 +1,144 @@
+#pragma once
+// The names of the main window's controls, each kept once. The notification
+// table, the page tables and every look-up use these. Families are a stem plus
+// "_" and a number: a channel 0..7 (inputs IN A..H, outputs OUT 1..8), or, for
+// the device tree, the device's address minus one; a family's "_all" member acts
+// on every channel of its side.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velmora::names {
+
+// --- Forming and reading family members --------------------------------------------
+inline constexpr int kFamilySize = 8;  // members _0.._7
+
+// `stem` + "_" + n, e.g. Member(kSliderGainInput, 3) is "slider_gain_input_3".
+std::string Member(std::string_view stem, int n);
+// `stem` + "_all".
+std::string AllMember(std::string_view stem);
+// The number after the last "_" of a family member; nothing when no digits follow
+// it or the "_" is the name's first character.
+std::optional<int> MemberNumber(std::string_view name);
+// The stem of a family member ("slider_gain_input" of "slider_gain_input_3");
+// nothing when the name is not stem + "_" + number.
+std::optional<std::string> MemberStem(std::string_view name);
+
+// --- The window -----------------------------------------------------------------------
+inline constexpr char kMainWindow[] = "main_window";
+inline constexpr char kWindowTitle[] = "label_window_name";
+inline constexpr char kButtonClose[] = "button_close";
+inline constexpr char kButtonMinimize[] = "button_minimize";
+inline constexpr char kButtonMaximize[] = "button_maximize";
+inline constexpr char kButtonNormal[] = "button_normal";
+inline constexpr char kButtonFile[] = "button_file";
+inline constexpr char kButtonOption[] = "button_option";
+inline constexpr char kButtonDebug[] = "button_debug";
+inline constexpr char kButtonSet[] = "button_set";
+inline constexpr char kButtonScan[] = "button_scan";
+
+// --- Device tree (families: + "_" + address - 1) -------------------------------------
+inline constexpr char kDevicePanel[] = "device";
+inline constexpr char kTreeView[] = "treeview_device_list";
+inline constexpr char kTreeRoot[] = "treenode_device";  // also the nodes' stem
+inline constexpr char kHideDeviceList[] = "checkbox_hide_device_list";
+inline constexpr char kDeviceCount[] = "label_device_count";
+inline constexpr char kDeviceHint[] = "label_device_hint";
+inline constexpr char kEditDeviceName[] = "edit_device_name";
+inline constexpr char kButtonCircle[] = "button_circle";
+inline constexpr char kLabelTips[] = "label_tips";
+inline constexpr char kLabelAddress[] = "label_address";
+inline constexpr char kLabelCircle[] = "label_circle";
+inline constexpr char kConnectStatus[] = "checkbox_connect_status";
+inline constexpr char kButtonDelete[] = "button_delete";
+
+// --- Views and pages -----------------------------------------------------------------------
+inline constexpr char kWindowHome[] = "window_home";
+inline constexpr char kWindowDetail[] = "window_detail";
+inline constexpr char kChannelLists[] = "layout_channel_lists";  // shown with the detail view
+inline constexpr char kWindowInput[] = "window_input";
+inline constexpr char kWindowNoiseGate[] = "window_noise_gate";
+inline constexpr char kWindowInputEq[] = "window_input_eq";
+inline constexpr char kWindowInputDelay[] = "window_input_delay";
+inline constexpr char kWindowMatrixMix[] = "window_matrix_mix";
+inline constexpr char kWindowOutputEq[] = "window_output_eq";
+inline constexpr char kWindowOutputDelay[] = "window_output_delay";
+inline constexpr char kWindowComp[] = "window_comp";
+inline constexpr char kWindowLimit[] = "window_limit";
+inline constexpr char kWindowOutput[] = "window_output";
+inline constexpr char kWindowEnergy[] = "window_energy";
+
+// Navigation buttons.
+inline constexpr char kButtonHome[] = "button_home";
+inline constexpr char kButtonInput[] = "button_input";
+inline constexpr char kButtonNoiseGate[] = "button_noise_gate";
+inline constexpr char kButtonInputEq[] = "button_input_eq";
+inline constexpr char kButtonInputDelay[] = "button_input_delay";
+inline constexpr char kButtonMatrixMix[] = "button_matrix_mix";
+inline constexpr char kButtonOutputEq[] = "button_output_eq";
+inline constexpr char kButtonOutputDelay[] = "button_output_delay";
+inline constexpr char kButtonComp[] = "button_comp";
+inline constexpr char kButtonLimit[] = "button_limit";
+inline constexpr char kButtonOutput[] = "button_output";
+inline constexpr char kButtonEnergy[] = "button_energy";
+// A page's close button: this prefix + the navigation button's stem after "button_".
+inline constexpr char kCloseButtonPrefix[] = "button_close_";
+
+// Home shortcuts (families 0..7 unless noted).
+inline constexpr char kButtonCompStartGate[] = "button_comp_start_gate";
+inline constexpr char kButtonInputDelayValue[] = "button_input_delay_value";
+inline constexpr char kButtonLimitStartGate[] = "button_limit_start_gate";
+inline constexpr char kButtonMatrixMixInHome[] = "button_matrix_mix_in_home";  // single
+inline constexpr char kButtonNoiseGateStartGate[] = "button_noise_gate_start_gate";
+inline constexpr char kButtonOutputDelayValue[] = "button_output_delay_value";
+inline constexpr char kLinerLimit[] = "liner_limit";
+inline constexpr char kLinerNoiseGate[] = "liner_noise_gate";
+
+// Channel lists and the controls that select a channel.
+inline constexpr char kListInput[] = "list_input";
+inline constexpr char kListOutput[] = "list_output";
+inline constexpr char kListItemInput[] = "list_item_input";
+inline constexpr char kListItemOutput[] = "list_item_output";
+inline constexpr char kListHeaderItemInput[] = "list_header_item_input";
+inline constexpr char kListHeaderItemOutput[] = "list_header_item_output";
+inline constexpr char kEditGainInput[] = "edit_gain_input";
+inline constexpr char kEditGainOutput[] = "edit_gain_output";
+inline constexpr char kSliderGainInput[] = "slider_gain_input";
+inline constexpr char kSliderGainOutput[] = "slider_gain_output";
+inline constexpr char kCheckboxComp[] = "checkbox_comp";
+inline constexpr char kCheckboxLimit[] = "checkbox_limit";
+inline constexpr char kCheckboxNoiseGate[] = "checkbox_noise_gate";
+inline constexpr char kCheckboxDelayInput[] = "checkbox_delay_input";
+inline constexpr char kCheckboxDelayOutput[] = "checkbox_delay_output";
+inline constexpr char kCheckboxEqEnableInput[] = "checkbox_eq_enable_input";
+inline constexpr char kCheckboxEqEnableOutput[] = "checkbox_eq_enable_output";
+inline constexpr char kCheckboxMuteInput[] = "checkbox_mute_input";
+inline constexpr char kCheckboxMuteOutput[] = "checkbox_mute_output";
+inline constexpr char kCheckboxPolarityInput[] = "checkbox_polarity_input";
+inline constexpr char kCheckboxPolarityOutput[] = "checkbox_polarity_output";
+
+// Channel-list backgrounds.
+inline constexpr char kChannelInputImage[] = "image/channel_input.png";
+inline constexpr char kChannelInputSelectedImage[] = "image/channel_input_selected.png";
+inline constexpr char kChannelOutputImage[] = "image/channel_output.png";
+inline constexpr char kChannelOutputSelectedImage[] = "image/channel_output_selected.png";
+
+// --- Energy page ---------------------------------------------------------------------------
+inline constexpr char kEnergyTitle[] = "label_window_energy_title";
+inline constexpr char kEnergyDevice[] = "label_energy_device";
+inline constexpr char kPinkNoiseChannel[] = "label_pink_noise_channel";
+inline constexpr char kPinkNoisePlay[] = "button_pink_noise_play";
+inline constexpr char kPinkNoiseStop[] = "button_pink_noise_stop";
+inline constexpr char kLabelEnergyInput[] = "label_energy_input";
+inline constexpr char kLabelEnergyOutput[] = "label_energy_output";
+inline constexpr char kSliderEnergyInput[] = "slider_energy_input";
+inline constexpr char kSliderEnergyOutput[] = "slider_energy_output";
+
+// --- Channel rows shown per device (families 0..7) -------------------------------------
+inline constexpr char kLayoutHome[] = "layout_home";
+inline constexpr char kLayoutHomeHide[] = "layout_home_hide";
+inline constexpr char kLayoutMixInput[] = "layout_mix_input";  // also layout_mix_input_<i>_output_<j>
+inline constexpr char kLayoutMixInputHide[] = "layout_mix_input_hide";
+
+}  // namespace velmora::names

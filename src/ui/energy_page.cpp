@@ -1,0 +1,53 @@
+#include "ui/energy_page.h"
+
+#include "model/wire_text.h"
+#include "platform/ui/basic_controls.h"
+#include "protocol/meter_poll.h"
+#include "ui/control_names.h"
+#include "ui/notify_table.h"
+#include "ui/page_context.h"
+#include "ui/page_edit.h"
+#include "ui/page_refresh_table.h"
+
+namespace velmora {
+
+using namespace ui;
+using namespace names;
+
+void EnergyPage::Bind(NotifyTable& table, PageRefreshTable& refresh) {
+  table.Bind("click", kPinkNoisePlay, [this](TNotifyUI&) { OnPinkNoise(true); });
+  table.Bind("click", kPinkNoiseStop, [this](TNotifyUI&) { OnPinkNoise(false); });
+  refresh.Register(kWindowEnergy, [this](int) { RefreshMeters(); });
+}
+
+void EnergyPage::RefreshMeters() {
+  if (CControlUI* title = ctx_.Find(kEnergyTitle)) title->SetText(ctx_.Text("Energy", "能量"));
+  const DeviceRecord* device = ctx_.CurrentDevice();
+  if (!device) return;
+  if (CControlUI* subtitle = ctx_.Find(kEnergyDevice)) {
+    const std::string name = DecodeWireText(device->name, ctx_.Settings().config_code_page);
+    subtitle->SetText(device->address == 0 ? name : std::to_string(device->address) + "  " + name);
+  }
+  if (CControlUI* channel = ctx_.Find(kPinkNoiseChannel))
+    channel->SetText(std::string("IN ") + static_cast<char>('A' + ctx_.StateOf(device->address).channels.input()));
+  for (int side = 0; side < 2; ++side) {
+    const std::size_t count = ChannelsInTables(*device, side);
+    for (std::size_t j = 0; j < count; ++j) {
+      const int k = static_cast<int>(j);
+      const double level = protocol::MeterLevelDb(device->energy[side][j], ctx_.Settings());
+      if (CControlUI* label = ctx_.Find(Member(side == 0 ? kLabelEnergyInput : kLabelEnergyOutput, k)))
+        label->SetText(protocol::MeterLevelText(level));
+      if (auto* bar = ctx_.FindAs<CSliderUI>(Member(side == 0 ? kSliderEnergyInput : kSliderEnergyOutput, k)))
+        bar->SetValue(protocol::MeterBarValue(level, bar->GetMinValue(), bar->GetMaxValue()));
+    }
+  }
+}
+
+void EnergyPage::OnPinkNoise(bool play) {
+  const DeviceRecord* device = DeviceToEdit(ctx_);
+  if (!device) return;
+  ctx_.ArmWrite(protocol::TimerRequestId::PinkNoise(static_cast<std::uint8_t>(device->address),
+                                                    ctx_.StateOf(device->address).channels.input(), play));
+}
+
+}  // namespace velmora

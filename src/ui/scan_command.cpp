@@ -1,0 +1,93 @@
+#include "ui/scan_command.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include "platform/ui/window.h"
+#include "protocol/flows.h"
+#include "ui/channel_selection.h"
+#include "ui/control_names.h"
+#include "ui/device_tree.h"
+#include "ui/notify_table.h"
+#include "ui/page_context.h"
+#include "ui/wait_dialog.h"
+
+namespace velmora {
+
+using namespace ui;
+
+namespace {
+
+// The devices need a pause after each ScanBegin. The window keeps painting and
+// its timers keep running meanwhile, but takes no input, so nothing can start
+// another operation in the middle of the scan's start.
+void PauseWithoutInput(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+}  // namespace
+
+ScanCommand::ScanCommand(PageContext& context, protocol::Flows& flows, DeviceTree& tree,
+                         ChannelSelector& channels, std::function<bool()> port_open)
+    : ctx_(context), flows_(flows), tree_(tree), channels_(channels), port_open_(std::move(port_open)) {}
+
+void ScanCommand::Bind(NotifyTable& table) {
+  table.Bind("click", names::kButtonScan, [this](TNotifyUI&) { OnScanButton(); });
+}
+
+void ScanCommand::OnScanButton() {
+  if (!ctx_.Devices().empty() &&
+      ctx_.MessageBox(ctx_.Text("Rescran ?", "重新扫描？"), ctx_.Text("Comfirm", "确认"), MB_OKCANCEL | MB_ICONQUESTION) !=
+          IDOK)
+    return;
+  StartScan();
+}
+
+void ScanCommand::Finish() {
+  finished_ = 1;
+  flows_.scan().Abort();
+}
+
+void ScanCommand::StartScan() {
+  protocol::ScanMachine& scan = flows_.scan();
+  // 1. No poll, no device selected.
+  flows_.meters().Stop();
+  // 2. The per-device state, the records and the tree nodes go.
+  ctx_.States().Reset();
+  scan.BeginNewScan();
+  tree_.Clear();
+  channels_.RefreshAllPages();
+  channels_.UpdateChannelVisibility();
+  // 3. Nothing to scan without a port.
+  if (!port_open_()) {
+    ctx_.MessageBox(ctx_.Text("None uart device", "无可用串口"), ctx_.Text("Warning", "警告"), MB_OK | MB_ICONWARNING);
+    return;
+  }
+  // 4. Every device forgets its address.
+  const HWND window = ctx_.Window().GetHWND();
+  for (int i = 0; i < 2; ++i) {
+    scan.SendScanBegin();
+    PauseWithoutInput(protocol::ScanMachine::kScanBeginPauseMs);
+    if (!IsWindow(window)) return;  // the program is quitting
+  }
+  // 5. The scan timer.
+  finished_ = 0;
+  scan.Start();
+  // 6. The wait dialog closes once the scan has finished (or Escape ended it).
+  {
+    WaitDialog dialog(100, ctx_.Text("Scanning...", "扫描中..."), &finished_);
+    if (!dialog.Create(window, "Scanning", UI_WNDSTYLE_DIALOG & ~WS_VISIBLE, WS_EX_WINDOWEDGE)) {
+      Finish();
+      return;
+    }
+    dialog.CenterWindow();
+    if (dialog.ShowModal() < 0) return;  // the program is quitting
+  }
+  // 7. Levels and online state from now on.
+  tree_.ShowDeviceCount(true);
+  if (scan.devices_found() > 0) flows_.meters().Start();
+}
+
+}  // namespace velmora
