@@ -3,7 +3,7 @@
 #include "app/device_flows_host.h"
 #include "app/level_meter.h"
 
-#include "platform/serial/serial_port.h"
+#include "platform/serial/any_port.h"
 #include "platform/ui/basic_controls.h"
 
 namespace velmora {
@@ -15,7 +15,7 @@ MainWindow::MainWindow(Options options, PortFactory make_port)
   // 1. The base class and the plain members are up (their defaults are above).
   // 2-3. The link engine: its fields, its two locks (queue/port first, then monitor
   //      text) and its three threads (send loop, monitor reader, upload) start here.
-  link_engine_ = std::make_unique<CUart>(make_port ? make_port() : std::make_unique<CSerialPort>());
+  link_engine_ = std::make_unique<CUart>(make_port ? make_port() : std::make_unique<AnyPort>());
   // 4. The set of present ports starts empty; the probe at "windowinit" fills it.
   ports_ = std::make_unique<PortSelection>(
       link_engine_->port(),
