@@ -60,8 +60,6 @@ OpenResult Rfc2217Port::StartLine(int baud) {
     if (std::chrono::steady_clock::now() >= deadline) return {PortError::kNotASerialPort, ETIMEDOUT};
     if (!ReceiveWire(deadline)) return {PortError::kUnreachable, ECONNRESET};
   }
-  // Data the server passed on before the line was set belongs to no request of ours.
-  received().clear();
   return {};
 }
 
