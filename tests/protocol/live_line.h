@@ -1,8 +1,9 @@
 #pragma once
 // The device flows on a real line: velmora-sim's runner on a pseudo-terminal
-// in a thread of its own, and the console's link engine (CUart over
-// CSerialPort, with its threads) driven by the flows from a real-time tick
-// scheduler on the test's thread.
+// in a thread of its own, and the console's link engine (CUart over the
+// programs' AnyPort, so a ser2net line in front of the terminal works too, with
+// its threads) driven by the flows from a real-time tick scheduler on the test's
+// thread.
 
 #include <chrono>
 #include <functional>
