@@ -44,7 +44,8 @@ sim::DeviceSetup LineDevice(const std::string& name, std::uint8_t chip_tag, int 
 
 class LiveConsole : public protocol::FlowOwner {
  public:
-  explicit LiveConsole(const std::string& tty);
+  // `port` carries the line; by default the programs' AnyPort.
+  explicit LiveConsole(const std::string& tty, std::unique_ptr<Port> port = nullptr);
 
   // ScanBegin twice, 500 ms apart, then the scan until its countdown ends.
   void Scan(std::uint32_t scan_time_ms);
