@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/serial/any_port.h"
 #include "ser2net_server.h"
 
 extern char** environ;
@@ -168,6 +169,17 @@ TEST_P(CliOverSer2net, ACutInTheMiddleOfAReadEndsWithTheUsualFailureAndNoHang) {
   EXPECT_NE(err.find("the port went away"), std::string::npos) << err;
   EXPECT_NE(err.find("Synchronize from device fail"), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(file)) << "no parameter file from half a read";
+}
+
+TEST_P(CliOverSer2net, APortClosedAndOpenedAgainAtOnceOpens) {
+  // The console's probe opens each port, closes it and opens the first again at
+  // once; ser2net still holds its side of the first connection for a moment.
+  velmora::AnyPort line;
+  for (int i = 0; i < 3; ++i) {
+    const velmora::OpenResult opened = line.Open(port_, 115200);
+    EXPECT_TRUE(opened) << i << ": " << velmora::DescribePortError(opened.error);
+    line.Close();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, CliOverSer2net,

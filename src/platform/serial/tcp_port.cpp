@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <thread>
 
 #include "platform/serial/network_lines.h"
 
@@ -99,22 +100,30 @@ OpenResult TcpPort::Open(const std::string& name, int baud) {
   if (baud <= 0) return {PortError::kUnsupportedBaud, EINVAL};
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kConnectTimeoutMs);
-  const int fd = Connect(*address, deadline);
-  if (fd < 0) {
-    MarkNetworkLineLost(name);
-    return {PortError::kUnreachable, -fd};
-  }
-  TuneSocket(fd);
-  std::uint64_t stale = 0;
-  if (wake_fd_ >= 0) (void)!::read(wake_fd_, &stale, sizeof stale);
-
-  fd_ = fd;
-  ended_ = false;
-  received_.clear();
-  const OpenResult started = StartLine(baud);
-  if (!started) {
+  auto retry_gap = std::chrono::milliseconds(50);
+  for (;;) {
+    const int fd = Connect(*address, deadline);
+    if (fd < 0) {
+      MarkNetworkLineLost(name);
+      return {PortError::kUnreachable, -fd};
+    }
+    TuneSocket(fd);
+    std::uint64_t stale = 0;
+    if (wake_fd_ >= 0) (void)!::read(wake_fd_, &stale, sizeof stale);
+    fd_ = fd;
+    ended_ = false;
+    received_.clear();
+    const OpenResult started = StartLine(baud);
+    if (started) break;
+    // A server whose port is still held, by another client or by the connection
+    // we closed a moment ago, accepts and hangs up at once (ser2net says "Port
+    // already in use"). Try again while the connect time lasts.
+    const bool hung_up = ended_;
     CloseLocked();
-    return started;
+    if (!hung_up) return started;
+    if (std::chrono::steady_clock::now() + retry_gap >= deadline) return {PortError::kBusy, EBUSY};
+    std::this_thread::sleep_for(retry_gap);
+    retry_gap = std::min(retry_gap * 2, std::chrono::milliseconds(400));
   }
   name_ = name;
   open_.store(true);
@@ -148,6 +157,15 @@ bool TcpPort::IsOpen() const { return open_.load(); }
 std::string TcpPort::Name() const {
   std::lock_guard lock(io_mutex_);
   return name_;
+}
+
+OpenResult TcpPort::StartLine(int /*baud*/) {
+  // Raw TCP has no handshake: a server that turns us away hangs up at once.
+  const Deadline settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSettleMs);
+  while (std::chrono::steady_clock::now() < settled) {
+    if (!ReceiveWire(settled)) return {PortError::kBusy, ECONNRESET};
+  }
+  return {};
 }
 
 bool TcpPort::ReceiveWire(Deadline deadline) {

@@ -4,7 +4,10 @@
 // "TCP server" mode). The baud rate is the server's business here; rfc2217://
 // sets it from our side (Rfc2217Port, which builds on this class).
 //
-// Connect: within kConnectTimeoutMs to the host's first address that answers.
+// Connect: within kConnectTimeoutMs to the host's first address that answers. A
+// server that hangs up at once (its port is held, for instance by the connection
+// this port closed a moment ago) is tried again within that time, then reported
+// busy.
 // Nagle is off (a frame goes out at once) and keepalive plus a user time-out are
 // set, so a line whose far end vanished without a word is noticed in about 15 s.
 //
@@ -52,6 +55,7 @@ class TcpPort : public Port {
 
   static constexpr int kConnectTimeoutMs = 3000;
   static constexpr int kWriteTimeoutMs = 1000;
+  static constexpr int kSettleMs = 150;
 
  protected:
   using Deadline = std::chrono::steady_clock::time_point;
@@ -59,7 +63,9 @@ class TcpPort : public Port {
   // The kind of name this port opens.
   virtual NetworkAddress::Scheme scheme() const { return NetworkAddress::Scheme::kTcp; }
   // After the connection is made, before the port counts as open (io_mutex_ held).
-  virtual OpenResult StartLine(int /*baud*/) { return {}; }
+  // Failing with the connection ended (the server hung up) makes Open try again.
+  // Raw TCP waits kSettleMs for a hang-up.
+  virtual OpenResult StartLine(int baud);
   // Wire bytes from the socket into data bytes for the reader (io_mutex_ held).
   virtual void Decode(std::span<const std::uint8_t> wire, std::vector<std::uint8_t>& data) {
     data.insert(data.end(), wire.begin(), wire.end());

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -56,10 +57,10 @@ class LoopbackServer {
   std::string Name(const char* scheme) const {
     return std::string(scheme) + "://127.0.0.1:" + std::to_string(port_);
   }
-  // A connection within 5 s, or -1.
-  int Accept() const {
+  // A connection within `wait_ms`, or -1.
+  int Accept(int wait_ms = 5000) const {
     pollfd pfd{fd_, POLLIN, 0};
-    if (::poll(&pfd, 1, 5000) <= 0) return -1;
+    if (::poll(&pfd, 1, wait_ms) <= 0) return -1;
     return ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
   }
 
@@ -185,6 +186,42 @@ TEST(TcpPort, PassesBytesBothWaysThenReportsTheDropOnceAfterTheLastBytes) {
   EXPECT_EQ(line.Write(frame), 0u);
   EXPECT_EQ(watcher.Poll(), (std::vector<PortChange>{{PortChange::Kind::kRemoved, name}}))
       << "a dropped line leaves the present set, like a pulled adapter";
+}
+
+TEST(TcpPort, AServerThatHangsUpAtOnceIsTriedAgainThenReportedBusy) {
+  ResetNetworkLines();
+  LoopbackServer server;
+  ASSERT_TRUE(server.ok());
+  // Its port is still held the first time (as ser2net's is for a moment after a
+  // client left): it accepts and hangs up; the second time it keeps the line.
+  std::thread server_side([&] {
+    ::close(server.Accept());
+    const int kept = server.Accept();
+    ASSERT_GE(kept, 0);
+    std::uint8_t byte = 0;
+    EXPECT_EQ(::recv(kept, &byte, 1, 0), 1);
+    EXPECT_EQ(byte, 0xA5);
+    ::close(kept);
+  });
+  AnyPort line;
+  ASSERT_TRUE(line.Open(server.Name("tcp"), 115200));
+  EXPECT_EQ(line.Write(Bytes{0xA5}), 1u);
+  server_side.join();
+  line.Close();
+
+  // A server that always hangs up: busy, within the connect time.
+  std::atomic<bool> serving{true};
+  std::thread refuser([&] {
+    while (serving) {
+      const int fd = server.Accept(20);
+      if (fd >= 0) ::close(fd);
+    }
+  });
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(line.Open(server.Name("tcp"), 115200).error, PortError::kBusy);
+  EXPECT_LE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(TcpPort::kConnectTimeoutMs + 1000));
+  serving = false;
+  refuser.join();
 }
 
 TEST(Rfc2217Port, AServerThatRefusesComPortControlIsNotASerialLine) {
