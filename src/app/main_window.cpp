@@ -1,7 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/device_flows_host.h"
-#include "platform/serial/serial_port.h"
+#include "platform/serial/any_port.h"
 #include "platform/ui/list_controls.h"
 #include "protocol/deferred_writes.h"
 #include "ui/control_factory.h"
@@ -30,7 +30,7 @@ MainWindow::MainWindow(Options options, PortFactory make_port)
     : options_(std::move(options)),
       // 2-3. The link engine: its fields, its two locks (queue/port first, then
       //      monitor text) and its three threads (send loop, monitor reader, upload).
-      link_engine_(std::make_unique<CUart>(make_port ? make_port() : std::make_unique<CSerialPort>())),
+      link_engine_(std::make_unique<CUart>(make_port ? make_port() : std::make_unique<AnyPort>())),
       // 4. The set of present ports starts empty; the probe at "windowinit" fills it.
       ports_(std::make_unique<PortSelection>(link_engine_->port(), WindowTitle(GetPaintManager()),
                                              static_cast<int>(settings_.config_baud))),

@@ -17,6 +17,7 @@ using namespace ui;
 
 void MainWindow::OnSetClicked() {
   SettingDialog dialog(settings_.language, scan_time_ms_, OpenPortName(), port_names());
+  dialog.SetSettingsFolder(settings_folder_);  // the network lines used last
   if (!dialog.Create(GetHWND(), "Setting", UI_WNDSTYLE_DIALOG & ~WS_VISIBLE, WS_EX_WINDOWEDGE)) {
     qWarning("velmora: %s", dialog.GetLayoutError().c_str());
     return;

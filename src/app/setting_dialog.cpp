@@ -1,13 +1,61 @@
 #include "app/setting_dialog.h"
 
+#include <algorithm>
+
 #include "app/texts.h"
 #include "model/number_text.h"
+#include "model/program_settings.h"
+#include "platform/profile/profile_file.h"
+#include "platform/serial/network_name.h"
+#include "platform/ui/dialog_service.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/text_controls.h"
 
 namespace velmora {
 
 using namespace ui;
+
+namespace {
+
+constexpr const char* kNetworkSection = "Network";
+constexpr std::size_t kAddressBuffer = 256;
+
+std::string RecentKey(int n) { return "Recent" + std::to_string(n); }
+
+std::string Trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+}  // namespace
+
+std::vector<std::string> SettingDialog::RecentNetworkPorts(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  if (folder.empty()) return names;
+  for (int n = 1; n <= kRecentNetworkPorts; ++n) {
+    const std::string name = profile::GetPrivateProfileString(kNetworkSection, RecentKey(n), "", kAddressBuffer,
+                                                              SettingsFilePath(folder));
+    // Hand-edited entries that are not addresses, or repeated, are left out.
+    if (ParseNetworkPortName(name) && std::find(names.begin(), names.end(), name) == names.end())
+      names.push_back(name);
+  }
+  return names;
+}
+
+void SettingDialog::RememberNetworkPort(const std::filesystem::path& folder, const std::string& name) {
+  if (folder.empty() || !ParseNetworkPortName(name)) return;
+  std::vector<std::string> names = RecentNetworkPorts(folder);
+  names.erase(std::remove(names.begin(), names.end(), name), names.end());
+  names.insert(names.begin(), name);
+  if (names.size() > static_cast<std::size_t>(kRecentNetworkPorts)) names.resize(kRecentNetworkPorts);
+  profile::ProfileSession session(SettingsFilePath(folder));
+  for (int n = 1; n <= kRecentNetworkPorts; ++n) {
+    const std::size_t i = static_cast<std::size_t>(n - 1);
+    session.WriteString(kNetworkSection, RecentKey(n), i < names.size() ? names[i] : "");
+  }
+  session.Commit();
+}
 
 SettingDialog::SettingDialog(std::int32_t language, int scan_time_ms, std::string port,
                              std::set<std::string> ports)
@@ -27,6 +75,8 @@ void SettingDialog::Notify(TNotifyUI& msg) {
     if (name == "button_close" || name == "button_cancel") Close(IDCANCEL);
     else if (name == "button_ok") {
       TakeScanTimeText();  // a number typed but not yet confirmed still counts
+      if (!TakeNetworkPortText()) return;
+      if (ParseNetworkPortName(port_)) RememberNetworkPort(settings_folder_, port_);
       Close(IDOK);
     }
   } else if (msg.sType == "itemselect" && name == "combo_uart") {
@@ -42,8 +92,12 @@ void SettingDialog::Notify(TNotifyUI& msg) {
 void SettingDialog::OnWindowInit() {
   CPaintManagerUI& pm = GetPaintManager();
   if (auto* combo = dynamic_cast<CComboUI*>(pm.FindControl("combo_uart"))) {
+    // The present ports, then the network lines used last that are not among them.
+    std::vector<std::string> offered(ports_.begin(), ports_.end());
+    for (const std::string& recent : RecentNetworkPorts(settings_folder_))
+      if (!ports_.count(recent)) offered.push_back(recent);
     int index = 0;
-    for (const std::string& name : ports_) {
+    for (const std::string& name : offered) {
       auto* item = new CListLabelElementUI;
       item->SetText(name);
       item->SetFixedHeight(26);
@@ -63,9 +117,26 @@ void SettingDialog::OnWindowInit() {
       {"button_cancel", "Cancel", "取消"},
       {"label_scan_time", "Scan Time(ms):", "扫描时间(ms):"},
       {"label_uart", "Port:", "串口:"},
+      {"label_network_port", "Network line:", "网络串口:"},
   };
   for (const auto& t : texts)
     if (CControlUI* control = pm.FindControl(t.control)) control->SetText(Text(language_, t.english, t.chinese));
+}
+
+bool SettingDialog::TakeNetworkPortText() {
+  CControlUI* edit = GetPaintManager().FindControl("edit_network_port");
+  if (!edit) return true;
+  const std::string typed = Trimmed(edit->GetText());
+  if (typed.empty()) return true;
+  if (!ParseNetworkPortName(typed)) {
+    const std::string english = "\"" + typed + "\" is not a network line: use tcp://HOST:PORT or rfc2217://HOST:PORT";
+    const std::string chinese = "\"" + typed + "\" 不是网络串口地址：请使用 tcp://主机:端口 或 rfc2217://主机:端口";
+    UiMessageBox(GetHWND(), Text(language_, english.c_str(), chinese.c_str()), Text(language_, "Warning", "警告"),
+                 MB_OK | MB_ICONWARNING);
+    return false;
+  }
+  port_ = typed;
+  return true;
 }
 
 void SettingDialog::ShowScanTime() {

@@ -2,11 +2,21 @@
 // SettingDialog: the serial port and the scan time, chosen in one modal run.
 // The caller fills it, shows it with ShowModal and, on IDOK, reads back the
 // chosen port and scan time (the main window then switches the port and offers a
-// rescan). The dialog itself changes nothing outside.
+// rescan).
+//
+// Besides the present ports, the port list offers the network lines used last
+// (tcp://HOST:PORT, rfc2217://HOST:PORT), and an address typed into
+// edit_network_port is the chosen port. A typed text that is no such address
+// is refused with a message and the dialog stays open. On OK a network line
+// chosen either way moves to the front of the recent list, kept in Setting.ini
+// (section "Network", keys Recent1..Recent5) in the settings folder, when the
+// caller named one; nothing else outside changes.
 
 #include <cstdint>
+#include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/ui/window.h"
 
@@ -22,13 +32,23 @@ class SettingDialog : public ui::WindowImplBase {
   void Notify(ui::TNotifyUI& msg) override;
   ui::LRESULT HandleMessage(ui::UINT msg, ui::WPARAM wparam, ui::LPARAM lparam) override;
 
+  // Where Setting.ini lives; without it no recent lines are offered or kept.
+  void SetSettingsFolder(std::filesystem::path folder) { settings_folder_ = std::move(folder); }
+
   int scan_time_ms() const { return scan_time_ms_; }
   const std::string& port() const { return port_; }
 
   static constexpr int kStepIgnoreMs = 50;  // step events closer together than this are one
+  static constexpr int kRecentNetworkPorts = 5;
+
+  // The recent network lines in Setting.ini, most recent first.
+  static std::vector<std::string> RecentNetworkPorts(const std::filesystem::path& folder);
+  static void RememberNetworkPort(const std::filesystem::path& folder, const std::string& name);
 
  private:
   void OnWindowInit();
+  // False (and says why) when a typed address is not one.
+  bool TakeNetworkPortText();
   void TakeScanTimeText();
   void StepScanTime(ui::TNotifyUI& msg);
   void ShowScanTime();
@@ -37,6 +57,7 @@ class SettingDialog : public ui::WindowImplBase {
   int scan_time_ms_;
   std::string port_;
   std::set<std::string> ports_;
+  std::filesystem::path settings_folder_;
   std::uint32_t last_step_ms_ = 0;
   bool stepped_ = false;
 };

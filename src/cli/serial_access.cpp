@@ -1,9 +1,9 @@
 #include "cli/serial_access.h"
 
-#include "platform/serial/serial_port.h"
+#include "platform/serial/any_port.h"
 
 namespace velmora::cli {
 
-std::unique_ptr<Port> MakeSerialPort() { return std::make_unique<CSerialPort>(); }
+std::unique_ptr<Port> MakeSerialPort() { return std::make_unique<AnyPort>(); }
 
 }  // namespace velmora::cli

@@ -10,6 +10,7 @@
 
 namespace velmora::cli {
 
+// A port that opens tty names, tcp:// and rfc2217:// lines alike.
 std::unique_ptr<Port> MakeSerialPort();
 
 }  // namespace velmora::cli

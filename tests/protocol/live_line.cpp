@@ -9,7 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "platform/serial/serial_port.h"
+#include "platform/serial/any_port.h"
 
 namespace velmora::testing {
 
@@ -72,8 +72,8 @@ sim::DeviceSetup LineDevice(const std::string& name, std::uint8_t chip_tag, int 
   return device;
 }
 
-LiveConsole::LiveConsole(const std::string& tty)
-    : uart(std::make_unique<CSerialPort>()),
+LiveConsole::LiveConsole(const std::string& tty, std::unique_ptr<Port> port)
+    : uart(port ? std::move(port) : std::make_unique<AnyPort>()),
       timers([this](std::uint32_t id) { flows.OnTimer(id); }),
       flows(protocol::FlowContext{uart, devices, placeholder, settings, bands, timers, *this}) {
   if (!uart.Open(tty, 115200)) std::abort();

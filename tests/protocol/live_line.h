@@ -1,8 +1,9 @@
 #pragma once
 // The device flows on a real line: velmora-sim's runner on a pseudo-terminal
-// in a thread of its own, and the console's link engine (CUart over
-// CSerialPort, with its threads) driven by the flows from a real-time tick
-// scheduler on the test's thread.
+// in a thread of its own, and the console's link engine (CUart over the
+// programs' AnyPort, so a ser2net line in front of the terminal works too, with
+// its threads) driven by the flows from a real-time tick scheduler on the test's
+// thread.
 
 #include <chrono>
 #include <functional>
@@ -43,7 +44,8 @@ sim::DeviceSetup LineDevice(const std::string& name, std::uint8_t chip_tag, int 
 
 class LiveConsole : public protocol::FlowOwner {
  public:
-  explicit LiveConsole(const std::string& tty);
+  // `port` carries the line; by default the programs' AnyPort.
+  explicit LiveConsole(const std::string& tty, std::unique_ptr<Port> port = nullptr);
 
   // ScanBegin twice, 500 ms apart, then the scan until its countdown ends.
   void Scan(std::uint32_t scan_time_ms);

@@ -23,6 +23,7 @@ enum class PortError {
   kBusy,              // held by another program or another of our ports
   kNotASerialPort,    // the line settings could not be applied
   kUnsupportedBaud,   // not one of the standard rates the port can be set to
+  kUnreachable,       // a network line: nobody answered at the address in time
   kOther,
 };
 

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <tuple>
 
+#include "platform/serial/network_lines.h"
+#include "platform/serial/network_name.h"
 #include "platform/serial/port_name.h"
 
 namespace velmora {
@@ -97,7 +99,10 @@ std::vector<std::string> PresentPorts(const PortSource& source) {
   if (source.explicit_ports.empty()) return EnumeratePorts(source.roots);
   std::vector<std::string> present;
   for (const std::string& name : source.explicit_ports) {
-    if (!name.empty() && Exists(PortDevicePath(name))) present.push_back(name);
+    if (name.empty()) continue;
+    const bool present_now =
+        IsNetworkPortName(name) ? NetworkLinePresent(name) : Exists(PortDevicePath(name));
+    if (present_now) present.push_back(name);
   }
   return present;
 }

@@ -31,7 +31,9 @@ struct PortSource {
 };
 
 // The ports of `source` that exist now, in probe order: the explicit names that
-// lead to a device (in the order given), or the system's enumeration.
+// lead to a device (in the order given), or the system's enumeration. A network
+// name (tcp://, rfc2217://) is present unless its line was lost and no probe has
+// reached it since (network_lines.h).
 std::vector<std::string> PresentPorts(const PortSource& source);
 
 }  // namespace velmora

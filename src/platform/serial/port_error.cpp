@@ -13,6 +13,7 @@ const char* DescribePortError(PortError error) {
     case PortError::kBusy: return "busy (held by another program, such as ModemManager or brltty)";
     case PortError::kNotASerialPort: return "not a serial port";
     case PortError::kUnsupportedBaud: return "baud rate not supported";
+    case PortError::kUnreachable: return "no connection to the network line (refused or timed out)";
     case PortError::kOther: break;
   }
   return "cannot be opened";
