@@ -65,6 +65,7 @@ void MainWindow::BindPages() {
   navigation_.Bind(notify_table_);
   channels_.Bind(notify_table_);
   energy_.Bind(notify_table_, refresh_table_);
+  dynamics_.Bind(notify_table_, refresh_table_);
 }
 
 void MainWindow::BuildTimerTable() {

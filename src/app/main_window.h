@@ -33,6 +33,7 @@
 #include "ui/page_refresh_table.h"
 #include "ui/scan_command.h"
 #include "ui/window_frame.h"
+#include "views/dynamics_pages.h"
 
 namespace velmora {
 
@@ -151,6 +152,7 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   ChannelSelector& channels() { return channels_; }
   DeviceTree& tree() { return tree_; }
   const PageRefreshTable& refresh_table() const { return refresh_table_; }
+  views::DynamicsPages& dynamics() { return dynamics_; }
 
   // --- FlowOwner: what the device flows report -------------------------------------------
   bool IsPortOpen() const override;
@@ -218,6 +220,7 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   ChannelSelector channels_{*this, refresh_table_};
   WindowFrame frame_{*this};
   EnergyPage energy_{*this};
+  views::DynamicsPages dynamics_{*this, refresh_table_};
   DeviceTree tree_;
   ScanCommand scan_;
 

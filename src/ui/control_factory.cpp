@@ -1,14 +1,16 @@
 #include "ui/control_factory.h"
 
 #include "ui/level_meter.h"
+#include "views/knob_control.h"
+#include "views/liner_control.h"
 
 namespace velmora {
 
 const std::map<std::string, ControlFactory::Creator>& ControlFactory::Table() {
   static const std::map<std::string, Creator> table = {
       {"Graph", nullptr},  // CGraphUI, the EQ graph (src/views)
-      {"Knob", nullptr},   // CKnobUI (src/views)
-      {"Liner", nullptr},  // CLinerUI, the dynamics curve (src/views)
+      {"Knob", views::CreateKnobControl},
+      {"Liner", views::CreateLinerControl},  // the dynamics curve
       {"LevelMeter", [] { return static_cast<ui::CControlUI*>(new LevelMeterUI); }},
   };
   return table;

@@ -141,4 +141,34 @@ inline constexpr char kLayoutHomeHide[] = "layout_home_hide";
 inline constexpr char kLayoutMixInput[] = "layout_mix_input";  // also layout_mix_input_<i>_output_<j>
 inline constexpr char kLayoutMixInputHide[] = "layout_mix_input_hide";
 
+// --- Dynamics pages: noise gate (inputs), compressor and limiter (outputs) -------------
+inline constexpr char kNoiseGateTitle[] = "label_window_noise_gate_title";
+inline constexpr char kCompTitle[] = "label_window_comp_title";
+inline constexpr char kLimitTitle[] = "label_window_linit_title";  // sic: the layout's name
+inline constexpr char kCheckboxNoiseGateEnable[] = "checkbox_noise_gate_enable";
+inline constexpr char kCheckboxCompEnable[] = "checkbox_comp_enable";
+inline constexpr char kCheckboxLimitEnable[] = "checkbox_limit_enable";
+inline constexpr char kLinerComp[] = "liner_comp";  // the page's curve, and the home family's stem
+// (liner_noise_gate and liner_limit, above, are likewise the page's curve and the home stem.)
+inline constexpr char kSliderNoiseGateStartGate[] = "slider_noise_gate_start_gate";
+inline constexpr char kEditNoiseGateStartGate[] = "edit_noise_gate_start_gate";
+inline constexpr char kSliderNoiseGateReleaseGate[] = "slider_noise_gate_release_gate";
+inline constexpr char kEditNoiseGateReleaseGate[] = "edit_noise_gate_release_gate";
+inline constexpr char kSliderNoiseGateStartTime[] = "slider_noise_gate_start_time";
+inline constexpr char kEditNoiseGateStartTime[] = "edit_noise_gate_start_time";
+inline constexpr char kSliderNoiseGateReleaseTime[] = "slider_noise_gate_release_time";
+inline constexpr char kEditNoiseGateReleaseTime[] = "edit_noise_gate_release_time";
+inline constexpr char kSliderCompStartGate[] = "slider_comp_start_gate";
+inline constexpr char kEditCompStartGate[] = "edit_comp_start_gate";
+inline constexpr char kSliderCompStartTime[] = "slider_comp_start_time";
+inline constexpr char kEditCompStartTime[] = "edit_comp_start_time";
+inline constexpr char kSliderCompReleaseTime[] = "slider_comp_release_time";
+inline constexpr char kEditCompReleaseTime[] = "edit_comp_release_time";
+inline constexpr char kSliderCompRatio[] = "slider_comp_ratio";
+inline constexpr char kEditCompRatio[] = "edit_comp_ratio";
+inline constexpr char kSliderLimitStartGate[] = "slider_limit_start_gate";
+inline constexpr char kEditLimitStartGate[] = "edit_limit_start_gate";
+inline constexpr char kSliderLimitReleaseTime[] = "slider_limit_release_time";
+inline constexpr char kEditLimitReleaseTime[] = "edit_limit_release_time";
+
 }  // namespace velmora::names

@@ -14,9 +14,17 @@ bool PageRefreshTable::Register(const std::string& page, Refresh refresh) {
   return true;
 }
 
-void PageRefreshTable::SetHomeRefresh(Refresh strip, std::function<void()> overview) {
-  home_strip_ = std::move(strip);
-  home_overview_ = std::move(overview);
+void PageRefreshTable::AddHomeRefresh(Refresh strip, std::function<void()> overview) {
+  if (strip) home_strips_.push_back(std::move(strip));
+  if (overview) home_overviews_.push_back(std::move(overview));
+}
+
+void PageRefreshTable::RefreshHomeStrip(int side) const {
+  for (const Refresh& strip : home_strips_) strip(side);
+}
+
+void PageRefreshTable::RefreshHomeOverview() const {
+  for (const auto& overview : home_overviews_) overview();
 }
 
 void PageRefreshTable::RefreshPage(const std::string& page, int argument) const {
@@ -26,14 +34,12 @@ void PageRefreshTable::RefreshPage(const std::string& page, int argument) const 
 
 void PageRefreshTable::RefreshAll(int input, int output, int crosspoint) const {
   using namespace names;
-  if (home_strip_) {
-    home_strip_(0);
-    home_strip_(1);
-  }
+  RefreshHomeStrip(0);
+  RefreshHomeStrip(1);
   RefreshPage(kWindowComp, output);
   RefreshPage(kWindowInputDelay, 0);
   RefreshPage(kWindowOutputDelay, 1);
-  if (home_overview_) home_overview_();
+  RefreshHomeOverview();
   RefreshPage(kWindowInput, input);
   RefreshPage(kWindowInputEq, input);
   RefreshPage(kWindowLimit, output);
@@ -47,11 +53,9 @@ void PageRefreshTable::RefreshAll(int input, int output, int crosspoint) const {
 }
 
 void PageRefreshTable::RefreshHome() const {
-  if (home_strip_) {
-    home_strip_(0);
-    home_strip_(1);
-  }
-  if (home_overview_) home_overview_();
+  RefreshHomeStrip(0);
+  RefreshHomeStrip(1);
+  RefreshHomeOverview();
 }
 
 void PageRefreshTable::RefreshSide(int side, int channel) const {

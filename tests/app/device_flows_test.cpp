@@ -18,6 +18,7 @@
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/list_controls.h"
 #include "protocol/flows.h"
+#include "protocol/timer_request_id.h"
 #include "project_skin.h"
 #include "ui_fixture.h"
 
@@ -200,6 +201,40 @@ TEST_F(WindowOnEmulatedLine, ARescanAsksFirstAndWithoutAPortSaysSo) {
   EXPECT_EQ(dialogs_.messages()[3].caption, "Warning");
   EXPECT_TRUE(window_->devices().empty());
   EXPECT_EQ(dynamic_cast<CTreeNodeUI*>(Find("treenode_device"))->GetCountChild(), 0);
+}
+
+TEST_F(WindowOnEmulatedLine, ACompressorThresholdTypedOnItsPageReachesTheDeviceWithTheOffset) {
+  window_->settings().config_drc_offset = 0x10;  // the wire carries -threshold - 10 x 16
+  window_->StartScan();
+  ASSERT_EQ(window_->devices().size(), 2u);
+  const std::uint32_t stage = AddressOf("Stage");
+  auto* tree = dynamic_cast<CTreeViewUI*>(Find("treeview_device_list"));
+  tree->SelectItem(static_cast<int>(stage), true);
+  ASSERT_EQ(window_->CurrentDevice(), FindDevice(window_->devices(), stage));
+
+  // OUT 2 of Stage, from the home view's box, then its threshold typed on the page.
+  auto* box = dynamic_cast<CCheckBoxUI*>(Find("checkbox_comp_1"));
+  box->SetCheck(true);
+  window_->GetPaintManager().SendNotify(box, "selectchanged");
+  Find("edit_comp_start_gate")->SetText("-20.55");
+  window_->GetPaintManager().SendNotify(Find("edit_comp_start_gate"), "return");
+  EXPECT_EQ(window_->CurrentDevice()->compressor_start_gate[1], -205);
+
+  const std::uint32_t write =
+      protocol::TimerRequestId::Write(129, static_cast<std::uint8_t>(stage), 1, 1).Pack();
+  ASSERT_TRUE(RunUntil([&] { return !window_->IsTimerArmed(write); }, 5000));
+  // Reading the device again comes after the write on the line, and brings the
+  // threshold back through the same offset.
+  window_->CurrentDevice()->compressor_start_gate[1] = 0;
+  window_->GetPaintManager().SendNotify(Find("button_circle_" + std::to_string(stage - 1)), "click");
+  EXPECT_EQ(window_->CurrentDevice()->compressor_start_gate[1], -205);
+  EXPECT_EQ(Find("edit_comp_start_gate")->GetText(), "-20.5");
+  line_.Stop();
+  const sim::Device* device = line_.line().device(1);  // Stage is first on the line
+  ASSERT_NE(device, nullptr);
+  const auto& out = device->store().current().outputs[1];
+  EXPECT_TRUE(out.compressor_enable);
+  EXPECT_EQ(out.compressor_threshold, 205 - 160);
 }
 
 }  // namespace

@@ -1,0 +1,94 @@
+// velmora-bench-dynamics-page: the compressor page of the main window (offscreen,
+// project skin, no device) with its curve, threshold and ratio handles, scales and
+// four slider rows: the median time of one repaint of the page's rectangle, as the
+// window repaints it when the page is refreshed, and of the curve's rectangle
+// alone, as a drag step repaints it, at 100 % and at 200 %.
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "app/main_window.h"
+#include "platform/archive/skin_archive.h"
+#include "platform/ui/dialog_service.h"
+#include "platform/ui/paint_manager.h"
+#include "views/liner_control.h"
+
+using namespace velmora;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MedianMicroseconds(std::vector<Clock::duration> v) {
+  std::sort(v.begin(), v.end());
+  return std::chrono::duration<double, std::micro>(v[v.size() / 2]).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  auto skin = OpenSkinFolder(VELMORA_SKIN_DIR);
+  if (!skin) {
+    std::fprintf(stderr, "%s\n", skin.error.c_str());
+    return 1;
+  }
+  ui::CPaintManagerUI::SetResourceSource(std::move(skin.value));
+  ui::ScriptedDialogService dialogs;
+  ui::CPaintManagerUI::SetDialogService(&dialogs);
+
+  MainWindow::Options options;
+  options.ports = {"/nonexistent/velmora-bench-port"};
+  MainWindow window(options, nullptr);
+  if (!window.Create(nullptr, "Velmora", ui::WS_POPUP, 0, 0, 0, 1280, 800)) return 1;
+  window.ShowWindow(true, true);
+  while (!window.IsInitialized()) QApplication::processEvents();
+  window.settings().language = kLanguageEnglish;
+
+  ui::CPaintManagerUI& pm = window.GetPaintManager();
+  DeviceRecord& device = *window.CurrentDevice();
+  device.compressor_enable[0] = true;
+  device.compressor_start_gate[0] = -240;
+  device.compressor_ratio[0] = 60;
+  pm.FindControl("window_home")->SetVisible(false);
+  pm.FindControl("window_detail")->SetVisible(true);
+  pm.FindControl("window_comp")->SetVisible(true);
+  window.dynamics().RefreshCompressorPage(0);
+  pm.LayoutIfNeeded();
+  const ui::UiRect page = pm.FindControl("window_comp")->GetPos();
+  const ui::UiRect curve = pm.FindControl("liner_comp")->GetPos();
+
+  constexpr int kWarmUp = 20, kRounds = 300;
+  struct Area {
+    const char* what;
+    ui::UiRect rect;
+  };
+  for (const Area& area : {Area{"compressor page", page}, Area{"its curve alone (a drag step)", curve}})
+  for (double scale : {1.0, 2.0}) {
+    QImage image(static_cast<int>(1280 * scale), static_cast<int>(800 * scale), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    std::vector<Clock::duration> times;
+    for (int i = 0; i < kWarmUp + kRounds; ++i) {
+      const auto start = Clock::now();
+      {
+        // Clipped to the area, as a widget's paint event is.
+        QPainter painter(&image);
+        const ui::UiRect& r = area.rect;
+        painter.setClipRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+        pm.Paint(painter, r);
+      }
+      if (i >= kWarmUp) times.push_back(Clock::now() - start);
+    }
+    std::printf("%s repaint, %dx%d, %.0f%%: median %.0f us (%d paints)\n", area.what,
+                area.rect.right - area.rect.left, area.rect.bottom - area.rect.top, scale * 100,
+                MedianMicroseconds(times), kRounds);
+  }
+  return 0;
+}
