@@ -6,30 +6,29 @@
 
 #include "cli/command.h"
 #include "cli/flow_command.h"
+#include "cli/parameter_file_check.h"
 #include "model/parameter_file.h"
 
 namespace velmora::cli {
 
 int RunWrite(int argc, char** argv) {
   const Command* self = FindCommand("write");
-  const ParseResult parsed = ParseArgs(argc, argv, 1, ScanOptions({{"address"}, {}}));
+  const ParseResult parsed = ParseArgs(argc, argv, 1, ScanOptions({{"address"}, {"force"}}));
   if (!parsed.error.empty()) return UsageError(self, parsed.error);
   std::string error;
   const auto address = ReadAddress(parsed.args, error);
   if (!address) return UsageError(self, error);
   if (parsed.args.positionals.size() != 1) return UsageError(self, "give exactly one FILE.ini");
   const std::string file = parsed.args.positionals[0];
-  // Refuse a file that cannot be read before spending a scan on it.
-  if (std::ifstream probe(file); !probe) {
-    std::fprintf(stderr, "velmora-cli: cannot read %s: %s\n", file.c_str(), std::strerror(errno));
-    return kExitFailed;
-  }
+  const auto shape = CheckParameterFile(file);  // before spending a scan on it
+  if (!shape) return kExitFailed;
 
   int exit = kExitOk;
   auto line = OpenAndScan(self, parsed.args, exit);
   if (!line) return exit;
   DeviceRecord* device = line->session->DeviceAt(*address);
   if (!device) return kExitFailed;
+  if (!FileFitsDevice(*shape, *device, parsed.args.has("force"))) return kExitRefused;
   const ParameterFileRead read = ReadParameterFile(device, file);
   if (!read.status.ok) {
     std::fprintf(stderr, "velmora-cli: cannot read %s: %s\n", file.c_str(), read.status.reason.c_str());

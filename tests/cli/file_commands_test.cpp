@@ -262,8 +262,23 @@ TEST(CliFileCommands, PresetsAndCopyRefusalsThroughTheCommandLine) {
   run = Cli(dir.path(), {"copy", "--port", tty, "--time", "1500", "--from", "Nobody", "--to", "1"});
   EXPECT_EQ(run.status, 3);
   EXPECT_NE(run.err.find("Invalid Source"), std::string::npos) << run.err;
+
+  // write: a file for two inputs is refused by a one-input device unless
+  // forced; a file that is not there is refused before any scan.
+  const fs::path wide = dir.path() / "wide.ini";
+  std::ofstream(wide) << "[input 0]\ngain=-100\n[input 1]\ngain=0\n[output 0]\ngain=0\n[router]\n";
+  run = Cli(dir.path(), {"write", "--port", tty, "--time", "1500", "--device", "Solo", wide.string()});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_NE(run.err.find("the file holds 2 inputs x 1 outputs, the device has 1 x 1"), std::string::npos) << run.err;
+  run = Cli(dir.path(), {"write", "--port", tty, "--time", "1500", "--device", "Solo", "--force", wide.string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  run = Cli(dir.path(), {"write", "--port", tty, "--device", "Solo", (dir.path() / "none.ini").string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.find("scan:"), std::string::npos) << run.err;
+
   line.Stop();
   EXPECT_EQ(line.line().device(1)->store().preset(2).name, "Nineteen characters");
+  EXPECT_EQ(line.line().device(1)->store().current().inputs[0].gain, -100);
 }
 
 TEST(CliCommandLine, HelpVersionPortsAndScanPrintedOnce) {

@@ -3,9 +3,14 @@
 // copy's members and refusals.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "model/copy_parameters.h"
 #include "model/file_names.h"
 #include "model/firmware_target.h"
+#include "model/parameter_file.h"
+#include "model/parameter_file_shape.h"
 #include "model/preset_names.h"
 
 namespace velmora {
@@ -177,6 +182,28 @@ TEST(CopyParameters, RefusalsComeInTheCommandsOrderAndDestinationsAscendOnce) {
   EXPECT_EQ(plan.refusal, CopyRefusal::kNone);
   EXPECT_EQ(plan.destinations, (std::vector<std::uint32_t>{2, 4}));  // 9 has no record
   EXPECT_EQ(plan.unread_destinations, (std::vector<std::uint32_t>{2}));
+}
+
+TEST(ParameterFileShape, TheFilesChannelsMustBeTheDevicesOnBothSides) {
+  const auto path = std::filesystem::temp_directory_path() / "velmora-shape-test.ini";
+  const DeviceRecord written(1, std::nullopt, 4, 2, "x");
+  ASSERT_TRUE(WriteParameterFile(&written, path).ok);
+  std::string error;
+  const auto shape = ReadParameterFileShape(path, error);
+  ASSERT_TRUE(shape) << error;
+  EXPECT_EQ(shape->inputs, 4u);
+  EXPECT_EQ(shape->outputs, 2u);
+  EXPECT_TRUE(ShapeFitsDevice(*shape, DeviceRecord(2, std::nullopt, 4, 2, "y")));
+  EXPECT_FALSE(ShapeFitsDevice(*shape, DeviceRecord(2, std::nullopt, 8, 8, "y")));
+  EXPECT_FALSE(ShapeFitsDevice(*shape, DeviceRecord(2, std::nullopt, 2, 2, "y")));
+  EXPECT_EQ(ShapeMismatchText(*shape, DeviceRecord(2, std::nullopt, 8, 8, "y")),
+            "the file holds 4 inputs x 2 outputs, the device has 8 x 8");
+
+  std::ofstream(path) << "[settings]\nkey=1\n";
+  EXPECT_FALSE(ReadParameterFileShape(path, error));
+  EXPECT_NE(error.find("not a parameter file"), std::string::npos);
+  std::filesystem::remove(path);
+  EXPECT_FALSE(ReadParameterFileShape(path, error));
 }
 
 }  // namespace
