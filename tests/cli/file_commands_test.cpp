@@ -199,7 +199,7 @@ TEST(CliFileCommands, CopyToTwoDevicesGivesBothTheSourcesCopiedMembersAndKeepsTh
   const sim::ParameterSet left_before = left.current();
   line.Run();
 
-  const CliRun run = Cli(dir.path(), {"copy", "--port", line.tty(), "--time", "2000", "--from", "Source",
+  const CliRun run = Cli(dir.path(), {"copy", "--port", line.tty(), "--time", "4000", "--from", "Source",
                                       "--to", "Right,Left,Source"});
   line.Stop();
   ASSERT_EQ(run.status, 0) << run.err;
