@@ -41,7 +41,7 @@ int RunWrite(int argc, char** argv) {
     std::fprintf(stderr, "velmora-cli: the write was interrupted\n");
     return kExitFailed;
   }
-  std::fprintf(stderr, "wrote %s to device %ld (%s)\n", file.c_str(), *address, device->name.c_str());
+  std::fprintf(stderr, "wrote %s to device %u (%s)\n", file.c_str(), device->address, device->name.c_str());
   return kExitOk;
 }
 
