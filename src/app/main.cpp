@@ -9,6 +9,7 @@
 
 #include "app/main_window.h"
 #include "app/options.h"
+#include "app/settings/program_files.h"
 #include "app/skin_password.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/paint_manager.h"
@@ -47,12 +48,14 @@ int main(int argc, char** argv) {
   ui::CPaintManagerUI::SetInstance(argv[0]);
   ui::CPaintManagerUI::SetCurrentPath(ui::CPaintManagerUI::GetInstancePath());
 
-  // 2. The skin: the encrypted archive beside the program, or a folder for skin work.
+  // 2. The skin: the encrypted archive beside the program (or, installed, in its
+  //    data folder), or a folder for skin work.
+  const ProgramFiles files = LocateProgramFiles(ui::CPaintManagerUI::GetInstancePath());
   std::string skin_error;
   bool skin_ok;
   if (line.skin_folder.empty()) {
     ui::CPaintManagerUI::SetResourceType(ui::CPaintManagerUI::kResourceZip);
-    skin_ok = ui::CPaintManagerUI::SetResourceZip("skin.zip", true, kSkinPassword, skin_error);
+    skin_ok = ui::CPaintManagerUI::SetResourceZip(files.skin_archive.string(), true, kSkinPassword, skin_error);
   } else {
     ui::CPaintManagerUI::SetResourceType(ui::CPaintManagerUI::kResourceFolder);
     skin_ok = ui::CPaintManagerUI::SetResourcePath(line.skin_folder, skin_error);
@@ -83,6 +86,7 @@ int main(int argc, char** argv) {
   //    system's serial port layer.
   MainWindow::Options options;
   options.ports = line.ports;
+  options.settings_folder = files.SettingsFolder();  // an installed console never writes under /usr
   auto window = std::make_unique<MainWindow>(std::move(options), nullptr);
 
   const bool report_times = std::getenv("VELMORA_STARTUP_TIMES") != nullptr;

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "app/settings/layout_config_source.h"
-#include "app/settings/settings_folder.h"
+#include "app/settings/program_files.h"
 #include "app/skin_password.h"
 
 namespace velmora::cli {
@@ -35,18 +35,19 @@ fs::path ProgramFolder() {
 }
 
 SkinResult<std::unique_ptr<SkinSource>> OpenCliSkin(const std::optional<std::string>& given) {
-  if (!given) return OpenSkinArchive((ProgramFolder() / "skin.zip").string(), kSkinPassword);
+  if (!given) return OpenSkinArchive(LocateProgramFiles(ProgramFolder()).skin_archive.string(), kSkinPassword);
   std::error_code ec;
   if (fs::is_directory(*given, ec)) return OpenSkinFolder(*given);
   return OpenSkinArchive(*given, kSkinPassword);
 }
 
 ProgramSettings CliProgramSettings() {
+  const ProgramFiles files = LocateProgramFiles(ProgramFolder());
   std::error_code ec;
-  if (!fs::exists(ProgramFolder() / "skin.zip", ec)) return BuiltInProgramSettings();
+  if (!fs::exists(files.skin_archive, ec)) return BuiltInProgramSettings();
   auto skin = OpenCliSkin(std::nullopt);
   if (skin) {
-    SkinSettings read = LoadSkinSettings(*skin.value, ChooseSettingsFolder(ProgramFolder()));
+    SkinSettings read = LoadSkinSettings(*skin.value, files.SettingsFolder());
     if (read) {
       read.settings.language = kLanguageEnglish;  // the CLI speaks English whatever the console does
       return read.settings;

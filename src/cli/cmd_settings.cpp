@@ -1,5 +1,5 @@
 // velmora-cli settings: the program settings as the console reads them at
-// start-up, from the skin's main layout (skin.zip beside the program, or
+// start-up, from the skin's main layout (the program's skin.zip, or
 // --skin DIR|ZIP) and Setting.ini, one name=value line each. Numbers the layout
 // gives in hexadecimal are printed as 0x..., the others in decimal.
 #include <cinttypes>
@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "app/settings/layout_config_source.h"
-#include "app/settings/settings_folder.h"
+#include "app/settings/program_files.h"
 #include "cli/args.h"
 #include "cli/cli_settings.h"
 #include "cli/command.h"
@@ -30,7 +30,7 @@ int RunSettings(int argc, char** argv) {
   }
   const auto folder = parsed.args.value("settings-folder");
   const SkinSettings read =
-      LoadSkinSettings(*skin.value, folder ? fs::path(*folder) : ChooseSettingsFolder(ProgramFolder()));
+      LoadSkinSettings(*skin.value, folder ? fs::path(*folder) : LocateProgramFiles(ProgramFolder()).SettingsFolder());
   if (!read) {
     std::fprintf(stderr, "velmora-cli: %s\n", read.error.c_str());
     return kExitFailed;

@@ -8,6 +8,7 @@
 #include "cli/flow_command.h"
 #include "cli/parameter_file_check.h"
 #include "model/parameter_file.h"
+#include "protocol/write_all_job.h"
 
 namespace velmora::cli {
 
@@ -20,7 +21,7 @@ int RunWrite(int argc, char** argv) {
   if (!address) return UsageError(self, error);
   if (parsed.args.positionals.size() != 1) return UsageError(self, "give exactly one FILE.ini");
   const std::string file = parsed.args.positionals[0];
-  const auto shape = CheckParameterFile(file);  // before spending a scan on it
+  const auto shape = CheckParameterFileBeforeScan(file);  // before spending a scan on it
   if (!shape) return kExitFailed;
 
   int exit = kExitOk;
@@ -28,17 +29,38 @@ int RunWrite(int argc, char** argv) {
   if (!line) return exit;
   DeviceRecord* device = line->session->DeviceAt(*address);
   if (!device) return kExitFailed;
+  // Nothing is sent before the user knows what the file lacks.
+  const ParameterFileRead check = CheckParameterFile(*device, file);
+  if (!check.status.ok) {
+    std::fprintf(stderr, "velmora-cli: cannot read %s: %s\n", file.c_str(), check.status.reason.c_str());
+    return kExitFailed;
+  }
+  if (check.missing_values > 0) {
+    std::fprintf(stderr, "velmora-cli: %s lacks %zu of the %zu parameters of device %u; ",
+                 file.c_str(), check.missing_values, check.expected_values, device->address);
+    if (!parsed.args.has("force")) {
+      std::fprintf(stderr, "nothing was written (give --force to write them as 0 or their minimum)\n");
+      return kExitFailed;
+    }
+    std::fprintf(stderr, "writing them as 0 or their minimum (--force)\n");
+  }
   if (!FileFitsDevice(*shape, *device, parsed.args.has("force"))) return kExitRefused;
   const ParameterFileRead read = ReadParameterFile(device, file);
   if (!read.status.ok) {
     std::fprintf(stderr, "velmora-cli: cannot read %s: %s\n", file.c_str(), read.status.reason.c_str());
     return kExitFailed;
   }
-  if (read.clamped_values > 0)
-    std::fprintf(stderr, "velmora-cli: %zu values in %s were out of range and were clamped\n",
+  if (read.clamped_values > 0) {
+    std::fprintf(stderr, "velmora-cli: %zu values in %s were out of range and were clamped:",
                  read.clamped_values, file.c_str());
+    for (const std::string& key : read.clamped) std::fprintf(stderr, " %s", key.c_str());
+    std::fprintf(stderr, "\n");
+  }
   if (!line->session->RunSequence(protocol::SequenceKind::kWriteAll, *device)) {
-    std::fprintf(stderr, "velmora-cli: the write was interrupted\n");
+    if (line->session->last_failure() == protocol::SequenceFailure::kDeviceStoppedAnswering)
+      std::fprintf(stderr, "velmora-cli: %s\n", protocol::kDeviceStoppedAnsweringText.data());
+    else
+      std::fprintf(stderr, "velmora-cli: the write was interrupted\n");
     return kExitFailed;
   }
   std::fprintf(stderr, "wrote %s to device %u (%s)\n", file.c_str(), device->address, device->name.c_str());

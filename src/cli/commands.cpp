@@ -19,7 +19,8 @@ const std::vector<Command>& Commands() {
       {"read", "--port P [--baud B] [--time MS] --address N|--device D --out FILE.ini",
        "scan, read one device's whole parameter set and save it as a parameter file", &RunRead},
       {"write", "--port P [--baud B] [--time MS] --address N|--device D [--force] FILE.ini",
-       "check a parameter file, scan, write it all to one device (--force: even if its channels differ)", &RunWrite},
+       "check a parameter file, scan, write it all to one device (--force: even when its channels "
+       "differ from the device's or it lacks parameters the device has)", &RunWrite},
       {"meters", "--port P [--baud B] [--time MS] [--count K]",
        "scan, then print every device's online state and levels (dBv) each round", &RunMeters},
       {"dump", "--port P [--time MS] --address N|--device D [--blocks K] --out FILE.bin",

@@ -48,6 +48,8 @@ class FlowSession : public protocol::FlowOwner {
   // stderr, status 130. Callers leave no partial file behind: files are
   // written only once their content is complete.
   [[noreturn]] static void ExitInterrupted(const std::string& what);
+  // Why the last sequence failed, where it knows more than that.
+  protocol::SequenceFailure last_failure() const { return flows_.sequence().failure(); }
 
   // The meter poll; `on_round` is called after every device has a new reading.
   // Runs until `rounds` rounds are done (0: until interrupted).

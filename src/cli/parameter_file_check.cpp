@@ -4,7 +4,7 @@
 
 namespace velmora::cli {
 
-std::optional<ParameterFileShape> CheckParameterFile(const std::string& file) {
+std::optional<ParameterFileShape> CheckParameterFileBeforeScan(const std::string& file) {
   std::string error;
   const auto shape = ReadParameterFileShape(file, error);
   if (!shape) std::fprintf(stderr, "velmora-cli: cannot read %s: %s\n", file.c_str(), error.c_str());

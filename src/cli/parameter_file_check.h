@@ -11,7 +11,7 @@
 namespace velmora::cli {
 
 // The file's shape, or nothing after saying why on stderr.
-std::optional<ParameterFileShape> CheckParameterFile(const std::string& file);
+std::optional<ParameterFileShape> CheckParameterFileBeforeScan(const std::string& file);
 // False after saying why on stderr when the shape does not fit and not `force`.
 bool FileFitsDevice(const ParameterFileShape& shape, const DeviceRecord& device, bool force);
 

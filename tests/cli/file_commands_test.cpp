@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "live_line.h"
+#include "model/parameter_file.h"
 #include "sim/effects_image.h"
 
 extern char** environ;
@@ -266,7 +267,9 @@ TEST(CliFileCommands, PresetsAndCopyRefusalsThroughTheCommandLine) {
   // write: a file for two inputs is refused by a one-input device unless
   // forced; a file that is not there is refused before any scan.
   const fs::path wide = dir.path() / "wide.ini";
-  std::ofstream(wide) << "[input 0]\ngain=-100\n[input 1]\ngain=0\n[output 0]\ngain=0\n[router]\n";
+  DeviceRecord two_inputs(1, std::nullopt, 2, 1, "x");
+  two_inputs.gain[kSideInput][0] = -100;
+  ASSERT_TRUE(WriteParameterFile(&two_inputs, wide).ok);
   run = Cli(dir.path(), {"write", "--port", tty, "--time", "1500", "--device", "Solo", wide.string()});
   EXPECT_EQ(run.status, 3);
   EXPECT_NE(run.err.find("the file holds 2 inputs x 1 outputs, the device has 1 x 1"), std::string::npos) << run.err;

@@ -109,6 +109,8 @@ class CProgressUI : public CLabelUI {
 
  protected:
   void PaintStatusImage(QPainter& painter) override;
+  // The foreground image is the bar's fill, drawn clipped by PaintStatusImage.
+  void PaintForeImage(QPainter&) override {}
   double Fraction() const;
   int value_ = 0, min_ = 0, max_ = 100;
   bool horizontal_ = true;

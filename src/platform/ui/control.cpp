@@ -279,6 +279,7 @@ void CControlUI::DoPaint(QPainter& painter, const UiRect&) {
   PaintBkColor(painter);
   PaintBkImage(painter);
   PaintStatusImage(painter);
+  PaintForeImage(painter);
   PaintText(painter);
   PaintBorder(painter);
 }
@@ -302,7 +303,9 @@ void CControlUI::PaintBkImage(QPainter& painter) {
   if (!bk_image_.empty()) DrawImage(painter, bk_image_);
 }
 
-void CControlUI::PaintStatusImage(QPainter& painter) {
+void CControlUI::PaintStatusImage(QPainter&) {}
+
+void CControlUI::PaintForeImage(QPainter& painter) {
   if (!fore_image_.empty()) DrawImage(painter, fore_image_);
 }
 

@@ -32,6 +32,7 @@ enum class UiEvent {
   kKeyDown,   // key is a virtual key code
   kSetFocus,
   kKillFocus,
+  kTimer,     // timer_id tells which of the control's timers (CPaintManagerUI::SetTimer)
 };
 
 struct TEventUI {
@@ -40,6 +41,7 @@ struct TEventUI {
   int key = 0;
   bool wheel_up = false;
   std::uint32_t timestamp = 0;
+  std::uint32_t timer_id = 0;
 };
 
 struct SIZE {
@@ -83,6 +85,8 @@ class CControlUI {
   virtual void SetEnabled(bool enabled);
   bool IsMouseEnabled() const { return mouse_enabled_; }
   void SetMouseEnabled(bool enabled) { mouse_enabled_ = enabled; }
+  // A focusable control takes the focus when clicked and then receives kKeyDown for
+  // the keys the window gets (arrows included), and kKillFocus when it loses it.
   virtual bool IsFocusable() const { return false; }
   bool IsFocused() const;
   void SetFocus();
@@ -162,6 +166,9 @@ class CControlUI {
   virtual void PaintBkColor(QPainter& painter);
   virtual void PaintBkImage(QPainter& painter);
   virtual void PaintStatusImage(QPainter& painter);
+  // After the status image and before the text: draws the foreground image; custom
+  // controls override it to draw their contents over the background.
+  virtual void PaintForeImage(QPainter& painter);
   virtual void PaintText(QPainter& painter);
   virtual void PaintBorder(QPainter& painter);
   // Draws an image string relative to this control; false when the image is missing.

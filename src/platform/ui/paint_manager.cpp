@@ -1,12 +1,16 @@
 #include "platform/ui/paint_manager.h"
 
+#include <set>
+
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/archive/skin_archive.h"
@@ -36,12 +40,20 @@ Shared& shared() {
   return instance;
 }
 
+void MeasureFont(TFontInfo& info) {
+  const QFontMetrics metrics(info.font);
+  info.height = metrics.height();
+  info.ave_char_width = metrics.averageCharWidth();
+  info.external_leading = metrics.leading();
+}
+
 const TFontInfo& FallbackFont() {
   static const TFontInfo font = [] {
     TFontInfo info;
     info.font = QFont("Noto Sans CJK SC");
     info.font.setPixelSize(12);
     info.size = 12;
+    MeasureFont(info);
     return info;
   }();
   return font;
@@ -135,6 +147,7 @@ CPaintManagerUI::CPaintManagerUI() { shared().managers.push_back(this); }
 
 CPaintManagerUI::~CPaintManagerUI() {
   std::erase(shared().managers, this);
+  timers_.clear();
   // Controls report their going while the maps still exist.
   focus_ = hot_ = captured_ = nullptr;
   root_.reset();
@@ -178,6 +191,47 @@ void CPaintManagerUI::ControlGone(CControlUI* control) {
   if (focus_ == control) focus_ = nullptr;
   if (hot_ == control) hot_ = nullptr;
   if (captured_ == control) captured_ = nullptr;
+  KillTimer(control);
+}
+
+void CPaintManagerUI::SetTimer(CControlUI* control, std::uint32_t id, int elapse_ms) {
+  if (!control) return;
+  auto& timer = timers_[{control, id}];
+  if (!timer) {
+    timer = std::make_unique<QTimer>();
+    timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer.get(), &QTimer::timeout, [this, control, id] { TimerFired(control, id); });
+  }
+  timer->start(elapse_ms > 0 ? elapse_ms : 1);
+}
+
+void CPaintManagerUI::KillTimer(CControlUI* control, std::uint32_t id) {
+  auto found = timers_.find({control, id});
+  if (found == timers_.end()) return;
+  // The timer may be the one firing right now: it goes from the queue.
+  found->second->stop();
+  found->second.release()->deleteLater();
+  timers_.erase(found);
+}
+
+void CPaintManagerUI::KillTimer(CControlUI* control) {
+  for (auto it = timers_.lower_bound({control, 0}); it != timers_.end() && it->first.first == control;) {
+    it->second->stop();
+    it->second.release()->deleteLater();
+    it = timers_.erase(it);
+  }
+}
+
+bool CPaintManagerUI::IsTimerArmed(const CControlUI* control, std::uint32_t id) const {
+  auto found = timers_.find({const_cast<CControlUI*>(control), id});
+  return found != timers_.end() && found->second->isActive();
+}
+
+void CPaintManagerUI::TimerFired(CControlUI* control, std::uint32_t id) {
+  TEventUI event{UiEvent::kTimer};
+  event.timer_id = id;
+  event.timestamp = MonotonicMs();
+  control->DoEvent(event);
 }
 
 void CPaintManagerUI::AddNotifier(INotifyUI* notifier) { notifiers_.push_back(notifier); }
@@ -223,6 +277,7 @@ void CPaintManagerUI::AddFont(int id, const std::string& family, int size, bool 
   info.font.setHintingPreference(QFont::PreferNoHinting);
   info.size = size;
   info.bold = bold;
+  MeasureFont(info);
   if (is_shared || force_shared_) {
     shared().fonts[id] = info;
     if (is_default) shared().default_font = id;
@@ -263,23 +318,25 @@ const std::string* CPaintManagerUI::GetDefaultAttributeList(const std::string& c
 const QPixmap* CPaintManagerUI::GetImage(const std::string& path) {
   auto cached = images_.find(path);
   if (cached != images_.end()) return cached->second.get();
-  std::unique_ptr<QPixmap> pixmap;
-  std::vector<std::uint8_t> bytes;
-  std::string error;
   // A double-size variant ("x@2x.png") keeps images sharp on high-DPI screens.
+  // An image that is there but does not decode is reported once (the cache
+  // remembers it) and nothing is drawn in its place.
   const auto dot = path.rfind('.');
   const std::string hidpi = dot == std::string::npos ? path + "@2x" : path.substr(0, dot) + "@2x" + path.substr(dot);
-  double ratio = 2.0;
-  if (!LoadResource(hidpi, bytes, error)) {
-    ratio = 1.0;
-    if (!LoadResource(path, bytes, error)) bytes.clear();
-  }
-  if (!bytes.empty()) {
-    pixmap = std::make_unique<QPixmap>();
-    if (pixmap->loadFromData(bytes.data(), static_cast<uint>(bytes.size())))
-      pixmap->setDevicePixelRatio(ratio);
-    else
-      pixmap.reset();
+  std::unique_ptr<QPixmap> pixmap;
+  for (const auto& [file, ratio] : {std::pair{hidpi, 2.0}, std::pair{path, 1.0}}) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!LoadResource(file, bytes, error)) continue;
+    auto decoded = std::make_unique<QPixmap>();
+    if (!decoded->loadFromData(bytes.data(), static_cast<uint>(bytes.size()))) {
+      static std::set<std::string> reported;  // once, not once per window
+      if (reported.insert(file).second) qWarning("skin: the image %s is damaged and is not drawn", file.c_str());
+      continue;
+    }
+    decoded->setDevicePixelRatio(ratio);
+    pixmap = std::move(decoded);
+    break;
   }
   const QPixmap* result = pixmap.get();
   images_[path] = std::move(pixmap);  // a missing image is remembered as missing
@@ -407,6 +464,11 @@ void CPaintManagerUI::Wheel(int x, int y, bool up) {
   event.wheel_up = up;
   event.timestamp = MonotonicMs();
   control->DoEvent(event);
+}
+
+void CPaintManagerUI::WheelDelta(int x, int y, int delta) {
+  const int notches = wheel_.Add(delta);
+  for (int i = 0; i < std::abs(notches); ++i) Wheel(x, y, notches > 0);
 }
 
 bool CPaintManagerUI::KeyDown(int virtual_key) {

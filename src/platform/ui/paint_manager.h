@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QPixmap>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <map>
@@ -18,7 +19,6 @@
 
 #include "platform/ui/control.h"
 #include "platform/ui/ui_types.h"
-
 
 namespace velmora {
 class SkinSource;
@@ -39,6 +39,11 @@ struct TFontInfo {
   QFont font;
   int size = 12;  // pixels
   bool bold = false;
+  // Text metrics in pixels, as custom controls lay out by them: the line height
+  // (ascent + descent), the average character width and the external leading.
+  int height = 0;
+  int ave_char_width = 0;
+  int external_leading = 0;
 };
 
 class CPaintManagerUI {
@@ -116,6 +121,14 @@ class CPaintManagerUI {
   // An image of the skin by path; nullptr when it does not exist.
   const QPixmap* GetImage(const std::string& path);
 
+  // Timers of a control: every `elapse_ms` the control gets kTimer with `id` until
+  // killed; setting an armed timer again restarts its countdown. A control's timers
+  // go with it (and when it leaves this window).
+  void SetTimer(CControlUI* control, std::uint32_t id, int elapse_ms);
+  void KillTimer(CControlUI* control, std::uint32_t id);
+  void KillTimer(CControlUI* control);  // all of its timers
+  bool IsTimerArmed(const CControlUI* control, std::uint32_t id) const;
+
   // Focus, hover and the mouse capture.
   CControlUI* GetFocus() const { return focus_; }
   void SetFocus(CControlUI* control);
@@ -132,7 +145,12 @@ class CPaintManagerUI {
   void MouseLeave();
   void MouseDown(int x, int y, bool double_click);
   void MouseUp(int x, int y);
+  // One wheel notch for the control under (x, y).
   void Wheel(int x, int y, bool up);
+  // A raw wheel delta (120 per notch, smaller steps from touchpads and smooth
+  // wheels): accumulated, and one Wheel per whole notch. A turn the other way
+  // drops what was left of the previous direction.
+  void WheelDelta(int x, int y, int delta);
   // A key the window itself received (no edit had the focus); true if a control used it.
   bool KeyDown(int virtual_key);
   // Controls with caption rectangle, used to move a frameless window by its title bar.
@@ -144,6 +162,7 @@ class CPaintManagerUI {
 
  private:
   void SetHot(CControlUI* control, int x, int y);
+  void TimerFired(CControlUI* control, std::uint32_t id);
 
   QPointer<QWidget> host_;  // gone with the on-screen window
   CWindowWnd* window_ = nullptr;
@@ -157,6 +176,8 @@ class CPaintManagerUI {
   CControlUI* focus_ = nullptr;
   CControlUI* hot_ = nullptr;
   CControlUI* captured_ = nullptr;
+  std::map<std::pair<CControlUI*, std::uint32_t>, std::unique_ptr<QTimer>> timers_;
+  WheelNotches wheel_;
   UiRect caption_;
   UiMargins size_box_;
   bool force_shared_ = false;

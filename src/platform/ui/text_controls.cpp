@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/ui/containers.h"
 #include "platform/ui/paint_manager.h"
@@ -38,8 +39,8 @@ class EditEventFilter : public QObject {
       case QEvent::KeyPress:
         return owner_->NativeKey(static_cast<QKeyEvent*>(event)->key());
       case QEvent::Wheel: {
-        const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
-        if (delta != 0) owner_->NativeWheel(delta > 0);
+        const int notches = wheel_.Add(static_cast<QWheelEvent*>(event)->angleDelta().y());
+        for (int i = 0; i < std::abs(notches); ++i) owner_->NativeWheel(notches > 0);
         return true;
       }
       default:
@@ -50,6 +51,7 @@ class EditEventFilter : public QObject {
 
  private:
   CEditUI* owner_;
+  WheelNotches wheel_;
 };
 
 QString Css(ARGB color) {

@@ -68,6 +68,26 @@ struct TNotifyUI {
 // Milliseconds of the monotonic clock used for notification time stamps.
 std::uint32_t MonotonicMs();
 
+// Turns raw wheel deltas (120 per notch; touchpads and smooth wheels send less at a
+// time) into whole notches, so that a stroke on a touchpad does not spin a value.
+class WheelNotches {
+ public:
+  static constexpr int kNotch = 120;
+  // Adds a delta; returns the whole notches now due, positive for up (away from
+  // the user). A change of direction drops the rest of the other one.
+  int Add(int delta) {
+    if ((delta > 0 && rest_ < 0) || (delta < 0 && rest_ > 0)) rest_ = 0;
+    rest_ += delta;
+    const int notches = rest_ / kNotch;
+    rest_ -= notches * kNotch;
+    return notches;
+  }
+  void Reset() { rest_ = 0; }
+
+ private:
+  int rest_ = 0;
+};
+
 // A rectangle in window coordinates (device-independent pixels), edges exclusive.
 struct UiRect {
   int left = 0, top = 0, right = 0, bottom = 0;

@@ -169,7 +169,7 @@ class WindowHost : public QWidget {
   void wheelEvent(QWheelEvent* e) override {
     WindowImplBase* w = impl();
     const int delta = e->angleDelta().y();
-    if (w && delta != 0) w->GetPaintManager().Wheel(e->position().x(), e->position().y(), delta > 0);
+    if (w && delta != 0) w->GetPaintManager().WheelDelta(e->position().x(), e->position().y(), delta);
   }
   void leaveEvent(QEvent*) override {
     if (WindowImplBase* w = impl()) w->GetPaintManager().MouseLeave();
