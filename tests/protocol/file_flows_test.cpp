@@ -162,9 +162,11 @@ TEST(Cancel, ACancelledReadEndsAtTheNextTickAndPutsTheRecordBack) {
 TEST(Cancel, ACancelledWriteStopsQueueingBatchesAndADoneSequenceIgnoresCancel) {
   FlowRig rig;
   rig.AddDevice(2, 2);
+  rig.link.set_responder(SimpleDevice{});  // confirms the batches
   TransferSequence& sequence = rig.flows->sequence();
   sequence.Start(kWriteAllPreDelayMs, SequenceKind::kWriteAll, rig.devices[0]);
-  while (rig.owner.progress.empty()) rig.timers.FireNext();  // the first batch is out
+  for (int i = 0; i < 1000 && rig.owner.progress.empty(); ++i) rig.timers.FireNext();  // the first batch is out
+  ASSERT_FALSE(rig.owner.progress.empty());
   const std::size_t sent = rig.link.sent.size();
   sequence.Cancel();
   rig.RunUntilKilled(timer_code::kSequenceTick);
