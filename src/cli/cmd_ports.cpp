@@ -16,7 +16,9 @@ int RunPorts(int argc, char** argv) {
   const auto named = parsed.args.repeated.find("port");
   PortSource source;
   if (named != parsed.args.repeated.end()) source.explicit_ports = named->second;
-  for (const std::string& name : PresentPorts(source)) std::printf("%s\n", name.c_str());
+  const auto ports = PresentPorts(source);
+  if (ports.empty()) std::fprintf(stderr, "velmora-cli: no serial ports found\n");
+  for (const std::string& name : ports) std::printf("%s\n", name.c_str());
   return kExitOk;
 }
 

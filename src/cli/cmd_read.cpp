@@ -40,7 +40,7 @@ int RunRead(int argc, char** argv) {
     std::fprintf(stderr, "velmora-cli: cannot write %s: %s\n", out->c_str(), written.reason.c_str());
     return kExitFailed;
   }
-  std::fprintf(stderr, "read device %ld (%s) into %s\n", *address, device->name.c_str(), out->c_str());
+  std::fprintf(stderr, "read device %u (%s) into %s\n", device->address, device->name.c_str(), out->c_str());
   return kExitOk;
 }
 

@@ -12,7 +12,7 @@ int RunScan(int argc, char** argv) {
   if (!parsed.error.empty()) return UsageError(self, parsed.error);
   if (!parsed.args.positionals.empty()) return UsageError(self, "scan takes no file or bytes");
   int exit = kExitOk;
-  auto line = OpenAndScan(self, parsed.args, exit);
+  auto line = OpenAndScan(self, parsed.args, exit, /*list_on_stderr=*/false);
   if (!line) return exit;
   for (const DeviceRecord& r : line->session->devices()) std::printf("%s\n", DeviceLine(r).c_str());
   return kExitOk;

@@ -6,6 +6,7 @@
 
 #include "cli/command.h"
 #include "cli/flow_command.h"
+#include "cli/parameter_file_check.h"
 #include "model/parameter_file.h"
 #include "protocol/write_all_job.h"
 
@@ -20,11 +21,8 @@ int RunWrite(int argc, char** argv) {
   if (!address) return UsageError(self, error);
   if (parsed.args.positionals.size() != 1) return UsageError(self, "give exactly one FILE.ini");
   const std::string file = parsed.args.positionals[0];
-  // Refuse a file that cannot be read before spending a scan on it.
-  if (std::ifstream probe(file); !probe) {
-    std::fprintf(stderr, "velmora-cli: cannot read %s: %s\n", file.c_str(), std::strerror(errno));
-    return kExitFailed;
-  }
+  const auto shape = CheckParameterFileBeforeScan(file);  // before spending a scan on it
+  if (!shape) return kExitFailed;
 
   int exit = kExitOk;
   auto line = OpenAndScan(self, parsed.args, exit);
@@ -38,14 +36,15 @@ int RunWrite(int argc, char** argv) {
     return kExitFailed;
   }
   if (check.missing_values > 0) {
-    std::fprintf(stderr, "velmora-cli: %s lacks %zu of the %zu parameters of device %ld; ",
-                 file.c_str(), check.missing_values, check.expected_values, *address);
+    std::fprintf(stderr, "velmora-cli: %s lacks %zu of the %zu parameters of device %u; ",
+                 file.c_str(), check.missing_values, check.expected_values, device->address);
     if (!parsed.args.has("force")) {
       std::fprintf(stderr, "nothing was written (give --force to write them as 0 or their minimum)\n");
       return kExitFailed;
     }
     std::fprintf(stderr, "writing them as 0 or their minimum (--force)\n");
   }
+  if (!FileFitsDevice(*shape, *device, parsed.args.has("force"))) return kExitRefused;
   const ParameterFileRead read = ReadParameterFile(device, file);
   if (!read.status.ok) {
     std::fprintf(stderr, "velmora-cli: cannot read %s: %s\n", file.c_str(), read.status.reason.c_str());
@@ -64,7 +63,7 @@ int RunWrite(int argc, char** argv) {
       std::fprintf(stderr, "velmora-cli: the write was interrupted\n");
     return kExitFailed;
   }
-  std::fprintf(stderr, "wrote %s to device %ld (%s)\n", file.c_str(), *address, device->name.c_str());
+  std::fprintf(stderr, "wrote %s to device %u (%s)\n", file.c_str(), device->address, device->name.c_str());
   return kExitOk;
 }
 

@@ -2,6 +2,7 @@
 // One velmora-cli command: its name, its usage line and its body. Later commands
 // (scan, read, write, meters, settings) join the table in commands.cpp.
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@ namespace velmora::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;  // the port could not be opened, the upload failed
 inline constexpr int kExitUsage = 2;   // bad arguments
+inline constexpr int kExitRefused = 3;  // a check refused the work before anything was sent
+inline constexpr int kExitInterrupted = 130;  // Ctrl-C (SIGINT) or SIGTERM
 
 struct Command {
   const char* name;
@@ -25,6 +28,8 @@ const std::vector<Command>& Commands();
 // stderr, after `error` if there is one; returns kExitUsage.
 int UsageError(const Command* command, const std::string& error);
 const Command* FindCommand(const std::string& name);
+// The help of one command (or of all when `command` is null), on `out`.
+void PrintUsage(std::FILE* out, const Command* command);
 
 int RunPorts(int argc, char** argv);
 int RunSend(int argc, char** argv);
@@ -35,5 +40,10 @@ int RunRead(int argc, char** argv);
 int RunWrite(int argc, char** argv);
 int RunMeters(int argc, char** argv);
 int RunSettings(int argc, char** argv);
+int RunDump(int argc, char** argv);
+int RunImport(int argc, char** argv);
+int RunUpdate(int argc, char** argv);
+int RunPreset(int argc, char** argv);
+int RunCopy(int argc, char** argv);
 
 }  // namespace velmora::cli

@@ -16,13 +16,24 @@ const std::vector<Command>& Commands() {
        "send an image to one device with YMODEM and print its result code", &RunUpload},
       {"scan", "--port P [--baud B] [--time MS]",
        "find the devices on the line: address, chip id, name, inputs x outputs", &RunScan},
-      {"read", "--port P [--baud B] [--time MS] --address N --out FILE.ini",
+      {"read", "--port P [--baud B] [--time MS] --address N|--device D --out FILE.ini",
        "scan, read one device's whole parameter set and save it as a parameter file", &RunRead},
-      {"write", "--port P [--baud B] [--time MS] --address N [--force] FILE.ini",
-       "scan, load a parameter file and write it all to one device (--force: even when the file "
-       "lacks parameters the device has)", &RunWrite},
+      {"write", "--port P [--baud B] [--time MS] --address N|--device D [--force] FILE.ini",
+       "check a parameter file, scan, write it all to one device (--force: even when its channels "
+       "differ from the device's or it lacks parameters the device has)", &RunWrite},
       {"meters", "--port P [--baud B] [--time MS] [--count K]",
        "scan, then print every device's online state and levels (dBv) each round", &RunMeters},
+      {"dump", "--port P [--time MS] --address N|--device D [--blocks K] --out FILE.bin",
+       "scan, read one device's effects image and save it (\".bin\" is added when missing)", &RunDump},
+      {"import", "--port P [--time MS] --address N|--device D FILE",
+       "scan, then send a parameter image to one device with YMODEM", &RunImport},
+      {"update", "--port P [--time MS] --device D|--address N FILE",
+       "scan, check that the chosen device is the only one on the line, send it firmware", &RunUpdate},
+      {"preset", "list|recall SLOT|store SLOT|rename SLOT NAME --port P [--time MS] --address N|--device D",
+       "list the 17 presets, recall one (and read the device back), store or rename one", &RunPreset},
+      {"copy", "--port P [--time MS] --from A --to B[,C...]",
+       "scan, read the source and destinations, copy the processing parameters to each destination",
+       &RunCopy},
       {"settings", "[--skin DIR|ZIP] [--settings-folder DIR]",
        "print the program settings the console reads from its skin and Setting.ini", &RunSettings},
   };
@@ -35,19 +46,25 @@ const Command* FindCommand(const std::string& name) {
   return nullptr;
 }
 
+void PrintUsage(std::FILE* out, const Command* command) {
+  if (command) {
+    std::fprintf(out, "usage: velmora-cli %s %s\n  %s\n", command->name, command->usage, command->summary);
+    return;
+  }
+  std::fprintf(out, "usage: velmora-cli COMMAND [OPTIONS]\n       velmora-cli COMMAND --help\n\ncommands:\n");
+  for (const Command& c : Commands()) std::fprintf(out, "  %s %s\n      %s\n", c.name, c.usage, c.summary);
+  std::fprintf(out,
+               "\nP is a port name (ttyUSB0) or a path (/dev/serial/by-id/..., a pty); "
+               "B defaults to 115200.\n"
+               "Devices: --address N as the scan numbered them, or --device CHIPID|NAME "
+               "(\"0123456789ABCDEF\" or \"Stage left\"), which names the same device every run.\n"
+               "Exit status: 0 done, 1 failed (port, device, file), 2 bad arguments, "
+               "3 refused by a check (nothing sent), 130 interrupted.\n");
+}
+
 int UsageError(const Command* command, const std::string& error) {
   if (!error.empty()) std::fprintf(stderr, "velmora-cli: %s\n", error.c_str());
-  if (command) {
-    std::fprintf(stderr, "usage: velmora-cli %s %s\n", command->name, command->usage);
-    return kExitUsage;
-  }
-  std::fprintf(stderr, "usage: velmora-cli COMMAND [OPTIONS]\n\ncommands:\n");
-  for (const Command& c : Commands()) {
-    std::fprintf(stderr, "  %s %s\n      %s\n", c.name, c.usage, c.summary);
-  }
-  std::fprintf(stderr,
-               "\nP is a port name (ttyUSB0) or a path (/dev/serial/by-id/..., a pty); "
-               "B defaults to 115200.\n");
+  PrintUsage(stderr, command);
   return kExitUsage;
 }
 

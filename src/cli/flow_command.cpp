@@ -12,14 +12,21 @@ void OnInterrupt(int) { FlowSession::Interrupted() = true; }
 }  // namespace
 
 KnownOptions ScanOptions(KnownOptions own) {
-  own.with_value.insert({"port", "baud", "time"});
+  own.with_value.insert({"port", "baud", "time", "device"});
   return own;
 }
 
 std::optional<long> ReadAddress(const Args& args, std::string& error) {
   const auto text = args.value("address");
+  if (const auto device = args.value("device")) {
+    if (text || device->empty()) {
+      error = text ? "give --address or --device, not both" : "--device names a chip id or a name";
+      return std::nullopt;
+    }
+    return 0;  // the session finds the device by --device after the scan
+  }
   if (!text) {
-    error = "--address is required";
+    error = "--address N or --device CHIPID|NAME is required";
     return std::nullopt;
   }
   const auto address = ParseNumber(*text, 1, 255);
@@ -27,7 +34,8 @@ std::optional<long> ReadAddress(const Args& args, std::string& error) {
   return address;
 }
 
-std::optional<ScannedLine> OpenAndScan(const Command* command, const Args& args, int& exit) {
+std::optional<ScannedLine> OpenAndScan(const Command* command, const Args& args, int& exit,
+                                       bool list_on_stderr) {
   LineOptions line;
   std::string error;
   ProgramSettings settings = CliProgramSettings();
@@ -54,6 +62,8 @@ std::optional<ScannedLine> OpenAndScan(const Command* command, const Args& args,
     return std::nullopt;
   }
   scanned.session = std::make_unique<FlowSession>(*scanned.uart, std::move(settings));
+  scanned.session->set_list_on_stderr(list_on_stderr);
+  if (const auto device = args.value("device")) scanned.session->set_device_selector(*device);
   if (!scanned.session->Scan()) {
     exit = kExitFailed;
     return std::nullopt;

@@ -22,10 +22,13 @@ KnownOptions ScanOptions(KnownOptions own);
 
 // Reads the line and --time options, opens the link and scans. Sets `exit`
 // and returns nothing when the command cannot go on (bad arguments: usage;
-// no port, interrupted: failure).
-std::optional<ScannedLine> OpenAndScan(const Command* command, const Args& args, int& exit);
+// no port: failure; Ctrl-C ends the program with status 130). The device
+// lines of the scan go to stderr unless the command prints them itself.
+std::optional<ScannedLine> OpenAndScan(const Command* command, const Args& args, int& exit,
+                                       bool list_on_stderr = true);
 
-// --address N, 1..255.
+// --address N, 1..255; or 0 for --device CHIPID|NAME, which the session's
+// DeviceAt(0) resolves after the scan.
 std::optional<long> ReadAddress(const Args& args, std::string& error);
 
 }  // namespace velmora::cli

@@ -2,9 +2,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include <unistd.h>
+
+#include "cli/command.h"
+#include "cli/device_selector.h"
 
 namespace velmora::cli {
 
@@ -55,15 +59,24 @@ bool FlowSession::Scan() {
   const bool finished = RunUntil([&] { return scan.finished(); });
   scan.Abort();  // an interruption ends the scan where it is
   if (progress_on_terminal_) std::fprintf(stderr, "\r\033[K");
+  if (Interrupted()) ExitInterrupted("the scan did not finish");
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::fprintf(stderr, "scan: %zu device%s found in %.1f s\n", devices_.size(),
                devices_.size() == 1 ? "" : "s", seconds);
-  for (const DeviceRecord& r : devices_) std::fprintf(stderr, "  %s\n", DeviceLine(r).c_str());
+  if (list_on_stderr_)
+    for (const DeviceRecord& r : devices_) std::fprintf(stderr, "  %s\n", DeviceLine(r).c_str());
   return finished;
 }
 
 DeviceRecord* FlowSession::DeviceAt(long address) {
+  if (address == 0 && !selector_.empty()) {
+    std::string error;
+    DeviceRecord* r = SelectDevice(devices_, selector_, false, error);
+    if (!r) std::fprintf(stderr, "velmora-cli: %s (the scan found %zu device%s)\n", error.c_str(),
+                         devices_.size(), devices_.size() == 1 ? "" : "s");
+    return r;
+  }
   if (address > 0)
     if (DeviceRecord* r = FindDevice(devices_, static_cast<std::uint32_t>(address))) return r;
   std::fprintf(stderr, "velmora-cli: no device at address %ld", address);
@@ -74,22 +87,70 @@ DeviceRecord* FlowSession::DeviceAt(long address) {
 }
 
 bool FlowSession::RunSequence(SequenceKind kind, DeviceRecord& device) {
+  flows_.sequence().Start(kind == SequenceKind::kWriteAll ? kWriteAllPreDelayMs : kSyncPreDelayMs, kind,
+                          device);
+  return WaitForSequence(kind == SequenceKind::kWriteAll ? "Synchronize to device..."
+                                                         : "Synchronize from device...");
+}
+
+namespace {
+std::string InterruptedSequenceText(SequenceKind kind) {
+  switch (kind) {
+    case SequenceKind::kWriteAll: return "the device now holds a mix of old and new values";
+    case SequenceKind::kEffectsDump: return "the dump was cancelled and no file was written";
+    case SequenceKind::kReadAll: break;
+  }
+  return "the read was cancelled; the device is not synchronised and no file was written";
+}
+}  // namespace
+
+bool FlowSession::WaitForSequence(const std::string& label) {
   TransferSequence& sequence = flows_.sequence();
-  sequence.Start(kind == SequenceKind::kWriteAll ? kWriteAllPreDelayMs : kSyncPreDelayMs, kind,
-                 device);
-  if (progress_on_terminal_)
-    std::fprintf(stderr, kind == SequenceKind::kWriteAll ? "Writing to device..." : "Synchronize from device...");
+  progress_label_ = label;
+  progress_shown_ = false;
+  if (progress_on_terminal_) {
+    std::fprintf(stderr, "%s 0%%", label.c_str());
+    std::fflush(stderr);
+    progress_shown_ = true;
+  }
   RunUntil([&] { return sequence.done(); });
-  if (progress_on_terminal_) std::fprintf(stderr, "\r\033[K");
+  if (!sequence.done() && Interrupted()) {
+    const SequenceKind kind = sequence.job() ? sequence.job()->kind() : SequenceKind::kReadAll;
+    sequence.Cancel();
+    sequence.Tick();  // the next tick ends it
+    ExitInterrupted(InterruptedSequenceText(kind));
+  }
   flows_.meters().Stop();  // the sequence restarts the poll; the CLI polls only when asked
   return sequence.done() && !sequence.failed();
 }
 
-void FlowSession::OnSequenceProgress(SequenceKind kind, int done, int total) {
-  if (!progress_on_terminal_) return;
-  const char* what = kind == SequenceKind::kWriteAll ? "Writing to device..." : "Synchronize from device...";
-  std::fprintf(stderr, "\r\033[K%s %d/%d", what, done, total);
+void FlowSession::Pause(int ms, const std::string& interrupted) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < until) {
+    if (Interrupted()) ExitInterrupted(interrupted);
+    if (timers_.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    else RunUntil([&] { return std::chrono::steady_clock::now() >= until; });
+  }
+}
+
+void FlowSession::ExitInterrupted(const std::string& what) {
+  std::fprintf(stderr, "\nvelmora-cli: interrupted; %s\n", what.c_str());
+  std::fflush(nullptr);
+  // The link engine's threads may be in the middle of a transfer: end here,
+  // without unwinding; the port and its lock go with the process.
+  std::_Exit(kExitInterrupted);
+}
+
+void FlowSession::OnSequenceProgress(SequenceKind, int done, int total) {
+  if (!progress_on_terminal_ || total <= 0) return;
+  std::fprintf(stderr, "\r\033[K%s %d%%", progress_label_.c_str(), done * 100 / total);
   std::fflush(stderr);
+  progress_shown_ = true;
+}
+
+void FlowSession::OnSequenceEnded(SequenceKind, bool) {
+  if (progress_shown_) std::fprintf(stderr, "\r\033[K");
+  progress_shown_ = false;
 }
 
 void FlowSession::OnMeterReading(const DeviceRecord& record, bool online) {

@@ -21,14 +21,33 @@ class FlowSession : public protocol::FlowOwner {
   FlowSession(CUart& uart, ProgramSettings settings);
 
   // Discovery as the window runs it: ScanBegin twice 500 ms apart, then the
-  // scan timer until its countdown runs out. The result goes to stderr.
-  // False when the scan could not run (no port, interrupted).
+  // scan timer until its countdown runs out. The result goes to stderr (the
+  // device lines only while list_on_stderr is set). False when the scan could
+  // not run (no port); an interruption ends the program (ExitInterrupted).
   bool Scan();
-  // The device with that address, or null after saying so on stderr.
+  void set_list_on_stderr(bool on) { list_on_stderr_ = on; }
+  // --device CHIPID|NAME as given; DeviceAt(0) then finds the device by it.
+  void set_device_selector(std::string selector) { selector_ = std::move(selector); }
+  // The device with that address (or, for 0, the --device one), or null
+  // after saying so on stderr.
   DeviceRecord* DeviceAt(long address);
 
   // Kind 0 or 1 on `device`, until it ends; true when it did not fail.
   bool RunSequence(protocol::SequenceKind kind, DeviceRecord& device);
+  // Runs the sequence already started on flows().sequence() until it ends;
+  // true when it did not fail. On Ctrl-C the sequence is cancelled (a read
+  // leaves the record as it was) and the program ends with status 130.
+  bool WaitForSequence(const std::string& label);
+  // Runs the timers for `ms`; Ctrl-C ends the program with `interrupted`.
+  void Pause(int ms, const std::string& interrupted);
+
+  protocol::Flows& flows() { return flows_; }
+  bool progress_on_terminal() const { return progress_on_terminal_; }
+
+  // Ends the program after Ctrl-C: "velmora-cli: interrupted; <what>" on
+  // stderr, status 130. Callers leave no partial file behind: files are
+  // written only once their content is complete.
+  [[noreturn]] static void ExitInterrupted(const std::string& what);
   // Why the last sequence failed, where it knows more than that.
   protocol::SequenceFailure last_failure() const { return flows_.sequence().failure(); }
 
@@ -45,6 +64,7 @@ class FlowSession : public protocol::FlowOwner {
   // FlowOwner.
   bool IsPortOpen() const override { return uart_.IsOpen(); }
   void OnSequenceProgress(protocol::SequenceKind kind, int done, int total) override;
+  void OnSequenceEnded(protocol::SequenceKind kind, bool failed) override;
   void OnMeterReading(const DeviceRecord& record, bool online) override;
 
  private:
@@ -59,6 +79,10 @@ class FlowSession : public protocol::FlowOwner {
   protocol::TickScheduler timers_;
   protocol::Flows flows_;
   bool progress_on_terminal_ = false;
+  bool list_on_stderr_ = true;
+  std::string selector_;
+  std::string progress_label_;
+  bool progress_shown_ = false;
   bool port_lost_ = false;
   std::vector<int> round_seen_;  // per device position: readings since the last round
   std::vector<bool> round_online_;

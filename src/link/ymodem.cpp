@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -41,22 +42,31 @@ bool Ymodem::Load(const std::string& path) {
   Reset();
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return false;
-  struct stat info {};
-  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode) ||
-      static_cast<unsigned long long>(info.st_size) > std::numeric_limits<std::uint32_t>::max()) {
-    std::fclose(file);
-    return false;
+  struct stat before {};
+  struct stat after {};
+  bool ok = fstat(fileno(file), &before) == 0 && S_ISREG(before.st_mode) &&
+            static_cast<unsigned long long>(before.st_size) <= std::numeric_limits<std::uint32_t>::max();
+  Bytes image;
+  if (ok) {
+    image.resize(static_cast<std::size_t>(before.st_size));
+    ok = std::fread(image.data(), 1, image.size(), file) == image.size() && std::fgetc(file) == EOF &&
+         fstat(fileno(file), &after) == 0 && after.st_size == before.st_size &&
+         after.st_mtim.tv_sec == before.st_mtim.tv_sec && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
   }
-  file_ = file;
+  std::fclose(file);
+  if (!ok) return false;
+  image_ = std::move(image);
+  loaded_ = true;
   file_name_ = BaseName(path);
-  file_size_ = static_cast<std::uint32_t>(info.st_size);
+  file_size_ = static_cast<std::uint32_t>(image_.size());
   block_counter_ = 0;
   return true;
 }
 
 void Ymodem::Reset() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
+  image_.clear();
+  image_.shrink_to_fit();
+  loaded_ = false;
   file_name_.clear();
   file_size_ = 0;
   block_counter_ = 0;
@@ -141,10 +151,11 @@ int Ymodem::Transfer(YmodemLine& line, std::uint8_t address, UploadKind kind) {
     const std::uint64_t offset = static_cast<std::uint64_t>(block_counter_) * kDataBlock;
     const std::size_t expected =
         static_cast<std::size_t>(std::min<std::uint64_t>(kDataBlock, file_size_ - offset));
-    // A file that cannot be read to the size announced in block 0 is never sent
-    // as if it were complete: the device would take a damaged image.
-    const std::size_t got = file_ ? std::fread(data.data(), 1, expected, file_) : 0;
-    if (got != expected) return kBlockNotWritten;
+    // Without an image nothing is sent as if it were complete: the device
+    // would take a damaged image.
+    if (!loaded_ || image_.size() < offset + expected) return kBlockNotWritten;
+    std::copy_n(image_.begin() + static_cast<std::ptrdiff_t>(offset), expected, data.begin());
+    const std::size_t got = expected;
     block_counter_ = block_counter_ + 1;
     if (!WriteAll(line, MakeDataBlock(block_counter_, ByteView(data.data(), got))))
       return kBlockNotWritten;

@@ -11,7 +11,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <span>
 #include <string>
 
@@ -58,10 +57,13 @@ class Ymodem {
   Ymodem(const Ymodem&) = delete;
   Ymodem& operator=(const Ymodem&) = delete;
 
-  // Opens the image for reading and notes its name (without the directory) and
-  // size. False when the file cannot be opened or is not a regular file.
+  // Reads the whole image into memory (opened read-only) and notes its name
+  // (without the directory) and size. What is sent is this copy: a file that
+  // changes while the upload runs can never go out as a mix of two versions,
+  // and a read-only file uploads. False when the file cannot be opened or read
+  // completely, is not a regular file, or changed while it was being read.
   bool Load(const std::string& path);
-  // Closes the file and clears name, size and block counter.
+  // Drops the image and clears name, size and block counter.
   void Reset();
 
   // One complete upload to `address`; returns a code from upload_result. The file
@@ -84,7 +86,8 @@ class Ymodem {
   bool WaitForByte(YmodemLine& line, std::uint8_t key);
   static bool WriteAll(YmodemLine& line, ByteView bytes);
 
-  std::FILE* file_ = nullptr;
+  Bytes image_;
+  bool loaded_ = false;
   std::string file_name_;
   std::atomic<std::uint32_t> file_size_{0};
   std::atomic<std::uint32_t> block_counter_{0};

@@ -47,12 +47,19 @@ class FlowOwner {
   // has closed).
   virtual void OnScanFinished(std::size_t devices_found) { (void)devices_found; }
 
-  // The sequence finished a step (read steps 1..11) or a batch (write-all),
-  // `done` of `total`: enough for a progress line.
+  // The sequence made progress, `done` of `total`: requests answered (read
+  // all), batches queued (write all), blocks received (effects dump).
   virtual void OnSequenceProgress(SequenceKind kind, int done, int total) {
     (void)kind, (void)done, (void)total;
   }
+  // The effects dump received a block that changes its percentage (block x
+  // 100 / blocks); the window puts EffectsDumpPercentTip into the device's
+  // tip label.
+  virtual void OnEffectsDumpPercent(const DeviceRecord& record, int percent) {
+    (void)record, (void)percent;
+  }
   // The sequence has ended; its timer is killed and the meter poll restarted.
+  // TransferSequence::cancelled() tells a cancel from a failure.
   // The window refreshes its pages here and shows the failure message.
   virtual void OnSequenceEnded(SequenceKind kind, bool failed) { (void)kind, (void)failed; }
 

@@ -4,8 +4,12 @@ namespace velmora::protocol {
 
 JobStatus ReadAllJob::Tick(DeviceRecord& record, LinkQueue& link) {
   if (step_index_ == 0) {
-    step_index_ = 1;
+    before_ = record;
+    step_index_ = only_step_ > 0 ? only_step_ : 1;
     step_state_ = 0;
+    total_ = 0;
+    for (int step = step_index_; step <= LastStep(); ++step)
+      total_ += static_cast<int>(ReadStepItems(step, record, settings_).size());
   }
   switch (RunStep(record, link)) {
     case StepResult::kRunning:
@@ -15,13 +19,17 @@ JobStatus ReadAllJob::Tick(DeviceRecord& record, LinkQueue& link) {
     case StepResult::kEnded:
       break;
   }
-  if (step_index_ >= kReadSteps) {
-    step_index_ = kReadSteps + 1;  // every step done
+  if (step_index_ >= LastStep()) {
+    step_index_ = LastStep() + 1;  // every step done
     return JobStatus::kSucceeded;
   }
   ++step_index_;
   step_state_ = 0;
   return JobStatus::kRunning;
+}
+
+void ReadAllJob::Cancelled(DeviceRecord& record) {
+  if (before_) record = *before_;
 }
 
 ReadAllJob::StepResult ReadAllJob::RunStep(DeviceRecord& record, LinkQueue& link) {
@@ -44,6 +52,7 @@ ReadAllJob::StepResult ReadAllJob::RunStep(DeviceRecord& record, LinkQueue& link
       if (reply && ReplyMatches(items_[item_].request, *reply) &&
           Answered(items_[item_].apply(record, *reply))) {
         misses_ = 0;
+        ++answered_;
         if (++item_ >= items_.size()) return StepResult::kEnded;
         step_state_ = 1;
         return StepResult::kRunning;

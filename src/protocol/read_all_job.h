@@ -4,6 +4,8 @@
 // sees no matching reply for kMissLimit ticks ends the read with failure, and
 // what was read so far stays in the record.
 
+#include <optional>
+
 #include "model/program_settings.h"
 #include "protocol/read_steps.h"
 #include "protocol/sequence_job.h"
@@ -14,12 +16,17 @@ class ReadAllJob : public SequenceJob {
  public:
   static constexpr int kMissLimit = 21;  // about 2 s at 100 ms per tick
 
-  explicit ReadAllJob(const ProgramSettings& settings) : settings_(settings) {}
+  // Every step, or only `only_step` (2 reads the 17 preset names alone).
+  explicit ReadAllJob(const ProgramSettings& settings, int only_step = 0)
+      : settings_(settings), only_step_(only_step) {}
 
   SequenceKind kind() const override { return SequenceKind::kReadAll; }
   JobStatus Tick(DeviceRecord& record, LinkQueue& link) override;
-  int done_units() const override { return step_index_ > 0 ? step_index_ - 1 : 0; }
-  int total_units() const override { return kReadSteps; }
+  // Puts the record back as it was when the read began.
+  void Cancelled(DeviceRecord& record) override;
+  // Requests answered, of every request the read will make.
+  int done_units() const override { return answered_; }
+  int total_units() const override { return total_; }
 
   int step_index() const { return step_index_; }  // 0 before the first step, then 1..11
   int step_state() const { return step_state_; }  // 0 start, 1 send, 2 wait
@@ -29,7 +36,13 @@ class ReadAllJob : public SequenceJob {
   enum class StepResult { kRunning, kEnded, kFailed };
   StepResult RunStep(DeviceRecord& record, LinkQueue& link);
 
+  int LastStep() const { return only_step_ > 0 ? only_step_ : kReadSteps; }
+
   const ProgramSettings& settings_;
+  int only_step_ = 0;
+  std::optional<DeviceRecord> before_;
+  int answered_ = 0;
+  int total_ = 0;
   int step_index_ = 0;
   int step_state_ = 0;
   std::vector<ReadItem> items_;

@@ -26,7 +26,10 @@ class SequenceJob {
   virtual int tick_ms() const { return 100; }
   // One tick on the sequence's device.
   virtual JobStatus Tick(DeviceRecord& record, LinkQueue& link) = 0;
-  // Progress for the owner: units done of the total (steps, batches).
+  // The sequence was cancelled before this job ended: undo what can be
+  // undone on the device's record (a read puts the record back as it was).
+  virtual void Cancelled(DeviceRecord& record) { (void)record; }
+  // Progress for the owner: units done of the total (requests, batches, blocks).
   virtual int done_units() const = 0;
   virtual int total_units() const = 0;
   virtual SequenceFailure failure() const { return SequenceFailure::kNone; }

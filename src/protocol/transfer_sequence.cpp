@@ -23,6 +23,8 @@ void TransferSequence::Start(int pre_delay_ms, const DeviceRecord& device,
   reported_units_ = 0;
   done_ = false;
   failed_ = false;
+  cancel_requested_ = false;
+  cancelled_ = false;
   if (!job_) {  // a kind without a job: nothing to run
     End(true);
     return;
@@ -38,6 +40,12 @@ DeviceRecord* TransferSequence::Device() {
 void TransferSequence::Tick() {
   if (done_) {  // a stray tick after the end
     context_.timers.KillTimer(timer_code::kSequenceTick);
+    return;
+  }
+  if (cancel_requested_) {
+    if (DeviceRecord* device = Device()) job_->Cancelled(*device);
+    cancelled_ = true;
+    End(true);
     return;
   }
   if (pre_delay_ms_ >= 1) {
@@ -61,6 +69,7 @@ void TransferSequence::Tick() {
 
 void TransferSequence::End(bool failed) {
   done_ = true;
+  cancel_requested_ = false;
   failed_ = failed;
   context_.timers.KillTimer(timer_code::kSequenceTick);
   if (!context_.devices.empty()) context_.timers.SetTimer(timer_code::kMeterPoll, MeterPoll::kTickMs);

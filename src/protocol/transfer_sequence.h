@@ -35,8 +35,15 @@ class TransferSequence {
   // Timer 141.
   void Tick();
 
+  // Ends a running sequence at its next tick, as a failure that was asked
+  // for: a read puts the record back as it was before (the device is then
+  // not synchronised), a write-all leaves the device with the batches sent
+  // so far, a mix of old and new values. Nothing when no sequence runs.
+  void Cancel() { cancel_requested_ = !done_; }
+
   bool done() const { return done_; }
   bool failed() const { return failed_; }  // of the last sequence that ended
+  bool cancelled() const { return cancelled_; }  // the same, by Cancel
   // Why it failed, when its job knows more (kNone otherwise).
   SequenceFailure failure() const { return job_ ? job_->failure() : SequenceFailure::kNone; }
   const SequenceJob* job() const { return job_.get(); }
@@ -50,6 +57,8 @@ class TransferSequence {
   FlowContext& context_;
   bool done_ = true;
   bool failed_ = false;
+  bool cancel_requested_ = false;
+  bool cancelled_ = false;
   int pre_delay_ms_ = 0;
   std::uint32_t address_ = 0;
   std::unique_ptr<SequenceJob> job_;

@@ -100,13 +100,13 @@ TEST_F(CliAgainstEmulator, ScanPrintsOneLinePerDeviceAfterTheScanResultOnStderr)
 
 TEST_F(CliAgainstEmulator, ReadSavesAParameterFileThatWriteSendsBack) {
   const std::string file = (dir_ / "device.ini").string();
-  const CliRun read_run = Cli({"read", "--port", tty_.string(), "--time", "2000", "--address", "1", "--out", file});
+  const CliRun read_run = Cli({"read", "--port", tty_.string(), "--time", "2000", "--device", "Booth", "--out", file});
   ASSERT_EQ(read_run.status, 0) << read_run.err;
   const std::string text = Slurp(file);
   EXPECT_NE(text.find("[input 0]"), std::string::npos);
   EXPECT_NE(text.find("[router]"), std::string::npos);
 
-  const CliRun write = Cli({"write", "--port", tty_.string(), "--time", "2000", "--address", "1", file});
+  const CliRun write = Cli({"write", "--port", tty_.string(), "--time", "2000", "--device", "Booth", file});
   EXPECT_EQ(write.status, 0) << write.err;
   EXPECT_NE(write.err.find("wrote"), std::string::npos) << write.err;
 }

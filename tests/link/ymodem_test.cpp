@@ -141,6 +141,24 @@ TEST(YmodemSender, SendsEveryBlockOfTheFileInOrder) {
   }
 }
 
+TEST(YmodemSender, SendsTheImageAsLoadedFromAReadOnlyFileWhateverHappensToItLater) {
+  const Bytes content = Pattern(2048);
+  TempFile file(content, "fw.bin");
+  std::filesystem::permissions(file.path(), std::filesystem::perms::owner_read);
+  Ymodem ymodem;
+  ASSERT_TRUE(ymodem.Load(file.path()));
+  // Rewritten (and shortened) while the upload waits to start.
+  std::filesystem::permissions(file.path(), std::filesystem::perms::owner_all);
+  std::ofstream(file.path(), std::ios::binary | std::ios::trunc) << "new firmware";
+  ScriptedReceiver receiver({{'C'}, {kAck, 'C'}, {kAck}, {kAck}, {kAck}},
+                            std::numeric_limits<std::size_t>::max());
+  ASSERT_EQ(ymodem.Upload(receiver, 1, UploadKind::kFirmware), upload_result::kSent);
+  ASSERT_EQ(receiver.writes.size(), 5u);
+  EXPECT_EQ(receiver.writes[1], Ymodem::MakeBlock0("fw.bin", 2048));
+  EXPECT_EQ(receiver.writes[2], Ymodem::MakeDataBlock(1, ByteView(content.data(), 1024)));
+  EXPECT_EQ(receiver.writes[3], Ymodem::MakeDataBlock(2, ByteView(content.data() + 1024, 1024)));
+}
+
 TEST(YmodemBlocks, Block0CarriesNameZeroSizeAndCrcHighByteFirst) {
   const Bytes block = Ymodem::MakeBlock0("hi.txt", 5);
   ASSERT_EQ(block.size(), 133u);

@@ -13,12 +13,15 @@
 
 namespace velmora::testing {
 
-EmulatedLine::EmulatedLine(std::vector<sim::DeviceSetup> devices) {
+EmulatedLine::EmulatedLine(std::vector<sim::DeviceSetup> devices, std::string store_dir,
+                           sim::EffectsShape effects) {
   char dir[] = "/tmp/velmora-flows-XXXXXX";
   control_path_ = std::string(mkdtemp(dir)) + "/control";
   sim::SimConfig config;
   config.devices = std::move(devices);
   config.control_path = control_path_;
+  config.store_dir = std::move(store_dir);
+  config.line.effects = effects;
   runner_ = std::make_unique<sim::SimRunner>(std::move(config));
   if (auto started = runner_->Start(); !started) {
     std::fprintf(stderr, "emulator: %s\n", started.error.c_str());

@@ -23,7 +23,9 @@ namespace velmora::testing {
 // only before Run() and after Stop().
 class EmulatedLine {
  public:
-  explicit EmulatedLine(std::vector<sim::DeviceSetup> devices);
+  // `store_dir`: where uploads are kept (none: received and dropped).
+  explicit EmulatedLine(std::vector<sim::DeviceSetup> devices, std::string store_dir = "",
+                        sim::EffectsShape effects = {});
   ~EmulatedLine();
 
   sim::Line& line() { return runner_->line(); }

@@ -62,8 +62,10 @@ TEST(ReadAll, ReadsEveryItemInTheTablesOrderTwoTicksEachAfterThePreDelay) {
   EXPECT_EQ(ticks, 10 + 11 + 2 * 138);
   EXPECT_TRUE(rig.flows->sequence().done());
   EXPECT_EQ(rig.owner.sequence_ends, std::vector<bool>{false});
-  EXPECT_EQ(rig.owner.progress.size(), 11u);
-  EXPECT_EQ(rig.owner.progress.back(), std::make_pair(11, 11));
+  // Progress is requests answered, one report each, of all 138.
+  EXPECT_EQ(rig.owner.progress.size(), 138u);
+  EXPECT_EQ(rig.owner.progress.front(), std::make_pair(1, 138));
+  EXPECT_EQ(rig.owner.progress.back(), std::make_pair(138, 138));
   EXPECT_TRUE(rig.timers.IsArmed(timer_code::kMeterPoll));  // restarted: devices exist
   EXPECT_EQ(rig.devices[0].delay[kSideOutput][5], 105);
   EXPECT_EQ(rig.devices[0].PresetName(12), "P2");

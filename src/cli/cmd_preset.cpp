@@ -1,0 +1,103 @@
+// velmora-cli preset: the presets of one device, as the presets dialog has
+// them: list the 17 names, recall a slot (then read the device back), store
+// the current set-up into a slot, rename a slot.
+#include <cstdio>
+#include <string>
+
+#include "cli/command.h"
+#include "cli/flow_command.h"
+#include "model/preset_names.h"
+#include "protocol/preset_commands.h"
+
+namespace velmora::cli {
+
+namespace {
+
+std::optional<int> Slot(const std::vector<std::string>& words, std::string& error) {
+  if (words.size() < 2) {
+    error = words[0] + " needs a SLOT, 0..16";
+    return std::nullopt;
+  }
+  const auto slot = ParseNumber(words[1], 0, static_cast<long>(kPresetSlots) - 1);
+  if (!slot) error = "a preset SLOT is 0..16, not '" + words[1] + "'";
+  return slot ? std::optional<int>(static_cast<int>(*slot)) : std::nullopt;
+}
+
+}  // namespace
+
+int RunPreset(int argc, char** argv) {
+  using namespace protocol;
+  const Command* self = FindCommand("preset");
+  const ParseResult parsed = ParseArgs(argc, argv, 1, ScanOptions({{"address"}, {}}));
+  if (!parsed.error.empty()) return UsageError(self, parsed.error);
+  const std::vector<std::string>& words = parsed.args.positionals;
+  if (words.empty()) return UsageError(self, "say list, recall, store or rename");
+  const std::string& action = words[0];
+  const std::size_t wanted = action == "list" ? 1 : action == "rename" ? 3 : 2;
+  if (action != "list" && action != "recall" && action != "store" && action != "rename")
+    return UsageError(self, "unknown preset action '" + action + "'");
+  std::string error;
+  std::optional<int> slot;
+  if (action != "list" && !(slot = Slot(words, error))) return UsageError(self, error);
+  if (words.size() != wanted)
+    return UsageError(self, action == "rename" ? "rename takes a SLOT and one NAME (quote a name with blanks)"
+                                               : action + " takes " + (wanted == 1 ? "no more words" : "one SLOT"));
+  const auto address = ReadAddress(parsed.args, error);
+  if (!address) return UsageError(self, error);
+  if (action == "rename" && !PresetNameAccepted(words[2])) {
+    std::fprintf(stderr, "velmora-cli: %s\n", PresetNameTooLongText(kLanguageEnglish).c_str());
+    return kExitRefused;
+  }
+
+  int exit = kExitOk;
+  auto line = OpenAndScan(self, parsed.args, exit);
+  if (!line) return exit;
+  FlowSession& session = *line->session;
+  DeviceRecord* device = session.DeviceAt(*address);
+  if (!device) return kExitFailed;
+  Flows& flows = session.flows();
+
+  if (action == "list") {
+    StartPresetNamesRead(flows, *device);
+    if (!session.WaitForSequence("Reading preset names...")) {
+      std::fprintf(stderr, "Synchronize from device fail\n");
+      return kExitFailed;
+    }
+    for (int s = 0; s < static_cast<int>(kPresetSlots); ++s)
+      std::printf("%d\t%s\n", s, device->PresetName(s).c_str());
+    return kExitOk;
+  }
+  if (action == "recall") {
+    StartPresetRecall(flows, *device, *slot);
+    const bool ok = session.WaitForSequence(PresetRecallTip(kLanguageEnglish));
+    FinishPresetRecall(*device, *slot);
+    if (!ok) {
+      // The device took the recall; only the read-back failed.
+      std::fprintf(stderr, "Synchronize from device fail\n");
+      return kExitFailed;
+    }
+    std::fprintf(stderr, "recalled preset %d (%s) on device %u (%s) and read it back\n", *slot,
+                 device->PresetName(*slot).c_str(), device->address, device->name.c_str());
+    return kExitOk;
+  }
+  if (action == "store") {
+    StartPresetStore(flows, *device, *slot);
+    if (session.progress_on_terminal()) std::fprintf(stderr, "%s", PresetStoreTip(kLanguageEnglish).c_str());
+    // The device confirms nothing: give it the time the console gives it.
+    session.Pause(kPresetStoreWaitMs, "the preset may or may not have been stored");
+    if (session.progress_on_terminal()) std::fprintf(stderr, "\r\033[K");
+    FinishPresetStore(flows);
+    flows.meters().Stop();
+    std::fprintf(stderr, "stored the current set-up into preset %d on device %u (%s)\n", *slot,
+                 device->address, device->name.c_str());
+    return kExitOk;
+  }
+  RenamePreset(flows, *device, *slot, words[2]);
+  // A write is not answered: done once the frame has left the send queue.
+  while (!line->uart->IsSendQueueEmpty()) session.Pause(20, "the name may or may not have been sent");
+  std::fprintf(stderr, "renamed preset %d on device %u (%s) to \"%s\"\n", *slot, device->address,
+               device->name.c_str(), words[2].c_str());
+  return kExitOk;
+}
+
+}  // namespace velmora::cli

@@ -1,0 +1,74 @@
+#include "protocol/effects_dump_job.h"
+
+#include "protocol/catalogue_read.h"
+
+namespace velmora::protocol {
+
+void EffectsDumpJob::Request(const DeviceRecord& record, LinkQueue& link) {
+  link.Enqueue(ReadEffectsBlock(static_cast<std::uint8_t>(record.address & 0xFF),
+                                static_cast<std::uint16_t>(block_)));
+  misses_ = 0;
+}
+
+JobStatus EffectsDumpJob::DumpStep(DeviceRecord& record, LinkQueue& link) {
+  switch (step_) {
+    case 0:
+      block_ = 0;
+      received_ = 0;
+      misses_ = 0;
+      last_percent_ = 0;
+      data_.clear();
+      step_ = blocks_ >= 1 ? 1 : 3;
+      return blocks_ >= 1 ? JobStatus::kRunning : JobStatus::kFailed;
+    case 1:
+      Request(record, link);
+      step_ = 2;
+      return JobStatus::kRunning;
+    case 2: {
+      const auto reply = link.PopReply();
+      const auto block = reply ? EffectsBlockData(*reply) : std::nullopt;
+      if (!block) {
+        return ++misses_ >= kMissLimit ? JobStatus::kFailed : JobStatus::kRunning;
+      }
+      data_.insert(data_.end(), block->begin(), block->end());
+      const int percent = block_ * 100 / blocks_;
+      if (percent != last_percent_) {
+        last_percent_ = percent;
+        owner_.OnEffectsDumpPercent(record, percent);
+      }
+      ++received_;
+      if (++block_ < blocks_) {
+        Request(record, link);
+        return JobStatus::kRunning;
+      }
+      step_ = 3;
+      block_ = 0;
+      return JobStatus::kSucceeded;
+    }
+    default:
+      return JobStatus::kSucceeded;
+  }
+}
+
+std::string EffectsDumpStartTip(std::int32_t language) {
+  return language != 0 ? "Reading Effects(0%)" : "正在保存音效(0%)";
+}
+
+std::string EffectsDumpPercentTip(int percent, std::int32_t language) {
+  return (language != 0 ? "Saving Effects(" : "正在保存音效(") + std::to_string(percent) + "%)";
+}
+
+std::string EffectsDumpWaitText(std::int32_t language) {
+  return language != 0 ? "Reading Effects..." : "正在保存音效...";
+}
+
+std::string EffectsDumpRefusedText(std::int32_t language) {
+  return language != 0 ? "The effects image size (config_effects) is not set: nothing to read"
+                       : "未设置音效数据块数 (config_effects)，无法读取";
+}
+
+std::string CreateFileFailText(std::int32_t language) {
+  return language != 0 ? "Create file fail" : "生成文件失败";
+}
+
+}  // namespace velmora::protocol

@@ -1,0 +1,71 @@
+#pragma once
+// Kind 3: the effects dump. Reads the device's effects image block by block
+// (ReadEffectsBlock 0 .. blocks-1, one in flight) at 20 ms ticks and keeps
+// the data parts of the replies, in block order, for the owner to save once
+// the dump has succeeded. A reply is taken by its opcode alone; 151 ticks
+// without a usable reply (about 3 s) end the dump with failure.
+//
+// While it runs, the owner hears the percentage for the device's tip label
+// through OnEffectsDumpPercent, each time it changes: block x 100 / blocks
+// for each block received (so 0 is not repeated and 100 never shown).
+
+#include <cstdint>
+#include <string>
+
+#include "link/frame.h"
+#include "protocol/flow_owner.h"
+#include "protocol/sequence_job.h"
+
+namespace velmora::protocol {
+
+inline constexpr int kEffectsDumpPreDelayMs = 10;
+
+class EffectsDumpJob : public SequenceJob {
+ public:
+  static constexpr int kTickMs = 20;
+  static constexpr int kMissLimit = 151;
+
+  // `blocks` is config_effects; the starter refuses a value below 1
+  // (EffectsDumpRefused) before it makes the job.
+  EffectsDumpJob(int blocks, FlowOwner& owner) : blocks_(blocks), owner_(owner) {}
+
+  SequenceKind kind() const override { return SequenceKind::kEffectsDump; }
+  int tick_ms() const override { return kTickMs; }
+  JobStatus Tick(DeviceRecord& record, LinkQueue& link) override { return DumpStep(record, link); }
+  int done_units() const override { return received_; }
+  int total_units() const override { return blocks_; }
+
+  // One tick: 0 start, 1 request, 2 wait for the block, 3 done.
+  JobStatus DumpStep(DeviceRecord& record, LinkQueue& link);
+
+  // The image received so far, blocks in order.
+  const Bytes& data() const { return data_; }
+  Bytes TakeData() { return std::move(data_); }
+  int step() const { return step_; }
+  int block() const { return block_; }
+  int misses() const { return misses_; }
+
+ private:
+  void Request(const DeviceRecord& record, LinkQueue& link);
+
+  int blocks_;
+  FlowOwner& owner_;
+  int step_ = 0;
+  int block_ = 0;
+  int received_ = 0;
+  int last_percent_ = 0;
+  int misses_ = 0;
+  Bytes data_;
+};
+
+// A config_effects below 1 gives nothing to read and no percentage.
+inline bool EffectsDumpRefused(std::int32_t config_effects) { return config_effects < 1; }
+
+// Texts of the dump (`language` 1 English, 0 Chinese).
+std::string EffectsDumpStartTip(std::int32_t language);               // "Reading Effects(0%)"
+std::string EffectsDumpPercentTip(int percent, std::int32_t language);  // "Saving Effects(25%)"
+std::string EffectsDumpWaitText(std::int32_t language);               // "Reading Effects..."
+std::string EffectsDumpRefusedText(std::int32_t language);
+std::string CreateFileFailText(std::int32_t language);                // "Create file fail"
+
+}  // namespace velmora::protocol

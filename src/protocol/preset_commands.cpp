@@ -1,0 +1,70 @@
+#include "protocol/preset_commands.h"
+
+#include <memory>
+
+#include "model/preset_names.h"
+#include "protocol/catalogue_preset.h"
+#include "protocol/meter_poll.h"
+#include "protocol/read_all_job.h"
+#include "protocol/timer_request_id.h"
+
+namespace velmora::protocol {
+
+namespace {
+constexpr int kPresetNamesStep = 2;
+bool ValidSlot(int slot) { return slot >= 0 && slot < static_cast<int>(kPresetSlots); }
+std::uint8_t Address(const DeviceRecord& device) { return static_cast<std::uint8_t>(device.address & 0xFF); }
+}  // namespace
+
+int PresetRecallPreDelayMs(int slot) {
+  return slot == 0 ? kFactoryResetPreDelayMs : kPresetRecallPreDelayMs;
+}
+
+bool StartPresetRecall(Flows& flows, const DeviceRecord& device, int slot) {
+  const auto frame = RecallPreset(Address(device), slot);
+  if (!frame) return false;
+  flows.context().timers.KillTimer(timer_code::kMeterPoll);
+  flows.context().link.Enqueue(*frame);
+  flows.sequence().Start(PresetRecallPreDelayMs(slot), SequenceKind::kReadAll, device);
+  return true;
+}
+
+void FinishPresetRecall(DeviceRecord& device, int slot) {
+  if (ValidSlot(slot)) device.current_preset = slot;
+}
+
+bool StartPresetStore(Flows& flows, const DeviceRecord& device, int slot) {
+  const auto frame = StorePreset(Address(device), slot);
+  if (!frame) return false;
+  flows.context().timers.KillTimer(timer_code::kMeterPoll);
+  flows.context().link.Enqueue(*frame);
+  return true;
+}
+
+void FinishPresetStore(Flows& flows) {
+  if (!flows.context().devices.empty())
+    flows.context().timers.SetTimer(timer_code::kMeterPoll, MeterPoll::kTickMs);
+}
+
+RenameResult RenamePreset(Flows& flows, DeviceRecord& device, int slot, std::string_view name) {
+  if (!ValidSlot(slot)) return RenameResult::kBadSlot;
+  if (!PresetNameAccepted(name)) return RenameResult::kNameTooLong;
+  device.SetPresetName(slot, name);
+  if (const auto frame = WritePresetName(device, slot)) flows.context().link.Enqueue(*frame);
+  return RenameResult::kSent;
+}
+
+void StartPresetNamesRead(Flows& flows, const DeviceRecord& device) {
+  flows.sequence().Start(kSyncPreDelayMs, device,
+                         std::make_unique<ReadAllJob>(flows.context().settings, kPresetNamesStep));
+}
+
+std::string PresetRecallTip(std::int32_t language) {
+  return language != 0 ? "Loading effect..." : "加载音效中...";
+}
+
+std::string PresetStoreTip(std::int32_t language) {
+  return language != 0 ? "Saving..." : "保存中...";
+}
+
+}  // namespace velmora::protocol

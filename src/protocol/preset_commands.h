@@ -1,0 +1,49 @@
+#pragma once
+// The preset commands as the presets dialog and velmora-cli both drive them.
+// None of them shows anything; the owner puts PresetTip texts into the
+// device's tip label and shows its wait dialog around them.
+//
+//   recall:  StartPresetRecall sends RecallPreset and starts the read-back (a
+//            read-all after 16 s for slot 0, the factory set-up, or 12 s for
+//            the others); when the sequence has ended, FinishPresetRecall
+//            moves the mark (current_preset) to the slot.
+//   store:   StartPresetStore stops the meter poll and sends StorePreset; the
+//            device confirms nothing, so the owner waits kPresetStoreWaitMs
+//            and then calls FinishPresetStore, which restarts the meter poll.
+//            The mark stays where it was.
+//   rename:  RenamePreset checks the name (PresetNameAccepted), stores it in
+//            the record and sends WritePresetName.
+//   list:    StartPresetNamesRead reads the 17 names alone (ReadPresetName
+//            for slots 0..16) into the record.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "model/device_record.h"
+#include "protocol/flows.h"
+
+namespace velmora::protocol {
+
+inline constexpr int kPresetStoreWaitMs = 2000;
+
+// 16000 ms for slot 0, 12000 ms for the others.
+int PresetRecallPreDelayMs(int slot);
+
+// False (nothing sent) for a slot outside 0..16.
+bool StartPresetRecall(Flows& flows, const DeviceRecord& device, int slot);
+void FinishPresetRecall(DeviceRecord& device, int slot);
+
+bool StartPresetStore(Flows& flows, const DeviceRecord& device, int slot);
+void FinishPresetStore(Flows& flows);
+
+enum class RenameResult { kSent, kNameTooLong, kBadSlot };
+RenameResult RenamePreset(Flows& flows, DeviceRecord& device, int slot, std::string_view name);
+
+void StartPresetNamesRead(Flows& flows, const DeviceRecord& device);
+
+// Tip-label texts (`language` 1 English, 0 Chinese).
+std::string PresetRecallTip(std::int32_t language);  // "Loading effect..."
+std::string PresetStoreTip(std::int32_t language);   // "Saving..."
+
+}  // namespace velmora::protocol

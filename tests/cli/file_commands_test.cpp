@@ -1,0 +1,330 @@
+// velmora-cli's dump, import, update, preset and copy, run as a user runs
+// them, against the emulator in this process so that its stores can be read
+// afterwards; and the command line itself: help, version, exit codes, Ctrl-C.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "live_line.h"
+#include "model/parameter_file.h"
+#include "sim/effects_image.h"
+
+extern char** environ;
+
+namespace velmora::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliRun {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    char dir[] = "/tmp/velmora-cli-files-XXXXXX";
+    path_ = mkdtemp(dir);
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// Runs velmora-cli to its end. `on_running` is called once after `after_ms`
+// with the running program's pid (to interrupt it, to unplug a device).
+CliRun Cli(const fs::path& dir, std::vector<std::string> args, int after_ms = -1,
+           const std::function<void(pid_t)>& on_running = {}) {
+  CliRun run;
+  const fs::path out = dir / "stdout", err = dir / "stderr";
+  std::vector<char*> argv{const_cast<char*>(VELMORA_CLI_BINARY)};
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, VELMORA_CLI_BINARY, &actions, nullptr, argv.data(), environ) == 0) {
+    if (on_running) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(after_ms));
+      on_running(pid);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  run.out = Slurp(out);
+  run.err = Slurp(err);
+  return run;
+}
+
+// Waits until `file` exists (the scan is over once the CLI says so).
+void WaitForText(const fs::path& file, const std::string& text) {
+  for (int i = 0; i < 400 && Slurp(file).find(text) == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+}
+
+void WriteFile(const fs::path& path, std::size_t size, int seed) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 31 + static_cast<std::size_t>(seed)) & 0xFF);
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST(CliFileCommands, DumpImportAndUpdateAreByteIdenticalInTheEmulatorsStore) {
+  TempDir dir;
+  const fs::path store = dir.path() / "store";
+  fs::create_directory(store);
+  EmulatedLine line({LineDevice("Rack", 0x31, 1, 1)}, store.string(), sim::EffectsShape{64, 4});
+  line.Run();
+  const std::string tty = line.tty();
+
+  // The dump: four blocks of 64 bytes, as the device hands them out.
+  CliRun run = Cli(dir.path(), {"dump", "--port", tty, "--time", "1500", "--device", "Rack", "--blocks", "4",
+                                "--out", (dir.path() / "effects").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string dump = Slurp(dir.path() / "effects.bin");
+  std::string expected;
+  for (int block = 0; block < 4; ++block) {
+    const Bytes data = sim::EffectsBlock(line.line().device(1)->chip_id(), block, 64);
+    expected.append(data.begin(), data.end());
+  }
+  EXPECT_EQ(dump, expected);
+
+  // The dump goes back as a parameter image; firmware from a read-only file.
+  run = Cli(dir.path(), {"import", "--port", tty, "--time", "1500", "--device", "1020304050607031",
+                         (dir.path() / "effects.bin").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Import Parameter Success\n");
+  EXPECT_EQ(Slurp(store / "effects.bin"), dump);
+
+  const fs::path firmware = dir.path() / "firmware.bin";
+  WriteFile(firmware, 5000, 7);
+  fs::permissions(firmware, fs::perms::owner_read);
+  run = Cli(dir.path(), {"update", "--port", tty, "--time", "1500", "--device", "Rack", firmware.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Update Success\n");
+  EXPECT_EQ(Slurp(store / "firmware.bin"), Slurp(firmware));
+}
+
+TEST(CliFileCommands, UpdateIsRefusedUnlessTheNamedDeviceIsAloneAndAnUnpluggedUploadFails) {
+  TempDir dir;
+  EmulatedLine line({LineDevice("One", 0x41, 1, 1), LineDevice("Two", 0x42, 1, 1)});
+  line.Run();
+  const std::string tty = line.tty();
+  const fs::path firmware = dir.path() / "fw.bin";
+  WriteFile(firmware, 400000, 3);
+
+  CliRun run = Cli(dir.path(), {"update", "--port", tty, "--time", "2000", "--device", "One", firmware.string()});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_NE(run.err.find("Only one device can be online when upgrade"), std::string::npos) << run.err;
+
+  ASSERT_EQ(line.Control("unplug 2"), "ok");
+  run = Cli(dir.path(), {"update", "--port", tty, "--time", "1500", "--device", "Two", firmware.string()});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_NE(run.err.find("Is an other devie"), std::string::npos) << run.err;
+
+  // Pulled out once the upload runs: the failure, and the line still works.
+  run = Cli(dir.path(), {"update", "--port", tty, "--time", "1500", "--device", "One", firmware.string()}, 0,
+            [&](pid_t) {
+              WaitForText(dir.path() / "stderr", "scan:");
+              std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+              line.Control("unplug 1");
+            });
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, "Update Fail\n");
+  ASSERT_EQ(line.Control("plug 1"), "ok");
+  run = Cli(dir.path(), {"scan", "--port", tty, "--time", "1500"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("\tOne\t"), std::string::npos) << run.out;
+}
+
+// Values a read gives back exactly as they were stored.
+void Customise(sim::ParameterSet& p, int inputs, int outputs) {
+  for (int c = 0; c < inputs; ++c) {
+    sim::InputChannel& in = p.inputs[static_cast<std::size_t>(c)];
+    in.gain = -120 * (c + 1);
+    in.mute = c == 0;
+    in.polarity = true;
+    in.delay_enable = true;
+    in.delay = 100 + c;
+    in.gate_enable = true;
+    in.gate_start = -40;
+    in.gate_release = -50;
+    in.eq[5] = sim::EqBand{true, 300, 1234, 250, 6};
+  }
+  for (int c = 0; c < outputs; ++c) {
+    sim::OutputChannel& out = p.outputs[static_cast<std::size_t>(c)];
+    out.gain = -250 - 10 * c;
+    out.polarity = true;
+    out.delay_enable = true;
+    out.delay = 300 + c;
+    out.eq[7] = sim::EqBand{true, -400, 2500, 180, 7};
+    out.filters[0] = sim::Filter{true, 1, 2, 80};
+    out.compressor_enable = true;
+    out.compressor_ratio_x10 = 40;
+  }
+}
+
+TEST(CliFileCommands, CopyToTwoDevicesGivesBothTheSourcesCopiedMembersAndKeepsTheirOwn) {
+  TempDir dir;
+  EmulatedLine line({LineDevice("Source", 0x51, 2, 2), LineDevice("Left", 0x52, 2, 2),
+                     LineDevice("Right", 0x53, 1, 2)});
+  Customise(line.line().device(1)->store().current(), 2, 2);
+  sim::ParameterStore& left = line.line().device(2)->store();
+  left.current().inputs[0].route_level[1] = 55;
+  left.current().inputs[0].route_enable[1] = true;
+  left.Rename(4, "Keep me");
+  const sim::ParameterSet left_before = left.current();
+  line.Run();
+
+  const CliRun run = Cli(dir.path(), {"copy", "--port", line.tty(), "--time", "4000", "--from", "Source",
+                                      "--to", "Right,Left,Source"});
+  line.Stop();
+  ASSERT_EQ(run.status, 0) << run.err;
+  // Ascending addresses, one write each.
+  EXPECT_EQ(run.err.find("copied", run.err.find("copied") + 1) != std::string::npos, true) << run.err;
+
+  const sim::ParameterSet& source = line.line().device(1)->store().current();
+  for (int number : {2, 3}) {
+    SCOPED_TRACE(number);
+    const sim::Device& d = *line.line().device(number);
+    const sim::ParameterSet& copy = d.store().current();
+    for (int c = 0; c < d.inputs(); ++c) {
+      sim::InputChannel expected = source.inputs[static_cast<std::size_t>(c)];
+      const sim::InputChannel& got = copy.inputs[static_cast<std::size_t>(c)];
+      expected.route_level = got.route_level;  // the matrix is the destination's own
+      expected.route_enable = got.route_enable;
+      expected.eq[31] = got.eq[31];  // the console keeps 31 bands
+      EXPECT_EQ(got, expected) << "input " << c;
+    }
+    for (int c = 0; c < d.outputs(); ++c) {
+      sim::OutputChannel expected = source.outputs[static_cast<std::size_t>(c)];
+      const sim::OutputChannel& got = copy.outputs[static_cast<std::size_t>(c)];
+      expected.eq[31] = got.eq[31];
+      // The limiter's release travels as its low byte only.
+      expected.limiter_release &= 0xFF;
+      EXPECT_EQ(got, expected) << "output " << c;
+    }
+  }
+  const sim::Device& l = *line.line().device(2);
+  for (std::size_t in = 0; in < 2; ++in)
+    for (std::size_t out = 0; out < 2; ++out) {  // the routes the device has
+      EXPECT_EQ(l.store().current().inputs[in].route_level[out], left_before.inputs[in].route_level[out]);
+      EXPECT_EQ(l.store().current().inputs[in].route_enable[out], left_before.inputs[in].route_enable[out]);
+    }
+  EXPECT_TRUE(l.store().current().inputs[0].route_enable[1]);
+  EXPECT_EQ(l.store().preset(4).name, "Keep me");
+  EXPECT_EQ(l.name(), "Left");
+}
+
+TEST(CliFileCommands, PresetsAndCopyRefusalsThroughTheCommandLine) {
+  TempDir dir;
+  EmulatedLine line({LineDevice("Solo", 0x61, 1, 1)});
+  line.Run();
+  const std::string tty = line.tty();
+  CliRun run = Cli(dir.path(), {"preset", "rename", "2", "Nineteen characters", "--port", tty, "--time", "1500",
+                                "--device", "Solo"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  run = Cli(dir.path(), {"preset", "rename", "2", "Twenty characters!!!", "--port", tty, "--device", "Solo"});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_NE(run.err.find("Name length must less than 20 !"), std::string::npos);
+  run = Cli(dir.path(), {"preset", "list", "--port", tty, "--time", "1500", "--device", "Solo"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("2\tNineteen characters\n"), std::string::npos) << run.out;
+  run = Cli(dir.path(), {"preset", "store", "6", "--port", tty, "--time", "1500", "--device", "Solo"});
+  EXPECT_EQ(run.status, 0) << run.err;
+
+  run = Cli(dir.path(), {"copy", "--port", tty, "--time", "1500", "--from", "Solo", "--to", "Solo"});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_NE(run.err.find("Have None valid Target"), std::string::npos) << run.err;
+  run = Cli(dir.path(), {"copy", "--port", tty, "--time", "1500", "--from", "Nobody", "--to", "1"});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_NE(run.err.find("Invalid Source"), std::string::npos) << run.err;
+
+  // write: a file for two inputs is refused by a one-input device unless
+  // forced; a file that is not there is refused before any scan.
+  const fs::path wide = dir.path() / "wide.ini";
+  DeviceRecord two_inputs(1, std::nullopt, 2, 1, "x");
+  two_inputs.gain[kSideInput][0] = -100;
+  ASSERT_TRUE(WriteParameterFile(&two_inputs, wide).ok);
+  run = Cli(dir.path(), {"write", "--port", tty, "--time", "1500", "--device", "Solo", wide.string()});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_NE(run.err.find("the file holds 2 inputs x 1 outputs, the device has 1 x 1"), std::string::npos) << run.err;
+  run = Cli(dir.path(), {"write", "--port", tty, "--time", "1500", "--device", "Solo", "--force", wide.string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  run = Cli(dir.path(), {"write", "--port", tty, "--device", "Solo", (dir.path() / "none.ini").string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.find("scan:"), std::string::npos) << run.err;
+
+  line.Stop();
+  EXPECT_EQ(line.line().device(1)->store().preset(2).name, "Nineteen characters");
+  EXPECT_EQ(line.line().device(1)->store().current().inputs[0].gain, -100);
+}
+
+TEST(CliCommandLine, HelpVersionPortsAndScanPrintedOnce) {
+  TempDir dir;
+  CliRun run = Cli(dir.path(), {"scan", "--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.rfind("usage: velmora-cli scan ", 0), 0u) << run.out;
+  EXPECT_EQ(run.err, "");
+  run = Cli(dir.path(), {"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("Exit status:"), std::string::npos);
+  run = Cli(dir.path(), {"--version"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.rfind("velmora-cli ", 0), 0u);
+  run = Cli(dir.path(), {"ports", "--port", (dir.path() / "none").string()});
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("no serial ports"), std::string::npos);
+
+  EmulatedLine line({LineDevice("Once", 0x71, 1, 1)});
+  line.Run();
+  run = Cli(dir.path(), {"scan", "--port", line.tty(), "--time", "1500"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("\tOnce\t1x1"), std::string::npos);
+  EXPECT_EQ(run.err.find("Once"), std::string::npos) << run.err;  // the list on stdout only
+}
+
+TEST(CliCommandLine, CtrlCEndsAReadWithStatus130AndNoFile) {
+  TempDir dir;
+  EmulatedLine line({LineDevice("Big", 0x81, 8, 8)});
+  line.Run();
+  const fs::path out = dir.path() / "big.ini";
+  const CliRun run = Cli(dir.path(), {"read", "--port", line.tty(), "--time", "1500", "--device", "Big",
+                                      "--out", out.string()},
+                         0, [&](pid_t pid) {
+                           WaitForText(dir.path() / "stderr", "scan:");
+                           std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+                           kill(pid, SIGINT);
+                         });
+  EXPECT_EQ(run.status, 130);
+  EXPECT_NE(run.err.find("interrupted"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("Synchronize from device fail"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(out));
+}
+
+}  // namespace
+}  // namespace velmora::testing
