@@ -65,6 +65,9 @@ void MainWindow::BindPages() {
   navigation_.Bind(notify_table_);
   channels_.Bind(notify_table_);
   energy_.Bind(notify_table_, refresh_table_);
+  channel_pages_.Bind(notify_table_, refresh_table_);
+  delay_pages_.Bind(notify_table_, refresh_table_);
+  matrix_.Bind(notify_table_, refresh_table_);
 }
 
 void MainWindow::BuildTimerTable() {
