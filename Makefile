@@ -4,13 +4,16 @@
 #   make test                    install missing packages, build, run every test
 #   make test-sanitizers         the suite under ASan+UBSan, the link engine under TSan
 #   make bench                   the benchmarks, with their figures
+#   make fuzz                    build the libFuzzer targets with clang, run each FUZZ_SECONDS
 
 BUILD      ?= build
 GENERATOR  ?= Ninja
 JOBS       ?= $(shell nproc)
 PORT       ?=
+FUZZ_SECONDS ?= 5
+FUZZERS    := fuzz_reply_search fuzz_profile fuzz_layout
 
-.PHONY: all deps configure build run test test-asan test-tsan test-sanitizers bench clean
+.PHONY: all deps configure build run test test-asan test-tsan test-sanitizers bench fuzz clean
 
 all: build
 
@@ -45,5 +48,18 @@ test-sanitizers: test-asan test-tsan
 bench: build
 	@scripts/bench.sh $(BUILD)
 
+# Only the three fuzz targets are built (a few files each); each runs over a
+# copy of its committed seed corpus, so new inputs never land in the repository.
+fuzz: deps
+	@CXX=clang++ cmake -S . -B build-fuzz -G $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_FUZZ=ON -DVELMORA_GUI=OFF >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target velmora_fuzzers
+	@for f in $(FUZZERS); do \
+	  rm -rf build-fuzz/corpus/$$f && mkdir -p build-fuzz/corpus/$$f && \
+	  build-fuzz/fuzz/$$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    build-fuzz/corpus/$$f fuzz/corpus/$${f#fuzz_} >build-fuzz/$$f.log 2>&1; status=$$?; \
+	  echo "$$f: $$(grep -o 'stat::number_of_executed_units: *[0-9]*' build-fuzz/$$f.log)"; \
+	  [ $$status -eq 0 ] || { tail -n 40 build-fuzz/$$f.log; exit 1; }; \
+	done
+
 clean:
-	rm -rf build build-asan build-tsan
+	rm -rf build build-asan build-tsan build-fuzz

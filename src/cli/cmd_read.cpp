@@ -18,6 +18,12 @@ int RunRead(int argc, char** argv) {
   const auto out = parsed.args.value("out");
   if (!out || out->empty()) return UsageError(self, "--out FILE.ini is required");
 
+  // A read takes half a minute: find out first whether its result can be kept.
+  if (const profile::Status writable = profile::ProbeWritable(*out); !writable.ok) {
+    std::fprintf(stderr, "velmora-cli: cannot write %s: %s\n", out->c_str(), writable.reason.c_str());
+    return kExitFailed;
+  }
+
   int exit = kExitOk;
   auto line = OpenAndScan(self, parsed.args, exit);
   if (!line) return exit;

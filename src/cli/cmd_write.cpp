@@ -7,12 +7,13 @@
 #include "cli/command.h"
 #include "cli/flow_command.h"
 #include "model/parameter_file.h"
+#include "protocol/write_all_job.h"
 
 namespace velmora::cli {
 
 int RunWrite(int argc, char** argv) {
   const Command* self = FindCommand("write");
-  const ParseResult parsed = ParseArgs(argc, argv, 1, ScanOptions({{"address"}, {}}));
+  const ParseResult parsed = ParseArgs(argc, argv, 1, ScanOptions({{"address"}, {"force"}}));
   if (!parsed.error.empty()) return UsageError(self, parsed.error);
   std::string error;
   const auto address = ReadAddress(parsed.args, error);
@@ -30,16 +31,37 @@ int RunWrite(int argc, char** argv) {
   if (!line) return exit;
   DeviceRecord* device = line->session->DeviceAt(*address);
   if (!device) return kExitFailed;
+  // Nothing is sent before the user knows what the file lacks.
+  const ParameterFileRead check = CheckParameterFile(*device, file);
+  if (!check.status.ok) {
+    std::fprintf(stderr, "velmora-cli: cannot read %s: %s\n", file.c_str(), check.status.reason.c_str());
+    return kExitFailed;
+  }
+  if (check.missing_values > 0) {
+    std::fprintf(stderr, "velmora-cli: %s lacks %zu of the %zu parameters of device %ld; ",
+                 file.c_str(), check.missing_values, check.expected_values, *address);
+    if (!parsed.args.has("force")) {
+      std::fprintf(stderr, "nothing was written (give --force to write them as 0 or their minimum)\n");
+      return kExitFailed;
+    }
+    std::fprintf(stderr, "writing them as 0 or their minimum (--force)\n");
+  }
   const ParameterFileRead read = ReadParameterFile(device, file);
   if (!read.status.ok) {
     std::fprintf(stderr, "velmora-cli: cannot read %s: %s\n", file.c_str(), read.status.reason.c_str());
     return kExitFailed;
   }
-  if (read.clamped_values > 0)
-    std::fprintf(stderr, "velmora-cli: %zu values in %s were out of range and were clamped\n",
+  if (read.clamped_values > 0) {
+    std::fprintf(stderr, "velmora-cli: %zu values in %s were out of range and were clamped:",
                  read.clamped_values, file.c_str());
+    for (const std::string& key : read.clamped) std::fprintf(stderr, " %s", key.c_str());
+    std::fprintf(stderr, "\n");
+  }
   if (!line->session->RunSequence(protocol::SequenceKind::kWriteAll, *device)) {
-    std::fprintf(stderr, "velmora-cli: the write was interrupted\n");
+    if (line->session->last_failure() == protocol::SequenceFailure::kDeviceStoppedAnswering)
+      std::fprintf(stderr, "velmora-cli: %s\n", protocol::kDeviceStoppedAnsweringText.data());
+    else
+      std::fprintf(stderr, "velmora-cli: the write was interrupted\n");
     return kExitFailed;
   }
   std::fprintf(stderr, "wrote %s to device %ld (%s)\n", file.c_str(), *address, device->name.c_str());

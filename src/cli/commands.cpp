@@ -18,8 +18,9 @@ const std::vector<Command>& Commands() {
        "find the devices on the line: address, chip id, name, inputs x outputs", &RunScan},
       {"read", "--port P [--baud B] [--time MS] --address N --out FILE.ini",
        "scan, read one device's whole parameter set and save it as a parameter file", &RunRead},
-      {"write", "--port P [--baud B] [--time MS] --address N FILE.ini",
-       "scan, load a parameter file and write it all to one device", &RunWrite},
+      {"write", "--port P [--baud B] [--time MS] --address N [--force] FILE.ini",
+       "scan, load a parameter file and write it all to one device (--force: even when the file "
+       "lacks parameters the device has)", &RunWrite},
       {"meters", "--port P [--baud B] [--time MS] [--count K]",
        "scan, then print every device's online state and levels (dBv) each round", &RunMeters},
       {"settings", "[--skin DIR|ZIP] [--settings-folder DIR]",

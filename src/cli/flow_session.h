@@ -29,6 +29,8 @@ class FlowSession : public protocol::FlowOwner {
 
   // Kind 0 or 1 on `device`, until it ends; true when it did not fail.
   bool RunSequence(protocol::SequenceKind kind, DeviceRecord& device);
+  // Why the last sequence failed, where it knows more than that.
+  protocol::SequenceFailure last_failure() const { return flows_.sequence().failure(); }
 
   // The meter poll; `on_round` is called after every device has a new reading.
   // Runs until `rounds` rounds are done (0: until interrupted).

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "link/reply_index.h"
+
 namespace velmora {
 
 namespace {
@@ -94,12 +96,26 @@ std::optional<Bytes> ExtractReply(ByteView read) {
 bool ReplyMatches(ByteView request, ByteView reply) {
   if (request.size() < kMinFrameLength || reply.size() < kMinFrameLength) return false;
   const std::uint8_t cls = reply[kOffClass];
+  // Only a scan or identity request is answered in class 0xF2: the answer to a
+  // WriteDeviceName must not pass for the reply to the read that follows it.
   if (cls == static_cast<std::uint8_t>(FrameClass::kScan))
-    return request[kOffAddress] == static_cast<std::uint8_t>(~reply[kOffAddress]);
+    return request[kOffClass] == static_cast<std::uint8_t>(FrameClass::kScan) &&
+           request[kOffAddress] == static_cast<std::uint8_t>(~reply[kOffAddress]);
   if (cls == static_cast<std::uint8_t>(FrameClass::kReply))
     return reply[kOffOpcode] == request[kOffOpcode] &&
-           reply[kOffAddress] == request[kOffAddress];
+           reply[kOffAddress] == request[kOffAddress] && ReplyIndexMatches(request, reply);
   return false;
+}
+
+std::optional<Bytes> ExtractMatchingReply(ByteView request, ByteView read) {
+  while (true) {
+    std::optional<Bytes> reply = ExtractReply(read);
+    if (!reply) return std::nullopt;
+    if (ReplyMatches(request, *reply)) return reply;
+    // Past the whole frame that answered something else.
+    const std::size_t end = *FindReply(read) + reply->size();
+    read = read.subspan(end);
+  }
 }
 
 Bytes MakeScanCollisionReply() {

@@ -67,8 +67,15 @@ std::optional<std::size_t> FindReply(ByteView read);
 // The reply found by FindReply, copied to exactly its length.
 std::optional<Bytes> ExtractReply(ByteView read);
 
-// Whether a valid reply answers the request that was sent.
+// Whether a valid reply answers the request that was sent: for class 0xF8 the
+// address, the opcode and the index bytes the request carries (reply_index.h).
 bool ReplyMatches(ByteView request, ByteView reply);
+
+// The first valid reply among the bytes read that answers `request`. Valid
+// replies to something else (a late answer to an earlier request) are skipped;
+// as in FindReply, a plausible frame with a bad checksum ends the search. Each
+// search after a skipped reply looks at most kMaxReplyRead bytes ahead.
+std::optional<Bytes> ExtractMatchingReply(ByteView request, ByteView read);
 
 // The replies the link engine makes up when a device does not answer properly.
 Bytes MakeScanCollisionReply();

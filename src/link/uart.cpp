@@ -194,6 +194,7 @@ void CUart::RunTransactionCycle() {
         const Bytes frame = std::move(send_queue_.front());
         send_queue_.pop_front();
         if (IsOpen()) {
+          DiscardStaleBytes();
           bool done = false;
           for (int attempt = 0; attempt < kAttempts && !done; ++attempt) {
             if (attempt > 0) SleepFor(kRetryPauseMs, send_running_);
@@ -210,6 +211,18 @@ void CUart::RunTransactionCycle() {
   SleepFor(had_frame ? kPauseAfterFrameMs : kPauseWhenIdleMs, send_running_);
 }
 
+// Called with queue_mutex_ held. Bytes that arrived since the last transaction
+// (a reply that came after its window closed) belong to no request: the monitor
+// shows them, and the next request never takes them for its reply.
+void CUart::DiscardStaleBytes() {
+  std::array<std::uint8_t, kMonitorRead> buffer{};
+  for (int i = 0; i < 4; ++i) {  // a few reads empty what can arrive at 115200 baud
+    const std::size_t n = ReadPort(buffer);
+    if (n == 0) return;
+    RecordReceived(ByteView(buffer.data(), n));
+  }
+}
+
 bool CUart::Attempt(const Bytes& frame) {
   if (frame.size() < kMinFrameLength) {
     // Too short to carry a class and an opcode: written, never answered.
@@ -223,16 +236,19 @@ bool CUart::Attempt(const Bytes& frame) {
   if (opcode == kOpcodeStorePreset) return true;
 
   SleepFor(ReplyWaitMs(opcode), send_running_);
-  std::array<std::uint8_t, kTransactionRead> buffer{};
-  const std::size_t n = ReadPort(buffer);
+  // A full buffer may hold a late reply before the awaited one (two EQ replies
+  // are 332 bytes): then what follows is read too, so that both can be seen.
+  std::array<std::uint8_t, 2 * kTransactionRead> buffer{};
+  std::size_t n = ReadPort(std::span(buffer).first(kTransactionRead));
+  if (n == kTransactionRead) n += ReadPort(std::span(buffer).subspan(kTransactionRead));
   const ByteView read(buffer.data(), n);
   if (n > 0) RecordReceived(read);
 
   const bool scan_query = cls == kClassScan && opcode == kOpcodeScanQuery;
   if (n == 0) return false;
   if (n >= kMinFrameLength) {
-    std::optional<Bytes> reply = ExtractReply(read);
-    if (reply && ReplyMatches(frame, *reply)) {
+    std::optional<Bytes> reply = ExtractMatchingReply(frame, read);
+    if (reply) {
       reply_queue_.push_back(std::move(*reply));
       return true;
     }

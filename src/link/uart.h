@@ -96,6 +96,7 @@ class CUart : public LinkQueue {
   void RunTransactionCycle();
   // One attempt of a transaction; true when Q is done (answered or not to be read).
   bool Attempt(const Bytes& frame);
+  void DiscardStaleBytes();
   void RecordReceived(ByteView bytes);
   std::size_t ReadPort(std::span<std::uint8_t> buffer);
   // Interruptible sleep: false when `running` was cleared meanwhile.

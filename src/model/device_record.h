@@ -53,6 +53,22 @@ inline constexpr std::int32_t kEqQMax = 12800;     // Q 128
 inline constexpr std::int32_t kFrequencyMin = 20;  // Hz
 inline constexpr std::int32_t kFrequencyMax = 20000;
 inline constexpr std::int32_t kDelayMaxWithoutSlider = 2205;  // 50 ms
+inline constexpr std::int32_t kDelayMin = 0;
+inline constexpr std::int32_t kFilterTypeMax = 2;
+inline constexpr std::int32_t kFilterSlopeMax = 7;
+
+// Ranges of the values whose pages take their limits from the layout: the
+// widest values their wire fields carry without wrapping (threshold offsets
+// at their default 0), so that a value from a file reaches the device as
+// written or not beyond the field's end.
+inline constexpr std::int32_t kRouterMin = 0;                // a byte
+inline constexpr std::int32_t kRouterMax = 255;
+inline constexpr std::int32_t kGateThresholdMin = -200;      // a byte holding value + 200
+inline constexpr std::int32_t kGateThresholdMax = 55;
+inline constexpr std::int32_t kCompressorTimeMax = 65535;    // u16
+inline constexpr std::int32_t kCompressorRatioMax = 6553;    // ratio x 10 in a u16
+inline constexpr std::int32_t kCompressorThresholdMin = -32767;  // its negation in an s16
+inline constexpr std::int32_t kCompressorThresholdMax = 32767;
 
 using ChipId = std::array<std::uint8_t, kChipIdSize>;
 

@@ -1,5 +1,6 @@
 #include "model/parameter_file.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -34,7 +35,30 @@ auto Slot(Array& table, std::int64_t i, std::int64_t j, std::int64_t k)
 
 std::string Name(const char* prefix, std::int64_t n) { return prefix + std::to_string(n); }
 
-enum class Rule { kPlain, kInputBandType };
+// How a key's number becomes its member: plain, clamped to a range, or an
+// input band's type (0 stands for peaking).
+struct Rule {
+  bool input_band_type = false;
+  bool ranged = false;
+  std::int32_t min = 0;
+  std::int32_t max = 0;
+};
+constexpr Rule kPlain{};
+constexpr Rule kInputBandType{true};
+constexpr Rule Range(std::int32_t min, std::int32_t max) { return {false, true, min, max}; }
+
+constexpr Rule kGain = Range(kGainMin, kGainMax);
+constexpr Rule kDelay = Range(kDelayMin, kDelayMaxWithoutSlider);
+constexpr Rule kFrequency = Range(kFrequencyMin, kFrequencyMax);
+constexpr Rule kEqGain = Range(kEqGainMin, kEqGainMax);
+constexpr Rule kEqQ = Range(kEqQMin, kEqQMax);
+constexpr Rule kFilterType = Range(0, kFilterTypeMax);
+constexpr Rule kFilterSlope = Range(0, kFilterSlopeMax);
+constexpr Rule kGateThreshold = Range(kGateThresholdMin, kGateThresholdMax);
+constexpr Rule kCompressorTime = Range(0, kCompressorTimeMax);
+constexpr Rule kCompressorRatio = Range(0, kCompressorRatioMax);
+constexpr Rule kCompressorThreshold = Range(kCompressorThresholdMin, kCompressorThresholdMax);
+constexpr Rule kRouterLevel = Range(kRouterMin, kRouterMax);
 
 // Every key of a parameter file, in file order, with the record member it
 // holds: visit(section, key, pointer-or-null, rule). Writing and reading both
@@ -42,66 +66,65 @@ enum class Rule { kPlain, kInputBandType };
 template <typename Record, typename Visit>
 void WalkParameterFile(Record& r, Visit&& visit) {
   const auto bands = [&](const std::string& section, int side, std::int64_t c) {
-    const Rule type_rule = side == kSideInput ? Rule::kInputBandType : Rule::kPlain;
+    const Rule type_rule = side == kSideInput ? kInputBandType : kPlain;
     for (std::int64_t b = 0; b < r.equalizer_band_count[static_cast<std::size_t>(side)]; ++b) {
-      visit(section, Name("equalizer_enable_", b), Slot(r.equalizer_enable, side, c, b),
-            Rule::kPlain);
+      visit(section, Name("equalizer_enable_", b), Slot(r.equalizer_enable, side, c, b), kPlain);
       visit(section, Name("equalizer_frequence_", b), Slot(r.equalizer_frequence, side, c, b),
-            Rule::kPlain);
-      visit(section, Name("equalizer_gain_", b), Slot(r.equalizer_gain, side, c, b), Rule::kPlain);
-      visit(section, Name("equalizer_q_", b), Slot(r.equalizer_q, side, c, b), Rule::kPlain);
+            kFrequency);
+      visit(section, Name("equalizer_gain_", b), Slot(r.equalizer_gain, side, c, b), kEqGain);
+      visit(section, Name("equalizer_q_", b), Slot(r.equalizer_q, side, c, b), kEqQ);
       visit(section, Name("equalizer_type_", b), Slot(r.equalizer_type, side, c, b), type_rule);
     }
   };
-  const Rule plain = Rule::kPlain;
+  const Rule plain = kPlain;
 
   for (std::int64_t c = 0; c < r.channel_count[0]; ++c) {
     const std::string s = Name("input ", c);
-    visit(s, "gain", Slot(r.gain, kSideInput, c), plain);
+    visit(s, "gain", Slot(r.gain, kSideInput, c), kGain);
     visit(s, "mute", Slot(r.mute, kSideInput, c), plain);
     visit(s, "polarity", Slot(r.polarity, kSideInput, c), plain);
-    visit(s, "delay", Slot(r.delay, kSideInput, c), plain);
+    visit(s, "delay", Slot(r.delay, kSideInput, c), kDelay);
     visit(s, "delay_enable", Slot(r.delay_enable, kSideInput, c), plain);
     visit(s, "noise_gate_enable", Slot(r.noise_gate_enable, c), plain);
-    visit(s, "noise_gate_release_gate", Slot(r.noise_gate_release_gate, c), plain);
+    visit(s, "noise_gate_release_gate", Slot(r.noise_gate_release_gate, c), kGateThreshold);
     visit(s, "noise_gate_release_time", Slot(r.noise_gate_release_time, c), plain);
-    visit(s, "noise_gate_start_gate", Slot(r.noise_gate_start_gate, c), plain);
+    visit(s, "noise_gate_start_gate", Slot(r.noise_gate_start_gate, c), kGateThreshold);
     visit(s, "noise_gate_start_time", Slot(r.noise_gate_start_time, c), plain);
     bands(s, kSideInput, c);
   }
 
   for (std::int64_t c = 0; c < r.channel_count[1]; ++c) {
     const std::string s = Name("output ", c);
-    visit(s, "gain", Slot(r.gain, kSideOutput, c), plain);
+    visit(s, "gain", Slot(r.gain, kSideOutput, c), kGain);
     visit(s, "mute", Slot(r.mute, kSideOutput, c), plain);
     visit(s, "polarity", Slot(r.polarity, kSideOutput, c), plain);
-    visit(s, "delay", Slot(r.delay, kSideOutput, c), plain);
+    visit(s, "delay", Slot(r.delay, kSideOutput, c), kDelay);
     visit(s, "delay_enable", Slot(r.delay_enable, kSideOutput, c), plain);
     visit(s, "compressor_enable", Slot(r.compressor_enable, c), plain);
-    visit(s, "compressor_ratio", Slot(r.compressor_ratio, c), plain);
-    visit(s, "compressor_release_time", Slot(r.compressor_release_time, c), plain);
-    visit(s, "compressor_start_gate", Slot(r.compressor_start_gate, c), plain);
-    visit(s, "compressor_start_time", Slot(r.compressor_start_time, c), plain);
+    visit(s, "compressor_ratio", Slot(r.compressor_ratio, c), kCompressorRatio);
+    visit(s, "compressor_release_time", Slot(r.compressor_release_time, c), kCompressorTime);
+    visit(s, "compressor_start_gate", Slot(r.compressor_start_gate, c), kCompressorThreshold);
+    visit(s, "compressor_start_time", Slot(r.compressor_start_time, c), kCompressorTime);
     visit(s, "limit_enable", Slot(r.limit_enable, c), plain);
     visit(s, "limit_release_time", Slot(r.limit_release_time, c), plain);
     visit(s, "limit_start_gate", Slot(r.limit_start_gate, c), plain);
     visit(s, "filter_low_pass_enable", Slot(r.filter_enable, kSideOutput, c, kLowPass), plain);
     visit(s, "filter_low_pass_frequence", Slot(r.filter_frequence, kSideOutput, c, kLowPass),
-          plain);
-    visit(s, "filter_low_pass_slope", Slot(r.filter_slope, kSideOutput, c, kLowPass), plain);
-    visit(s, "filter_low_pass_type", Slot(r.filter_type, kSideOutput, c, kLowPass), plain);
+          kFrequency);
+    visit(s, "filter_low_pass_slope", Slot(r.filter_slope, kSideOutput, c, kLowPass), kFilterSlope);
+    visit(s, "filter_low_pass_type", Slot(r.filter_type, kSideOutput, c, kLowPass), kFilterType);
     visit(s, "filter_high_pass_enable", Slot(r.filter_enable, kSideOutput, c, kHighPass), plain);
     visit(s, "filter_high_pass_frequence", Slot(r.filter_frequence, kSideOutput, c, kHighPass),
-          plain);
-    visit(s, "filter_high_pass_slope", Slot(r.filter_slope, kSideOutput, c, kHighPass), plain);
-    visit(s, "filter_high_pass_type", Slot(r.filter_type, kSideOutput, c, kHighPass), plain);
+          kFrequency);
+    visit(s, "filter_high_pass_slope", Slot(r.filter_slope, kSideOutput, c, kHighPass), kFilterSlope);
+    visit(s, "filter_high_pass_type", Slot(r.filter_type, kSideOutput, c, kHighPass), kFilterType);
     bands(s, kSideOutput, c);
   }
 
   for (std::int64_t i = 0; i < r.channel_count[0]; ++i) {
     for (std::int64_t o = 0; o < r.channel_count[1]; ++o) {
       const std::string key = "in_" + std::to_string(i) + "_out_" + std::to_string(o);
-      visit("router", key, Slot(r.router, i, o), plain);
+      visit("router", key, Slot(r.router, i, o), kRouterLevel);
       visit("router", key + "_enable", Slot(r.router_enable, i, o), plain);
     }
   }
@@ -127,7 +150,7 @@ profile::Status WriteParameterFile(const DeviceRecord* record, const std::filesy
   WalkParameterFile(*record, [&](const std::string& section, const std::string& key,
                                  const auto* member, Rule rule) {
     std::int32_t value = member ? static_cast<std::int32_t>(*member) : 0;
-    if (rule == Rule::kInputBandType && value == kEqPeaking) value = 0;
+    if (rule.input_band_type && value == kEqPeaking) value = 0;
     session.WriteString(section, key, std::to_string(value));
   });
   return session.Commit();
@@ -152,11 +175,19 @@ ParameterFileRead ReadParameterFile(DeviceRecord* record, const std::filesystem:
 
   WalkParameterFile(*record, [&](const std::string& section, const std::string& key, auto* member,
                                  Rule rule) {
+    if (!member) return;  // beyond the record's tables: the device has no such value
+    ++result.expected_values;
+    const bool present = session.document().Get(section, key).has_value();
+    if (!present) ++result.missing_values;
     const DecimalValue number = StandardDecimal(session.GetString(section, key, "0", kValueBuffer));
-    if (number.clamped) ++result.clamped_values;
-    if (!member) return;
     std::int32_t value = number.value;
-    if (rule == Rule::kInputBandType && value == 0) value = kEqPeaking;
+    if (rule.ranged) value = std::clamp(value, rule.min, rule.max);
+    // A missing key's 0 is clamped too, but only what the file says is reported.
+    if (present && (number.clamped || value != number.value)) {
+      ++result.clamped_values;
+      result.clamped.push_back(section + "/" + key);
+    }
+    if (rule.input_band_type && value == 0) value = kEqPeaking;
     using Member = std::remove_pointer_t<decltype(member)>;
     if constexpr (std::is_same_v<Member, bool>)
       *member = value != 0;
@@ -164,6 +195,11 @@ ParameterFileRead ReadParameterFile(DeviceRecord* record, const std::filesystem:
       *member = value;
   });
   return result;
+}
+
+ParameterFileRead CheckParameterFile(const DeviceRecord& record, const std::filesystem::path& path) {
+  DeviceRecord copy = record;
+  return ReadParameterFile(&copy, path);
 }
 
 }  // namespace velmora

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "model/device_record.h"
 #include "platform/profile/profile_file.h"
@@ -18,13 +20,24 @@ profile::Status WriteParameterFile(const DeviceRecord* record, const std::filesy
 
 struct ParameterFileRead {
   profile::Status status;
-  std::size_t clamped_values = 0;  // numbers beyond 32 bits, clamped to the range
+  // Values beyond the documented range of their parameter (numbers beyond 32
+  // bits included), clamped to it; `clamped` names each as "section/key".
+  std::size_t clamped_values = 0;
+  std::vector<std::string> clamped;
+  // Keys the record's channel and band counts need, and how many of them the
+  // file lacks (those read as 0, then clamped; an input band's type as 1).
+  std::size_t expected_values = 0;
+  std::size_t missing_values = 0;
 };
 
-// Reads every section and key, in file order, into the record; a missing key
-// reads as 0 (an input band's type then as 1). A file that cannot be opened, or
+// Reads every section and key, in file order, into the record; every value
+// lands clamped to its parameter's range. A file that cannot be opened, or
 // holds no "input %d", "output %d" or "router" section at all, is refused and
 // leaves the record unchanged. Nothing is done for a null record.
 ParameterFileRead ReadParameterFile(DeviceRecord* record, const std::filesystem::path& path);
+
+// What ReadParameterFile would report for `record`, without changing it: the
+// window asks with it ("N of M parameters are missing") before loading.
+ParameterFileRead CheckParameterFile(const DeviceRecord& record, const std::filesystem::path& path);
 
 }  // namespace velmora

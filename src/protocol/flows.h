@@ -32,6 +32,7 @@ class Flows {
   FlowContext& context() { return context_; }
   ScanMachine& scan() { return scan_; }
   TransferSequence& sequence() { return sequence_; }
+  const TransferSequence& sequence() const { return sequence_; }
   MeterPoll& meters() { return meters_; }
 
  private:

@@ -39,7 +39,10 @@ ReadAllJob::StepResult ReadAllJob::RunStep(DeviceRecord& record, LinkQueue& link
       return StepResult::kRunning;
     default: {
       const auto reply = link.PopReply();
-      if (reply && Answered(items_[item_].apply(record, *reply))) {
+      // A reply must answer this item's request, index bytes included: a late
+      // answer to the previous channel or band block would fill the wrong place.
+      if (reply && ReplyMatches(items_[item_].request, *reply) &&
+          Answered(items_[item_].apply(record, *reply))) {
         misses_ = 0;
         if (++item_ >= items_.size()) return StepResult::kEnded;
         step_state_ = 1;

@@ -12,6 +12,12 @@ namespace velmora::protocol {
 
 enum class JobStatus { kRunning, kSucceeded, kFailed };
 
+// Why a job failed, where the owner can say more than that it failed.
+enum class SequenceFailure {
+  kNone,
+  kDeviceStoppedAnswering,  // a write-all lost its device: its settings are unknown
+};
+
 class SequenceJob {
  public:
   virtual ~SequenceJob() = default;
@@ -23,6 +29,7 @@ class SequenceJob {
   // Progress for the owner: units done of the total (steps, batches).
   virtual int done_units() const = 0;
   virtual int total_units() const = 0;
+  virtual SequenceFailure failure() const { return SequenceFailure::kNone; }
 };
 
 }  // namespace velmora::protocol

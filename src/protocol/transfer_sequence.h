@@ -37,6 +37,8 @@ class TransferSequence {
 
   bool done() const { return done_; }
   bool failed() const { return failed_; }  // of the last sequence that ended
+  // Why it failed, when its job knows more (kNone otherwise).
+  SequenceFailure failure() const { return job_ ? job_->failure() : SequenceFailure::kNone; }
   const SequenceJob* job() const { return job_.get(); }
   int pre_delay_ms() const { return pre_delay_ms_; }
   std::uint32_t device_address() const { return address_; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "protocol/catalogue_opcodes.h"
+#include "protocol/catalogue_read.h"
 #include "protocol/deferred_writes.h"
 
 namespace velmora::protocol {
@@ -54,16 +56,108 @@ std::vector<Bytes> WriteAllBatch(const DeviceRecord& r, const ProgramSettings& s
   return frames;
 }
 
+WriteAllJob::Answer WriteAllJob::TakeStatus(const DeviceRecord& record, LinkQueue& link) {
+  const auto address = static_cast<std::uint8_t>(record.address & 0xFF);
+  while (auto reply = link.PopReply()) {
+    const Bytes& r = *reply;
+    if (r.size() < reply_len::kReadStatusMin || r[kOffOpcode] != op::kReadStatus ||
+        r[kOffAddress] != address)
+      continue;  // nothing else is asked for meanwhile
+    // Bytes 5..10 all 0xFF: the link engine's reply for a device that said nothing.
+    const bool made_up = std::all_of(r.begin() + 5, r.begin() + 11, [](std::uint8_t b) { return b == 0xFF; });
+    return made_up ? Answer::kSilent : Answer::kAnswered;
+  }
+  return Answer::kNone;
+}
+
+void WriteAllJob::SplitBatch(const DeviceRecord& record) {
+  std::vector<Bytes> frames = WriteAllBatch(record, settings_, batch_);
+  const std::size_t count = std::max<std::size_t>(1, (frames.size() + kChunkFrames - 1) / kChunkFrames);
+  for (std::size_t i = 0, begin = 0; i < count; ++i) {
+    const std::size_t end = frames.size() * (i + 1) / count;
+    chunks_.emplace_back(std::make_move_iterator(frames.begin() + static_cast<std::ptrdiff_t>(begin)),
+                         std::make_move_iterator(frames.begin() + static_cast<std::ptrdiff_t>(end)));
+    begin = end;
+  }
+}
+
+JobStatus WriteAllJob::Fail() {
+  failure_ = SequenceFailure::kDeviceStoppedAnswering;
+  return JobStatus::kFailed;
+}
+
 JobStatus WriteAllJob::Tick(DeviceRecord& record, LinkQueue& link) {
   total_ = WriteAllBatchCount(record);
-  if (wait_ms_ > 0) {
-    wait_ms_ -= 100;
-    return JobStatus::kRunning;
+  const auto address = static_cast<std::uint8_t>(record.address & 0xFF);
+  ++ticks_since_batch_;
+
+  // Waits for the status asked after a probe or a chunk; kNone while it may still come.
+  bool timed_out = false;
+  auto await = [&]() {
+    Answer answer = TakeStatus(record, link);
+    if (answer == Answer::kNone && ++wait_ticks_ >= kStatusWaitTicks) {
+      timed_out = true;
+      answer = Answer::kSilent;
+    }
+    return answer;
+  };
+
+  switch (state_) {
+    case State::kProbe:
+      link.Enqueue(ReadStatus(address));
+      wait_ticks_ = 0;
+      state_ = State::kAwaitProbe;
+      return JobStatus::kRunning;
+    case State::kAwaitProbe: {
+      const Answer answer = await();
+      if (answer == Answer::kNone) return JobStatus::kRunning;
+      if (answer == Answer::kSilent) {
+        // Not even the link engine's made-up reply: the line carries nothing
+        // (its port closed), so waiting longer cannot help.
+        if (timed_out || --probes_left_ <= 0) return Fail();
+        state_ = State::kProbe;
+        return JobStatus::kRunning;
+      }
+      probes_left_ = kProbeBudget;
+      state_ = State::kNextChunk;
+      break;  // the device is there: write at once
+    }
+    case State::kAwaitChunk: {
+      const Answer answer = await();
+      if (answer == Answer::kNone) return JobStatus::kRunning;
+      if (answer == Answer::kSilent) {
+        // The device may have gone at any point of the chunk: none of it counts.
+        if (chunk_rewritten_) return Fail();
+        chunk_rewritten_ = true;
+        ++rewritten_chunks_;
+        state_ = State::kProbe;
+        return JobStatus::kRunning;
+      }
+      chunks_.pop_front();
+      chunk_rewritten_ = false;
+      if (chunks_.empty()) ++batch_;
+      state_ = State::kNextChunk;
+      break;
+    }
+    case State::kNextChunk:
+    case State::kDrain:
+      break;
   }
-  if (batch_ < total_) {
-    for (const Bytes& frame : WriteAllBatch(record, settings_, batch_)) link.Enqueue(frame);
-    ++batch_;
-    wait_ms_ = kBatchGapMs;
+
+  if (state_ == State::kNextChunk && chunks_.empty()) {
+    if (batch_ >= total_) {
+      state_ = State::kDrain;
+    } else {
+      if (batch_ > 0 && ticks_since_batch_ < kBatchGapMs / 100 + 1) return JobStatus::kRunning;
+      SplitBatch(record);
+      ticks_since_batch_ = 0;
+    }
+  }
+  if (state_ == State::kNextChunk) {
+    for (const Bytes& frame : chunks_.front()) link.Enqueue(frame);
+    link.Enqueue(ReadStatus(address));
+    wait_ticks_ = 0;
+    state_ = State::kAwaitChunk;
     return JobStatus::kRunning;
   }
   return link.IsSendQueueEmpty() ? JobStatus::kSucceeded : JobStatus::kRunning;

@@ -1,9 +1,20 @@
 #pragma once
-// Kind 1: writes a whole record to its device, one channel per batch, the
-// batches 800 ms apart (nine ticks), then waits for the send queue to drain.
-// Every frame is the one the deferred write of the same parameter would send.
-// A write-all never fails: nothing is answered.
+// Kind 1: writes a whole record to its device, one channel per batch, then
+// waits for the send queue to drain. Every frame is the one the deferred write
+// of the same parameter would send.
+//
+// Writes are never answered, so a device that leaves the line in the middle
+// would take nothing and the console would not know. The job therefore sends
+// each batch in chunks of at most kChunkFrames frames, each followed by a
+// ReadStatus: a chunk counts as written once the device answers after it (and
+// it answered before it, since each chunk starts after the previous answer or
+// a probe). A chunk without an answer is written once more as soon as a probe
+// finds the device again; a second miss, or a device silent for the whole
+// probe budget, ends the write-all with kDeviceStoppedAnswering. Batches start
+// at least kBatchGapMs apart, as before; in practice the line is slower.
 
+#include <deque>
+#include <string_view>
 #include <vector>
 
 #include "link/frame.h"
@@ -22,9 +33,20 @@ std::vector<Bytes> WriteAllBatch(const DeviceRecord& record, const ProgramSettin
                                  int batch);
 int WriteAllBatchCount(const DeviceRecord& record);
 
+inline constexpr std::string_view kDeviceStoppedAnsweringText =
+    "the device stopped answering; its settings are unknown";
+
 class WriteAllJob : public SequenceJob {
  public:
   static constexpr int kBatchGapMs = 800;
+  // About one second of line time per chunk: a device gone for a second or
+  // more always misses a ReadStatus.
+  static constexpr std::size_t kChunkFrames = 20;
+  // Ticks to wait for the answer to one ReadStatus: the chunk before it (about
+  // 1.1 s) and two attempts fit easily; only a closed port leaves it unanswered.
+  static constexpr int kStatusWaitTicks = 30;
+  // Probes for a device that did not answer, about 3 s in all.
+  static constexpr int kProbeBudget = 10;
 
   explicit WriteAllJob(const ProgramSettings& settings) : settings_(settings) {}
 
@@ -32,12 +54,31 @@ class WriteAllJob : public SequenceJob {
   JobStatus Tick(DeviceRecord& record, LinkQueue& link) override;
   int done_units() const override { return batch_; }
   int total_units() const override { return total_; }
+  SequenceFailure failure() const override { return failure_; }
+
+  int rewritten_chunks() const { return rewritten_chunks_; }
 
  private:
+  enum class State { kProbe, kAwaitProbe, kNextChunk, kAwaitChunk, kDrain };
+  enum class Answer { kNone, kAnswered, kSilent };
+
+  // The next status reply of the record's device, if one has come.
+  Answer TakeStatus(const DeviceRecord& record, LinkQueue& link);
+  void SplitBatch(const DeviceRecord& record);
+  JobStatus Fail();
+
   const ProgramSettings& settings_;
-  int batch_ = 0;
+  State state_ = State::kProbe;
+  int batch_ = 0;  // batches fully confirmed
   int total_ = 0;
-  int wait_ms_ = 0;
+  int ticks_since_batch_ = 0;  // the next batch waits nine ticks after the previous one
+  std::deque<std::vector<Bytes>> chunks_;  // of the current batch, not yet confirmed
+  bool chunk_rewritten_ = false;           // the front chunk is on its second write
+  bool resend_after_probe_ = false;
+  int wait_ticks_ = 0;
+  int probes_left_ = kProbeBudget;
+  int rewritten_chunks_ = 0;
+  SequenceFailure failure_ = SequenceFailure::kNone;
 };
 
 }  // namespace velmora::protocol

@@ -111,6 +111,37 @@ TEST_F(CliAgainstEmulator, ReadSavesAParameterFileThatWriteSendsBack) {
   EXPECT_NE(write.err.find("wrote"), std::string::npos) << write.err;
 }
 
+// A file that lacks parameters is refused before anything is sent unless the
+// user insists; values beyond their range are clamped and named.
+TEST_F(CliAgainstEmulator, WriteRefusesAPartialFileUnlessForcedAndNamesClampedValues) {
+  const std::string file = (dir_ / "partial.ini").string();
+  std::ofstream(file) << "[input 0]\rgain=-999999\rdelay=-5\r[router]\rin_0_out_0=-7\r";  // CR line ends
+  // Per input 10 + 31 x 5 keys, per output 21 + 31 x 5, 2 per crosspoint: 343 for
+  // Booth (1 x 1), 510 for Foyer (2 x 1); the scan decides which is device 1.
+  CliRun run = Cli({"write", "--port", tty_.string(), "--time", "2000", "--address", "1", file});
+  EXPECT_EQ(run.status, 1);
+  const bool booth_first = run.err.find("\tBooth\t") < run.err.find("\tFoyer\t");
+  const std::string lacks = booth_first ? "lacks 340 of the 343 parameters" : "lacks 507 of the 510 parameters";
+  EXPECT_NE(run.err.find(lacks + " of device 1; nothing was written"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("wrote"), std::string::npos) << run.err;
+
+  run = Cli({"write", "--port", tty_.string(), "--time", "2000", "--address", "1", "--force", file});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("3 values in " + file + " were out of range and were clamped: input 0/gain "
+                         "input 0/delay router/in_0_out_0"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("wrote"), std::string::npos) << run.err;
+}
+
+TEST_F(CliAgainstEmulator, ReadIntoAFolderThatCannotTakeTheFileFailsBeforeReading) {
+  const CliRun run = Cli({"read", "--port", tty_.string(), "--time", "2000", "--address", "1", "--out",
+                          (dir_ / "no such folder" / "device.ini").string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("scan:"), std::string::npos) << run.err;  // no scan, no read
+}
+
 TEST_F(CliAgainstEmulator, MetersPrintsEveryDeviceOncePerRound) {
   const CliRun run = Cli({"meters", "--port", tty_.string(), "--time", "2000", "--count", "2"});
   EXPECT_EQ(run.status, 0) << run.err;

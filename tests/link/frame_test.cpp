@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 namespace velmora {
@@ -100,6 +102,58 @@ TEST(ReplyMatches, ClassDecidesWhatIsCompared) {
   EXPECT_FALSE(ReplyMatches(gainTo2, kGoodReply));         // other opcode
   EXPECT_FALSE(ReplyMatches(statusTo3, kGoodReply));       // other address
   EXPECT_FALSE(ReplyMatches(statusTo2, kScanReply));       // ~0xFF is 0, not 2
+}
+
+// A reply of the right address and opcode still answers only the request
+// whose index bytes it repeats.
+TEST(ReplyMatches, IndexBytesOfReadsMustBeRepeated) {
+  auto request = [](std::uint8_t opcode, Bytes payload) {
+    return CommandFrame(FrameClass::kRequest, 2, opcode).Raw(payload).Finish();
+  };
+  auto reply = [](std::uint8_t opcode, Bytes payload) {
+    payload.resize(std::max<std::size_t>(payload.size(), 12), 0x33);
+    return CommandFrame(FrameClass::kReply, 2, opcode).Raw(payload).Finish();
+  };
+  struct Case {
+    const char* what;
+    Bytes request, reply;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"same input", request(0x80, {3, 3}), reply(0x80, {3}), true},
+      {"other input", request(0x80, {3, 3}), reply(0x80, {2}), false},
+      {"EQ: same channel and first band", request(0x81, {1, 1, 16, 31}), reply(0x81, {1, 16}), true},
+      {"EQ: the other band block", request(0x81, {1, 1, 16, 31}), reply(0x81, {1, 0}), false},
+      {"EQ: another channel", request(0xA1, {1, 1, 0, 15}), reply(0xA1, {2, 0}), false},
+      {"filter: same output and filter", request(0xA2, {4, 4, 1}), reply(0xA2, {1, 4}), true},
+      {"filter: the other filter", request(0xA2, {4, 4, 1}), reply(0xA2, {0, 4}), false},
+      {"filter: another output", request(0xA2, {4, 4, 1}), reply(0xA2, {1, 3}), false},
+      {"preset name: same slot", request(0xD7, {9}), reply(0xD7, {9}), true},
+      {"preset name: another slot", request(0xD7, {9}), reply(0xD7, {8}), false},
+      {"effects block: another block", request(0xD6, {0x05, 0x01, 0xFF}), reply(0xD6, {0x04, 0x01}), false},
+      {"output gains carry no index", request(0xA0, {}), reply(0xA0, {0x0A}), true},
+      {"a reply too short to repeat the index", request(0x80, {3, 3}),
+       CommandFrame(FrameClass::kReply, 2, 0x80).Finish(), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReplyMatches(c.request, c.reply), c.matches) << c.what;
+
+  // Class 0xF2 answers only scan and identity requests.
+  const Bytes name_answer = CommandFrame(FrameClass::kScan, 0xFD, 0xE6).Finish();
+  EXPECT_TRUE(ReplyMatches(CommandFrame(FrameClass::kScan, 2, 0xE6).Finish(), name_answer));
+  EXPECT_FALSE(ReplyMatches(CommandFrame(FrameClass::kRequest, 2, 0xD0).Finish(), name_answer));
+}
+
+TEST(ExtractMatchingReply, SkipsRepliesToSomethingElse) {
+  const Bytes request = CommandFrame(FrameClass::kRequest, 2, 0x80).Byte(1).Byte(1).Finish();
+  const Bytes late = CommandFrame(FrameClass::kReply, 2, 0x80).Raw(Bytes{0, 0, 1, 5, 5}).Finish();
+  const Bytes right = CommandFrame(FrameClass::kReply, 2, 0x80).Raw(Bytes{1, 0, 1, 6, 6}).Finish();
+  Bytes broken = right;
+  broken.back() ^= 0xFF;
+  EXPECT_EQ(ExtractMatchingReply(request, Concat({late, right})), right);
+  EXPECT_EQ(ExtractMatchingReply(request, Concat({{0x00}, late, {0x13}, right})), right);
+  EXPECT_EQ(ExtractMatchingReply(request, late), std::nullopt);
+  EXPECT_EQ(ExtractMatchingReply(request, Concat({late, broken, right})), std::nullopt);
+  EXPECT_EQ(ExtractMatchingReply(request, Concat({late, late})), std::nullopt);
 }
 
 TEST(Crc16, XmodemCheckValues) {

@@ -33,6 +33,24 @@ Bytes WriteGain(std::uint8_t address, std::uint16_t gain) {
 Bytes StorePreset(std::uint8_t address) {
   return CommandFrame(FrameClass::kRequest, address, 0x70).Byte(4).Finish();
 }
+Bytes ReadInputGain(std::uint8_t input) {
+  return CommandFrame(FrameClass::kRequest, 2, 0x80).Byte(input).Byte(input).Finish();
+}
+Bytes InputGainReply(std::uint8_t input, std::uint16_t value) {
+  return CommandFrame(FrameClass::kReply, 2, 0x80).Byte(input).Byte(0).Byte(1).Le16(value).Finish();
+}
+Bytes ReadInputEq(std::uint8_t input, std::uint8_t first_band) {
+  return CommandFrame(FrameClass::kRequest, 2, 0x81)
+      .Byte(input).Byte(input).Byte(first_band).Byte(first_band + 15).Finish();
+}
+// Sixteen band records; only the first record's channel and band matter here.
+Bytes InputEqReply(std::uint8_t input, std::uint8_t first_band) {
+  Bytes records(160, 0x11);
+  records[0] = input;
+  records[1] = first_band;
+  return CommandFrame(FrameClass::kReply, 2, 0x81).Raw(records).Finish();
+}
+
 // A write nobody answers, queued last: once the peer has it, the frame before it is done.
 Bytes Sentinel() { return CommandFrame(FrameClass::kWrite, 0x3C, 0x7E).Finish(); }
 
@@ -137,6 +155,12 @@ TEST_P(LinkEngine, CarriesEachRequestAsOneTransactionWithOneRetry) {
        {CommandFrame(FrameClass::kScan, 0xFF, 0xE1).Raw(Bytes{1, 2, 3, 4}).Finish()}},
       {"class 0xF3 is written once and never read", WriteGain(1, 500),
        {CommandFrame(FrameClass::kReply, 1, 0x21).Finish()}, 1, {}},
+      {"a late reply for the other band block is skipped for the right one", ReadInputEq(0, 16),
+       {Concat({InputEqReply(0, 0), InputEqReply(0, 16)})}, 1, {InputEqReply(0, 16)}},
+      {"a reply for another channel is no reply", ReadInputGain(1),
+       {InputGainReply(0, 2000), InputGainReply(0, 2000)}, 2, {}},
+      {"a name written is no answer to a read", ReadStatus(2),
+       {CommandFrame(FrameClass::kScan, 0xFD, 0xE6).Finish()}, 2, {MakeNoAnswerStatusReply(2)}},
       {"StorePreset is written without a read", StorePreset(1),
        {CommandFrame(FrameClass::kReply, 1, 0x70).Finish()}, 1, {}},
   };
@@ -153,6 +177,33 @@ TEST_P(LinkEngine, CarriesEachRequestAsOneTransactionWithOneRetry) {
     Drain();
     EXPECT_EQ(FramesBeforeSentinel(), std::vector<Bytes>(c.attempts, c.request));
     EXPECT_EQ(PopAllReplies(), c.replies);
+  }
+}
+
+// Bytes that come between transactions (a reply after its window closed) are
+// shown by the monitor but never taken as the next request's reply, even when
+// that request asks the same thing again.
+TEST_P(LinkEngine, BytesBetweenTransactionsNeverBecomeTheNextReply) {
+  uart_->SetHexMonitor(true);
+  const Bytes stale = InputGainReply(0, 1111);
+  const Bytes fresh = InputGainReply(0, 2222);
+  for (bool answered : {true, false}) {
+    SCOPED_TRACE(answered ? "the device answers the request" : "the device stays silent");
+    Start();
+    uart_->SetHexMonitor(true);
+    // The unanswered write just before the read makes the device send the late
+    // reply while no transaction runs.
+    peer_->OnFrame([&](const Bytes& frame) -> Bytes {
+      if (frame == WriteGain(2, 5)) return stale;
+      if (frame == ReadInputGain(0)) return answered ? fresh : Bytes{};
+      return {};
+    });
+    uart_->Enqueue(WriteGain(2, 5));
+    uart_->Enqueue(ReadInputGain(0));
+    Drain();
+    EXPECT_EQ(PopAllReplies(), answered ? std::vector<Bytes>{fresh} : std::vector<Bytes>{});
+    EXPECT_NE(WaitForMonitorText(3 * stale.size()).find("A5 0B F8 02 80 00 00 01 57 04"),
+              std::string::npos);
   }
 }
 

@@ -308,17 +308,82 @@ TEST_F(ParameterFileTest, ChannelsBeyondTheTablesAreWrittenAsZeroAndSkippedOnRea
   EXPECT_EQ(r.gain[0][7], 0);
 }
 
-TEST_F(ParameterFileTest, NumbersBeyondThirtyTwoBitsAreClampedAndCounted) {
+TEST_F(ParameterFileTest, ValuesBeyondTheirRangeAreClampedAndNamed) {
   DeviceRecord r(1, std::nullopt, 1, 1, "dev");
-  WriteText("[input 0]\ngain=99999999999\ndelay=-99999999999\n");
+  WriteText(
+      "[input 0]\ngain=-999999\ndelay=-5\nnoise_gate_start_gate=900\nequalizer_q_2=3\n"
+      "equalizer_frequence_4=99999999999\nequalizer_gain_0=1200\n"
+      "[output 0]\ngain=601\nfilter_low_pass_slope=9\ncompressor_ratio=-1\n"
+      "[router]\nin_0_out_0=-7\nin_0_out_0_enable=1\n");
   const auto read = ReadParameterFile(&r, path_);
   ASSERT_TRUE(read.status.ok);
-  EXPECT_EQ(read.clamped_values, 2u);
-  EXPECT_EQ(r.gain[0][0], 2147483647);
-  EXPECT_EQ(r.delay[0][0], -2147483647 - 1);
-  // Keys the file lacks read as 0.
-  EXPECT_EQ(r.EqualizerFrequence(0, 0, 5), 0);
+  EXPECT_EQ(r.gain[0][0], -6400);
+  EXPECT_EQ(r.delay[0][0], 0);
+  EXPECT_EQ(r.noise_gate_start_gate[0], 55);
+  EXPECT_EQ(r.EqualizerQ(0, 0, 2), 50);
+  EXPECT_EQ(r.EqualizerFrequence(0, 0, 4), 20000);
+  EXPECT_EQ(r.EqualizerGain(0, 0, 0), 1200);  // at the limit: kept, not reported
+  EXPECT_EQ(r.gain[1][0], 600);
+  EXPECT_EQ(r.FilterSlope(1, 0, kLowPass), 7);
+  EXPECT_EQ(r.compressor_ratio[0], 0);
   EXPECT_EQ(r.router[0][0], 0);
+  EXPECT_TRUE(r.router_enable[0][0]);
+  const std::vector<std::string> clamped = {
+      "input 0/gain",          "input 0/delay",
+      "input 0/noise_gate_start_gate", "input 0/equalizer_q_2",
+      "input 0/equalizer_frequence_4", "output 0/gain",
+      "output 0/compressor_ratio",     "output 0/filter_low_pass_slope",
+      "router/in_0_out_0"};
+  EXPECT_EQ(read.clamped, clamped);
+  EXPECT_EQ(read.clamped_values, clamped.size());
+  // Keys the file lacks read as 0 and land in range; they are not reported as clamped.
+  EXPECT_EQ(r.EqualizerFrequence(0, 0, 5), 20);
+  EXPECT_EQ(r.EqualizerQ(0, 0, 5), 50);
+}
+
+TEST_F(ParameterFileTest, PartialFilesReportHowManyOfHowManyValuesAreMissing) {
+  DeviceRecord full(1, std::nullopt, 2, 2, "dev");
+  full.gain[0][1] = -300;
+  ASSERT_TRUE(WriteParameterFile(&full, path_).ok);
+  // input: 10 + 31 x 5 keys, output: 21 + 31 x 5, router: 2 per crosspoint.
+  const std::size_t expected = 2 * 165 + 2 * 176 + 2 * 2 * 2;
+
+  DeviceRecord r(1, std::nullopt, 2, 2, "dev");
+  const auto complete = ReadParameterFile(&r, path_);
+  EXPECT_EQ(complete.expected_values, expected);
+  EXPECT_EQ(complete.missing_values, 0u);
+
+  WriteText("[input 0]\ngain=-100\nmute=1\npolarity=1\ndelay=10\ndelay_enable=1\n");
+  const DeviceRecord before = r;
+  const auto check = CheckParameterFile(r, path_);  // changes nothing
+  EXPECT_EQ(check.expected_values, expected);
+  EXPECT_EQ(check.missing_values, expected - 5);
+  EXPECT_EQ(r.gain, before.gain);
+  EXPECT_EQ(r.gain[0][1], -300);
+
+  const auto partial = ReadParameterFile(&r, path_);  // still readable
+  ASSERT_TRUE(partial.status.ok);
+  EXPECT_EQ(partial.missing_values, expected - 5);
+  EXPECT_EQ(r.gain[0][0], -100);
+  EXPECT_EQ(r.gain[0][1], 0);
+}
+
+TEST_F(ParameterFileTest, FilesWithCarriageReturnLineEndingsReadLikeAnyOther) {
+  DeviceRecord source(1, std::nullopt, 1, 1, "dev");
+  source.gain[0][0] = -1234;
+  source.SetEqualizerFrequence(kSideOutput, 0, 7, 777);
+  ASSERT_TRUE(WriteParameterFile(&source, path_).ok);
+  std::string text = FileText();
+  for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at + 1, 1);
+  ASSERT_EQ(text.find('\n'), std::string::npos);
+  WriteText(text);
+
+  DeviceRecord r(1, std::nullopt, 1, 1, "dev");
+  const auto read = ReadParameterFile(&r, path_);
+  ASSERT_TRUE(read.status.ok);
+  EXPECT_EQ(read.missing_values, 0u);
+  EXPECT_EQ(r.gain[0][0], -1234);
+  EXPECT_EQ(r.EqualizerFrequence(kSideOutput, 0, 7), 777);
 }
 
 TEST_F(ParameterFileTest, WritingOverAnExistingFileKeepsItsOtherLines) {

@@ -76,12 +76,12 @@ std::vector<Bytes> SimpleDevice::operator()(const Bytes& q) const {
     case op::kReadInputGain: length = reply_len::kReadInputGain; p = {index}; break;
     case op::kReadOutputGains: length = reply_len::kReadOutputGains; break;
     case op::kReadInputEq:
-    case op::kReadOutputEq: length = reply_len::kReadEq; p = {index}; break;
+    case op::kReadOutputEq: length = reply_len::kReadEq; p = {index, q[7]}; break;
     case op::kReadNoiseGate: length = reply_len::kReadNoiseGate; p = {index}; break;
     case op::kReadInputPolarity:
     case op::kReadOutputPolarity: length = reply_len::kReadPolarity; p = {index}; break;
     case op::kReadMatrixRow: length = reply_len::kReadMatrixRow; p = {index}; break;
-    case op::kReadOutputFilter: length = reply_len::kReadOutputFilter; p = {0, index}; break;
+    case op::kReadOutputFilter: length = reply_len::kReadOutputFilter; p = {q[7], index}; break;
     case op::kReadLimiter: length = reply_len::kReadLimiter; p = {index}; break;
     case op::kReadCompressor: length = reply_len::kReadCompressor; p = {index}; break;
     default: return {};

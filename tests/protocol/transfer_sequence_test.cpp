@@ -2,6 +2,10 @@
 // a device that stops answering, and the write-all batches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
+
 #include "flow_rig.h"
 #include "protocol/catalogue.h"
 #include "protocol/read_all_job.h"
@@ -135,23 +139,141 @@ TEST(WriteAll, EachBatchHoldsOneChannelsFramesBuiltAsTheDeferredWritesBuildThem)
   EXPECT_EQ(WriteAllBatch(d, rig.settings, 9).size(), 4u + 12u);
 }
 
-TEST(WriteAll, BatchesGoOutNineTicksApartAndTheSequenceEndsOnceTheQueueIsEmpty) {
+// Sixteen EQ band records from `first`, every band with the same gain.
+Bytes EqReply(std::uint8_t input, std::uint8_t first, int gain) {
+  std::vector<std::uint8_t> p;
+  for (int b = 0; b < 16; ++b) {
+    const auto g = static_cast<std::uint16_t>(gain + 25600);
+    p.insert(p.end(), {input, static_cast<std::uint8_t>(first + b), 1, static_cast<std::uint8_t>(g & 0xFF),
+                       static_cast<std::uint8_t>(g >> 8), 0xE8, 0x03, 100, 0, 1});
+  }
+  return testing::MakeReply(FrameClass::kReply, 1, op::kReadInputEq, p);
+}
+
+// A late reply to the previous request (same opcode, another first band or
+// channel) waits in the reply queue: it is a miss, and the right reply fills
+// the bands.
+TEST(ReadAll, ALateReplyWithAnotherIndexIsAMissNotTheItemsValues) {
   FlowRig rig;
   rig.AddDevice(2, 2);
+  rig.link.set_responder([](const Bytes& q) -> std::vector<Bytes> {
+    if (q[kOffOpcode] == op::kReadInputEq && q[7] == 16)
+      return {EqReply(q[5], 0, -500), EqReply(q[5], 16, 700)};
+    if (q[kOffOpcode] == op::kReadInputEq) return {EqReply(q[5], 0, -500)};
+    if (q[kOffOpcode] == op::kReadInputGain && q[5] == 1)
+      return {testing::MakeReply(FrameClass::kReply, 1, op::kReadInputGain, {0, 0, 1, 0xD0, 0x07}),
+              testing::MakeReply(FrameClass::kReply, 1, op::kReadInputGain, {1, 0, 1, 0xE4, 0x07})};
+    return SimpleDevice{}(q);
+  });
+  rig.flows->sequence().Start(kSyncPreDelayMs, SequenceKind::kReadAll, rig.devices[0]);
+  rig.RunUntilKilled(timer_code::kSequenceTick);
+  EXPECT_EQ(rig.owner.sequence_ends, std::vector<bool>{false});
+  const DeviceRecord& d = rig.devices[0];
+  for (int c = 0; c < 2; ++c) {
+    EXPECT_EQ(d.EqualizerGain(kSideInput, c, 0), -500);
+    EXPECT_EQ(d.EqualizerGain(kSideInput, c, 15), -500);
+    EXPECT_EQ(d.EqualizerGain(kSideInput, c, 16), 700);
+    EXPECT_EQ(d.EqualizerGain(kSideInput, c, 30), 700);
+  }
+  EXPECT_EQ(d.gain[kSideInput][1], 200);  // 0x07E4 = 2020: (2020 - 2000) x 10
+}
+
+// A device that answers every ReadStatus except those whose numbers (0 = the
+// first status of the write-all) are in `silent`; the link engine's made-up
+// reply stands for each missing answer, as on the line.
+testing::FakeLink::Responder StatusAnswers(std::function<bool(int)> silent) {
+  auto count = std::make_shared<int>(0);
+  return [count, silent](const Bytes& q) -> std::vector<Bytes> {
+    if (q[kOffOpcode] != op::kReadStatus) return {};
+    if (silent((*count)++)) return {MakeNoAnswerStatusReply(q[kOffAddress])};
+    return SimpleDevice{}(q);
+  };
+}
+
+TEST(WriteAll, BatchesGoOutNineTicksApartAndTheSequenceEndsOnceTheQueueIsEmpty) {
+  FlowRig rig;
+  DeviceRecord& d = rig.AddDevice(2, 2);
+  rig.link.set_responder(StatusAnswers([](int) { return false; }));
   rig.link.pending_sends_ = 1;  // the link is still busy when the last batch is queued
-  rig.flows->sequence().Start(kWriteAllPreDelayMs, SequenceKind::kWriteAll, rig.devices[0]);
+  rig.flows->sequence().Start(kWriteAllPreDelayMs, SequenceKind::kWriteAll, d);
   std::vector<int> batch_ticks;
-  std::size_t sent = 0;
   for (int tick = 1; tick <= 60 && !rig.flows->sequence().done(); ++tick) {
+    const std::size_t before = rig.link.sent.size();
     rig.timers.Advance(100);
-    if (rig.link.sent.size() != sent) batch_ticks.push_back(tick);
-    sent = rig.link.sent.size();
+    for (std::size_t i = before; i < rig.link.sent.size(); ++i)
+      for (int b = 0; b < 4; ++b)
+        if (rig.link.sent[i] == WriteAllBatch(d, rig.settings, b).front()) batch_ticks.push_back(tick);
     if (tick == 50) rig.link.pending_sends_ = 0;
   }
-  EXPECT_EQ(batch_ticks, (std::vector<int>{2, 11, 20, 29}));  // after one pre-delay tick
+  // A probe on tick 2 (after one pre-delay tick), batch 0 once it is answered.
+  EXPECT_EQ(batch_ticks, (std::vector<int>{3, 12, 21, 30}));
   EXPECT_TRUE(rig.flows->sequence().done());
   EXPECT_EQ(rig.owner.sequence_ends, std::vector<bool>{false});
   EXPECT_EQ(rig.timers.now_ms(), 51 * 100);  // the first tick that finds the queue empty
+
+  // Each batch went in chunks, each chunk followed by a ReadStatus.
+  std::size_t statuses = 0, writes = 0;
+  for (const Bytes& f : rig.link.sent) (f[kOffOpcode] == op::kReadStatus ? statuses : writes) += 1;
+  std::size_t expected_writes = 0, expected_statuses = 1;  // the first probe
+  for (int b = 0; b < 4; ++b) {
+    const std::size_t n = WriteAllBatch(d, rig.settings, b).size();
+    expected_writes += n;
+    expected_statuses += (n + WriteAllJob::kChunkFrames - 1) / WriteAllJob::kChunkFrames;
+  }
+  EXPECT_EQ(writes, expected_writes);
+  EXPECT_EQ(statuses, expected_statuses);
+}
+
+// Statuses 0 (first probe), 1 and 2 (batch 0's two chunks), 3 (batch 1's first
+// chunk)...: a chunk whose status goes unanswered is written again once the
+// device answers a probe; a second miss of the same chunk, or a device that
+// stays away through every probe, ends the write-all.
+TEST(WriteAll, ADeviceThatStopsAnsweringGetsItsChunkAgainOrFailsTheWrite) {
+  struct Case {
+    const char* what;
+    std::function<bool(int)> silent;
+    bool fails;
+    int rewritten;
+  };
+  const Case cases[] = {
+      {"always there", [](int) { return false; }, false, 0},
+      {"away for one status", [](int n) { return n == 3; }, false, 1},
+      {"away for a status and two probes", [](int n) { return n >= 3 && n <= 5; }, false, 1},
+      {"away twice over the same chunk", [](int n) { return n == 3 || n == 5; }, true, 1},
+      {"away from the start", [](int) { return true; }, true, 0},
+      {"gone for good", [](int n) { return n >= 3; }, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FlowRig rig;
+    DeviceRecord& d = rig.AddDevice(2, 2);
+    rig.link.set_responder(StatusAnswers(c.silent));
+    rig.flows->sequence().Start(kWriteAllPreDelayMs, SequenceKind::kWriteAll, d);
+    rig.RunUntilKilled(timer_code::kSequenceTick, 2000);
+    ASSERT_TRUE(rig.flows->sequence().done());
+    EXPECT_EQ(rig.owner.sequence_ends, std::vector<bool>{c.fails});
+    EXPECT_EQ(rig.flows->sequence().failure(),
+              c.fails ? SequenceFailure::kDeviceStoppedAnswering : SequenceFailure::kNone);
+    const auto* job = static_cast<const WriteAllJob*>(rig.flows->sequence().job());
+    EXPECT_EQ(job->rewritten_chunks(), c.rewritten);
+    if (c.fails) continue;
+    // Batch 1's first chunk went out twice when its status was missed.
+    const Bytes first_of_batch1 = WriteAllBatch(d, rig.settings, 1).front();
+    EXPECT_EQ(std::count(rig.link.sent.begin(), rig.link.sent.end(), first_of_batch1), 1 + c.rewritten);
+  }
+}
+
+// A line that carries nothing (its port closed: not even a made-up reply comes)
+// fails the write-all after one wait, instead of probing on.
+TEST(WriteAll, ALineThatAnswersNothingFailsAfterOneWait) {
+  FlowRig rig;
+  DeviceRecord& d = rig.AddDevice(2, 2);
+  rig.flows->sequence().Start(kWriteAllPreDelayMs, SequenceKind::kWriteAll, d);
+  const int ticks = rig.RunUntilKilled(timer_code::kSequenceTick);
+  EXPECT_EQ(rig.owner.sequence_ends, std::vector<bool>{true});
+  EXPECT_EQ(rig.flows->sequence().failure(), SequenceFailure::kDeviceStoppedAnswering);
+  EXPECT_EQ(ticks, 1 + 1 + WriteAllJob::kStatusWaitTicks);  // pre-delay, probe, the wait
+  EXPECT_EQ(Opcodes(rig.link.sent), std::vector<std::uint8_t>{op::kReadStatus});
 }
 
 }  // namespace

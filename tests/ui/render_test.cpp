@@ -5,10 +5,62 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <QBuffer>
+#include <QtGlobal>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/paint_manager.h"
 #include "platform/ui/render.h"
+#include "ui_fixture.h"
 
 namespace velmora::ui {
 namespace {
+
+std::vector<std::string>& Warnings() {
+  static std::vector<std::string> warnings;
+  return warnings;
+}
+
+// A damaged image in the skin is reported once, by name, and nothing is drawn
+// for it; a damaged double-size variant gives way to the plain image.
+TEST(RenderEngine, DamagedImagesAreReportedOnceAndNotDrawn) {
+  QImage red(4, 4, QImage::Format_ARGB32);
+  red.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(red.save(&buffer, "PNG"));
+  std::string truncated = png.toStdString();
+  truncated.resize(truncated.size() / 2);
+  testing::UseSkin({{"image/damaged.png", truncated},
+           {"image/sharp@2x.png", "not an image at all"},
+           {"image/sharp.png", png.toStdString()}});
+
+  Warnings().clear();
+  const QtMessageHandler previous = qInstallMessageHandler(
+      [](QtMsgType, const QMessageLogContext&, const QString& text) {
+        if (text.startsWith("skin:")) Warnings().push_back(text.toStdString());  // not the decoder's own
+      });
+  CPaintManagerUI first, second;
+  EXPECT_EQ(first.GetImage("image/damaged.png"), nullptr);
+  EXPECT_EQ(second.GetImage("image/damaged.png"), nullptr);  // another window: not again
+  const QPixmap* sharp = first.GetImage("image/sharp.png");
+  QImage target(8, 8, QImage::Format_ARGB32);
+  target.fill(Qt::blue);
+  {
+    QPainter painter(&target);
+    EXPECT_FALSE(CRenderEngine::DrawImageString(painter, &first, {0, 0, 8, 8}, "file='image/damaged.png'"));
+  }
+  qInstallMessageHandler(previous);
+
+  ASSERT_NE(sharp, nullptr);
+  EXPECT_EQ(sharp->devicePixelRatio(), 1.0);
+  EXPECT_EQ(target.pixelColor(4, 4), QColor(Qt::blue));  // nothing drawn in its place
+  EXPECT_EQ(Warnings(), (std::vector<std::string>{"skin: the image image/damaged.png is damaged and is not drawn",
+                                                  "skin: the image image/sharp@2x.png is damaged and is not drawn"}));
+}
 
 TEST(RenderEngine, DrawColorBlendsByAlpha) {
   QImage image(10, 10, QImage::Format_ARGB32);

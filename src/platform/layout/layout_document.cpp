@@ -3,11 +3,16 @@
 #include <QXmlStreamReader>
 
 #include <cctype>
+#include <charconv>
 
 namespace velmora::layout {
 namespace {
 
 constexpr int kMaxIncludeDepth = 16;
+// A skin repeats a control per channel, band or crosspoint: hundreds at most.
+// The caps keep a mistyped count from eating the memory of the machine.
+constexpr int kMaxRepeatCount = 1024;
+constexpr std::size_t kMaxElements = 100000;
 
 bool ParseXml(const std::string& text, const std::string& path, Element& root, std::string& error) {
   QXmlStreamReader xml(QByteArray::fromStdString(text));
@@ -54,6 +59,10 @@ class Expression {
 
   bool Evaluate(int& value, std::string& error) {
     if (!Sum(value)) {
+      if (overflow_) {
+        error = "{" + text_ + "} is beyond the integer range";
+        return false;
+      }
       error = error_.empty() ? "bad expression {" + text_ + "}" : error_;
       return false;
     }
@@ -77,7 +86,9 @@ class Expression {
       const char op = text_[pos_++];
       int rhs;
       if (!Product(rhs)) return false;
-      value = op == '+' ? value + rhs : value - rhs;
+      const bool overflow = op == '+' ? __builtin_add_overflow(value, rhs, &value)
+                                      : __builtin_sub_overflow(value, rhs, &value);
+      if (overflow) return Overflow();
     }
   }
   bool Product(int& value) {
@@ -88,12 +99,22 @@ class Expression {
       ++pos_;
       int rhs;
       if (!Atom(rhs)) return false;
-      value *= rhs;
+      if (__builtin_mul_overflow(value, rhs, &value)) return Overflow();
     }
   }
   bool Atom(int& value) {
     Skip();
     if (pos_ >= text_.size()) return false;
+    // Parentheses and signs recurse; a few levels are all a layout needs.
+    struct Nesting {
+      explicit Nesting(int& depth) : depth_(++depth) {}
+      ~Nesting() { --depth_; }
+      int& depth_;
+    } nesting(depth_);
+    if (depth_ > kMaxNesting) {
+      error_ = "{" + text_ + "} nests too deep";
+      return false;
+    }
     const char c = text_[pos_];
     if (c == '(') {
       ++pos_;
@@ -106,13 +127,16 @@ class Expression {
     if (c == '-') {
       ++pos_;
       if (!Atom(value)) return false;
-      value = -value;
+      if (__builtin_sub_overflow(0, value, &value)) return Overflow();
       return true;
     }
     if (std::isdigit(static_cast<unsigned char>(c))) {
       value = 0;
-      while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_])))
-        value = value * 10 + (text_[pos_++] - '0');
+      while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_]))) {
+        if (__builtin_mul_overflow(value, 10, &value) ||
+            __builtin_add_overflow(value, text_[pos_++] - '0', &value))
+          return Overflow();
+      }
       return true;
     }
     if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
@@ -132,11 +156,27 @@ class Expression {
     return false;
   }
 
+  bool Overflow() {
+    overflow_ = true;
+    return false;
+  }
+
   const std::string& text_;
   const std::map<std::string, int>& vars_;
+  static constexpr int kMaxNesting = 64;
   std::size_t pos_ = 0;
   std::string error_;
+  bool overflow_ = false;
+  int depth_ = 0;
 };
+
+// A whole decimal number, sign allowed, nothing else around it.
+bool ParseWholeNumber(const std::string& text, int& value) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  const auto [ptr, ec] = std::from_chars(begin, end, value);
+  return ec == std::errc() && ptr == end;
+}
 
 // Replaces <Include> and <Repeat> by what they stand for and expands every
 // attribute, appending the resulting elements to `out`.
@@ -172,8 +212,19 @@ class Expander {
       if (!Expand(node, *count, vars, count_text, error)) return false;
       if (const std::string* from = node.Attribute("from"))
         if (!Expand(node, *from, vars, from_text, error)) return false;
-      const int n = std::atoi(count_text.c_str()), first = std::atoi(from_text.c_str());
-      for (int i = first; i < first + n; ++i) {
+      int n = 0, first = 0;
+      if (!ParseWholeNumber(count_text, n) || n < 0 || n > kMaxRepeatCount) {
+        error = node.Where() + "a <Repeat> count must be a whole number from 0 to " +
+                std::to_string(kMaxRepeatCount) + ", not \"" + count_text + "\"";
+        return false;
+      }
+      int last = 0;
+      if (!ParseWholeNumber(from_text, first) || __builtin_add_overflow(first, n, &last)) {
+        error = node.Where() + "a <Repeat> from must be a whole number that leaves room for its count, not \"" +
+                from_text + "\"";
+        return false;
+      }
+      for (int i = first; i < last; ++i) {
         auto inner = vars;
         inner[*var] = i;
         if (!Children(node, inner, depth, out, error)) return false;
@@ -202,6 +253,11 @@ class Expander {
       return Children(included, vars, depth + 1, out, error);
     }
     // <Font>, <Default> and controls: attributes expanded, children expanded.
+    if (++elements_ > kMaxElements) {
+      error = node.Where() + "the layout expands to more than " + std::to_string(kMaxElements) +
+              " elements (a <Repeat> count too large?)";
+      return false;
+    }
     Element element;
     element.tag = node.tag;
     element.path = node.path;
@@ -217,6 +273,7 @@ class Expander {
   }
 
   const ResourceLoader& load_;
+  std::size_t elements_ = 0;
 };
 
 const Element* FindIn(const std::vector<Element>& elements, const std::string& name) {

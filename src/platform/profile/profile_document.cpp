@@ -9,11 +9,20 @@ namespace {
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kLf = "\n";
+constexpr std::string_view kCr = "\r";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool HasLineBreak(std::string_view text) {
   return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// A value written in double quotes reads without them, as the platform's
+// profile functions read it: gain="-120" is -120.
+std::string_view Unquoted(std::string_view value) {
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+    return value.substr(1, value.size() - 2);
+  return value;
 }
 
 // The section name of a header line "[name]", or nothing.
@@ -43,7 +52,9 @@ std::string_view TrimBlanks(std::string_view text) {
 ProfileDocument::Line ProfileDocument::MakeLine(std::string text, std::string_view eol) {
   Line line{std::move(text), eol, {}, 0};
   const std::string_view trimmed = TrimBlanks(line.text);
-  if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#') return line;
+  // Only ';' starts a comment: "#name=1" is the key "#name", as other
+  // consoles reading the same file see it.
+  if (trimmed.empty() || trimmed.front() == ';') return line;
   const std::size_t equals = line.text.find('=');
   if (equals == std::string::npos) return line;
   const std::string_view key = TrimBlanks(std::string_view(line.text).substr(0, equals));
@@ -64,18 +75,20 @@ ProfileDocument ProfileDocument::Parse(std::string_view text) {
   }
   bool eol_seen = false;
   while (!text.empty()) {
-    const std::size_t lf = text.find('\n');
-    std::string_view body = text.substr(0, lf);
+    // CRLF, LF and a lone CR each end a line: a file saved with old Mac line
+    // endings must not read as one long line.
+    const std::size_t brk = text.find_first_of("\r\n");
+    const std::string_view body = text.substr(0, brk);
     std::string_view eol;
-    if (lf == std::string_view::npos) {
+    if (brk == std::string_view::npos) {
       text = {};
+    } else if (text[brk] == '\r' && brk + 1 < text.size() && text[brk + 1] == '\n') {
+      eol = kCrLf;
     } else {
-      text.remove_prefix(lf + 1);
-      eol = kLf;
-      if (body.ends_with('\r')) {
-        body.remove_suffix(1);
-        eol = kCrLf;
-      }
+      eol = text[brk] == '\r' ? kCr : kLf;
+    }
+    if (brk != std::string_view::npos) {
+      text.remove_prefix(brk + eol.size());
       if (!eol_seen) {
         doc.eol_ = eol;
         eol_seen = true;
@@ -84,7 +97,7 @@ ProfileDocument ProfileDocument::Parse(std::string_view text) {
     if (const auto name = HeaderName(body)) {
       doc.sections_.push_back({FoldCase(*name), Line{std::string(body), eol, {}, 0}, {}});
     } else if (doc.sections_.empty()) {
-      doc.preamble_.push_back(MakeLine(std::string(body), eol));
+      doc.preamble_.lines.push_back(MakeLine(std::string(body), eol));
     } else {
       doc.sections_.back().lines.push_back(MakeLine(std::string(body), eol));
     }
@@ -93,19 +106,25 @@ ProfileDocument ProfileDocument::Parse(std::string_view text) {
 }
 
 const ProfileDocument::Section* ProfileDocument::FindSection(std::string_view folded) const {
+  // The empty name is the keys before the first header.
+  if (folded.empty()) return &preamble_;
   for (const Section& s : sections_)
     if (s.name_folded == folded) return &s;
   return nullptr;
 }
 
 ProfileDocument::Section* ProfileDocument::FindSection(std::string_view folded) {
+  if (folded.empty()) return &preamble_;
   for (Section& s : sections_)
     if (s.name_folded == folded) return &s;
   return nullptr;
 }
 
 bool ProfileDocument::HasSection(std::string_view section) const {
-  return FindSection(FoldCase(TrimBlanks(section))) != nullptr;
+  const Section* s = FindSection(FoldCase(TrimBlanks(section)));
+  if (s != &preamble_) return s != nullptr;
+  return std::any_of(s->lines.begin(), s->lines.end(),
+                     [](const Line& line) { return !line.key_folded.empty(); });
 }
 
 std::vector<std::string> ProfileDocument::SectionNames() const {
@@ -121,7 +140,7 @@ std::optional<std::string> ProfileDocument::Get(std::string_view section,
   const std::string folded = FoldCase(TrimBlanks(key));
   for (const Line& line : s->lines)
     if (!line.key_folded.empty() && line.key_folded == folded)
-      return std::string(TrimBlanks(std::string_view(line.text).substr(line.value_begin)));
+      return std::string(Unquoted(TrimBlanks(std::string_view(line.text).substr(line.value_begin))));
   return std::nullopt;
 }
 
@@ -130,8 +149,8 @@ void ProfileDocument::TerminateLastLine() {
   if (!sections_.empty()) {
     Section& s = sections_.back();
     last = s.lines.empty() ? &s.header : &s.lines.back();
-  } else if (!preamble_.empty()) {
-    last = &preamble_.back();
+  } else if (!preamble_.lines.empty()) {
+    last = &preamble_.lines.back();
   }
   if (last && last->eol.empty()) last->eol = eol_;
 }
@@ -167,7 +186,8 @@ bool ProfileDocument::Set(std::string_view section, std::string_view key, std::s
   // the next section stay with it.
   const bool at_section_end =
       last_key == s->lines.end() ? s->lines.empty() : last_key + 1 == s->lines.end();
-  if (at_section_end && s == &sections_.back()) TerminateLastLine();
+  const bool last_in_document = sections_.empty() ? s == &preamble_ : s == &sections_.back();
+  if (at_section_end && last_in_document) TerminateLastLine();
   const auto position = last_key == s->lines.end() ? s->lines.begin() : last_key + 1;
   s->lines.insert(position, MakeLine(std::string(key) + "=" + std::string(value), eol_));
   return true;
@@ -179,7 +199,7 @@ std::string ProfileDocument::Serialize() const {
     out += line.text;
     out += line.eol;
   };
-  for (const Line& line : preamble_) append(line);
+  for (const Line& line : preamble_.lines) append(line);
   for (const Section& s : sections_) {
     append(s.header);
     for (const Line& line : s.lines) append(line);

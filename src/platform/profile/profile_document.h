@@ -8,7 +8,11 @@
 // - names and values are trimmed of surrounding blanks;
 // - the first of duplicate sections (and of duplicate keys) is the one read
 //   and written;
-// - lines starting with ';' or '#' are comments; a line without '=' carries no key.
+// - lines starting with ';' are comments ('#' starts a key like any other
+//   character); a line without '=' carries no key;
+// - a value in double quotes reads without them;
+// - CRLF, LF and a lone CR all end a line;
+// - keys before the first section header form the section named "".
 
 #include <cstddef>
 #include <optional>
@@ -40,13 +44,13 @@ class ProfileDocument {
 
   std::string Serialize() const;
 
-  // "\r\n" or "\n": the ending of the first line that has one; CRLF when none has.
+  // "\r\n", "\n" or "\r": the ending of the first line that has one; CRLF when none has.
   std::string_view LineEnding() const { return eol_; }
 
  private:
   struct Line {
     std::string text;             // without its ending
-    std::string_view eol;         // "\r\n", "\n" or "" (last line without a newline)
+    std::string_view eol;         // "\r\n", "\n", "\r" or "" (last line without a newline)
     std::string key_folded;       // lower-cased key, empty when the line has none
     std::size_t value_begin = 0;  // offset just after '=' in text
   };
@@ -63,7 +67,7 @@ class ProfileDocument {
   void TerminateLastLine();
 
   std::string bom_;             // a UTF-8 byte-order mark, kept as found
-  std::vector<Line> preamble_;  // lines before the first section header
+  Section preamble_;            // lines before the first header; its own header is unused
   std::vector<Section> sections_;
   std::string_view eol_ = "\r\n";
 };

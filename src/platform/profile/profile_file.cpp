@@ -1,6 +1,7 @@
 #include "platform/profile/profile_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +52,31 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
+constexpr std::string_view kTempSuffix = ".XXXXXX";  // mkstemp's pattern
+
+std::string TempPrefix(const std::filesystem::path& path) {
+  return "." + path.filename().string() + ".";
+}
+
+// Temporary files of earlier writes to `path` that died before their rename
+// (a killed process, a power cut). A writer holds a lock on its temporary file
+// until the rename, so a file whose lock can be taken belongs to nobody.
+void RemoveLeftoverTemporaries(const std::filesystem::path& folder,
+                               const std::filesystem::path& path) {
+  const std::string prefix = TempPrefix(path);
+  const std::size_t length = prefix.size() + kTempSuffix.size() - 1;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() != length || !name.starts_with(prefix)) continue;
+    if (!entry.is_regular_file(ec) || entry.is_symlink(ec)) continue;
+    const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(entry.path().c_str());
+    ::close(fd);
+  }
+}
+
 }  // namespace
 
 Status ReadTextFile(const std::filesystem::path& path, std::string& text, bool& existed) {
@@ -74,10 +100,12 @@ Status ReplaceFileAtomically(const std::filesystem::path& requested, std::string
   const std::filesystem::path path = ResolveLinks(requested);
   const std::filesystem::path folder =
       path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-  std::string temp = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+  RemoveLeftoverTemporaries(folder, path);
+  std::string temp = (folder / (TempPrefix(path) + std::string(kTempSuffix.substr(1)))).string();
 
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return Status::Fail(ErrnoText("cannot create a file in", folder));
+  ::flock(fd, LOCK_EX);  // marks the file as in use until it is renamed or removed
 
   // Keep the permissions of the file being replaced; new files get rw-r--r--.
   // (Asking for the umask would change it for every thread for a moment.)
@@ -86,25 +114,38 @@ Status ReplaceFileAtomically(const std::filesystem::path& requested, std::string
   ::fchmod(fd, mode);
 
   bool ok = WriteAll(fd, contents);
-  int error = ok ? 0 : errno;
-  if (ok && ::fsync(fd) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
+  if (ok && ::fsync(fd) != 0) ok = false;
   if (!ok) {
+    const int error = errno;
     ::unlink(temp.c_str());
+    ::close(fd);
     errno = error;
     return Status::Fail(ErrnoText("cannot write", path));
   }
+  // Renamed while still open and locked, so that no other writer's clean-up
+  // can take it for a leftover.
   if (::rename(temp.c_str(), path.c_str()) != 0) {
     Status failure = Status::Fail(ErrnoText("cannot replace", path));
     ::unlink(temp.c_str());
+    ::close(fd);
     return failure;
   }
+  ::close(fd);  // the data is on disk already (fsync)
+  return Status::Ok();
+}
+
+Status ProbeWritable(const std::filesystem::path& requested) {
+  std::string text;
+  bool existed = false;
+  if (Status read = ReadTextFile(requested, text, existed); !read.ok) return read;
+  const std::filesystem::path path = ResolveLinks(requested);
+  const std::filesystem::path folder =
+      path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  std::string temp = (folder / (TempPrefix(path) + std::string(kTempSuffix.substr(1)))).string();
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return Status::Fail(ErrnoText("cannot create a file in", folder));
+  ::close(fd);
+  ::unlink(temp.c_str());
   return Status::Ok();
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/paint_manager.h"
 
+#include <set>
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QPointer>
@@ -263,23 +265,25 @@ const std::string* CPaintManagerUI::GetDefaultAttributeList(const std::string& c
 const QPixmap* CPaintManagerUI::GetImage(const std::string& path) {
   auto cached = images_.find(path);
   if (cached != images_.end()) return cached->second.get();
-  std::unique_ptr<QPixmap> pixmap;
-  std::vector<std::uint8_t> bytes;
-  std::string error;
   // A double-size variant ("x@2x.png") keeps images sharp on high-DPI screens.
+  // An image that is there but does not decode is reported once (the cache
+  // remembers it) and nothing is drawn in its place.
   const auto dot = path.rfind('.');
   const std::string hidpi = dot == std::string::npos ? path + "@2x" : path.substr(0, dot) + "@2x" + path.substr(dot);
-  double ratio = 2.0;
-  if (!LoadResource(hidpi, bytes, error)) {
-    ratio = 1.0;
-    if (!LoadResource(path, bytes, error)) bytes.clear();
-  }
-  if (!bytes.empty()) {
-    pixmap = std::make_unique<QPixmap>();
-    if (pixmap->loadFromData(bytes.data(), static_cast<uint>(bytes.size())))
-      pixmap->setDevicePixelRatio(ratio);
-    else
-      pixmap.reset();
+  std::unique_ptr<QPixmap> pixmap;
+  for (const auto& [file, ratio] : {std::pair{hidpi, 2.0}, std::pair{path, 1.0}}) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!LoadResource(file, bytes, error)) continue;
+    auto decoded = std::make_unique<QPixmap>();
+    if (!decoded->loadFromData(bytes.data(), static_cast<uint>(bytes.size()))) {
+      static std::set<std::string> reported;  // once, not once per window
+      if (reported.insert(file).second) qWarning("skin: the image %s is damaged and is not drawn", file.c_str());
+      continue;
+    }
+    decoded->setDevicePixelRatio(ratio);
+    pixmap = std::move(decoded);
+    break;
   }
   const QPixmap* result = pixmap.get();
   images_[path] = std::move(pixmap);  // a missing image is remembered as missing

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -67,20 +71,35 @@ TEST(PrivateProfile, FixtureFilesReadAndRewriteAsExpected) {
        {{"c", "k", "v"}},
        "[a]\nx=1\n[c]\nk=v\n"},
       {"comments are kept and never read as keys",
-       "; top comment\n[a]\n; x=9\n# x=8\nx=1\n; about b\n[b]\n",
+       "; top comment\n[a]\n; x=9\nx=1\n; about b\n[b]\n",
        {{"a", "x", "1"}, {"a", "; x", "dflt"}},
        {{"a", "y", "2"}, {"a", "x", "5"}},
-       "; top comment\n[a]\n; x=9\n# x=8\nx=5\ny=2\n; about b\n[b]\n"},
+       "; top comment\n[a]\n; x=9\nx=5\ny=2\n; about b\n[b]\n"},
       {"the first of duplicate sections is read and written",
        "[a]\nx=1\n[A]\nx=2\ny=3\n",
        {{"a", "x", "1"}, {"a", "y", "dflt"}},
        {{"a", "x", "7"}, {"a", "y", "8"}},
        "[a]\nx=7\ny=8\n[A]\nx=2\ny=3\n"},
-      {"keys before any section belong to none",
+      {"keys before any section form the section named \"\", where their new keys go too",
        "x=1\n[a]\ny=2\n",
-       {{"", "x", "dflt"}, {"a", "x", "dflt"}},
-       {{"a", "x", "3"}},
-       "x=1\n[a]\ny=2\nx=3\n"},
+       {{"", "x", "1"}, {"a", "x", "dflt"}},
+       {{"a", "x", "3"}, {"", "w", "4"}},
+       "x=1\nw=4\n[a]\ny=2\nx=3\n"},
+      {"a lone CR ends a line, and new lines follow the file's CR",
+       "[a]\rx=1\ry=2\r[b]\rz=3",
+       {{"a", "x", "1"}, {"a", "y", "2"}, {"b", "z", "3"}},
+       {{"a", "w", "4"}},
+       "[a]\rx=1\ry=2\rw=4\r[b]\rz=3"},
+      {"a value in double quotes reads without them; a lone quote stays",
+       "[a]\ngain=\"-120\"\nq = \" spaced \" \nopen=\"x\nempty=\"\"\n",
+       {{"a", "gain", "-120"}, {"a", "q", " spaced "}, {"a", "open", "\"x"}, {"a", "empty", ""}},
+       {},
+       "[a]\ngain=\"-120\"\nq = \" spaced \" \nopen=\"x\nempty=\"\"\n"},
+      {"'#' starts a key, ';' a comment",
+       "[a]\n#x=1\n;y=2\n",
+       {{"a", "#x", "1"}, {"a", ";y", "dflt"}, {"a", "y", "dflt"}},
+       {{"a", "z", "3"}},
+       "[a]\n#x=1\nz=3\n;y=2\n"},
       {"a file without a final newline keeps it until something follows its last line",
        "[a]\nx=1\n[b]\ny=2",
        {{"b", "y", "2"}},
@@ -180,6 +199,25 @@ TEST(PrivateProfile, WritingThroughALinkRewritesItsTarget) {
   ASSERT_TRUE(WritePrivateProfileString("a", "x", "2", link).ok);
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(ReadFile(target), "[a]\nx=2\n");
+}
+
+TEST(PrivateProfile, TemporariesLeftByADeadWriterAreRemovedByTheNextWrite) {
+  TempFolder folder;
+  const auto path = folder.path() / "p.ini";
+  const auto dead = folder.path() / ".p.ini.a1B2c3";    // its writer was killed
+  const auto alive = folder.path() / ".p.ini.Zz9Yy8";   // a writer still at work
+  const auto other = folder.path() / ".q.ini.a1B2c3";   // another target's
+  for (const auto& p : {dead, alive, other}) WriteFile(p, "half a fi");
+  const int held = ::open(alive.c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  ASSERT_TRUE(WritePrivateProfileString("a", "x", "1", path).ok);
+  EXPECT_FALSE(std::filesystem::exists(dead));
+  EXPECT_TRUE(std::filesystem::exists(alive));
+  EXPECT_TRUE(std::filesystem::exists(other));
+  ::close(held);
+  EXPECT_EQ(ReadFile(path), "[a]\r\nx=1\r\n");
 }
 
 TEST(ProfileSession, KeepsPerKeySemanticsAndWritesOnceOnCommit) {

@@ -1,0 +1,62 @@
+#include "platform/layout/layout_document.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace velmora::layout {
+namespace {
+
+// Expressions and repeats that would overflow an int, or expand without end,
+// fail with the file and line of the element that holds them.
+TEST(LayoutDocument, OverflowingOrHugeLayoutsFailWithFileAndLine) {
+  struct Case {
+    const char* what;
+    std::string body;  // inside <Window>, on line 2
+    const char* error_part;
+  };
+  const Case cases[] = {
+      {"a number beyond int", R"(<Label name="x{99999999999}"/>)", "beyond the integer range"},
+      {"a sum", R"(<Label pos="{2147483647+1}"/>)", "beyond the integer range"},
+      {"a difference", R"(<Label pos="{-2147483647-2}"/>)", "beyond the integer range"},
+      {"a product", R"(<Label pos="{65536*65536}"/>)", "beyond the integer range"},
+      {"a negated minimum", R"(<Label pos="{-(-2147483647-1)}"/>)", "beyond the integer range"},
+      {"a product with a loop variable",
+       R"(<Repeat var="i" count="1" from="2147483646"><Label pos="{i*2}"/></Repeat>)",
+       "beyond the integer range"},
+      {"a repeat running past the last int", R"(<Repeat var="i" count="5" from="2147483645"/>)",
+       "from must be"},
+      {"a huge repeat count", R"(<Repeat var="i" count="200000000"><Label/></Repeat>)",
+       "count must be a whole number from 0 to 1024"},
+      {"a negative repeat count", R"(<Repeat var="i" count="-1"><Label/></Repeat>)", "count must be"},
+      {"a count that is no number", R"(<Repeat var="i" count="eight"><Label/></Repeat>)",
+       "count must be"},
+      {"nested repeats that multiply out",
+       R"(<Repeat var="i" count="1000"><Repeat var="j" count="1000"><Label/></Repeat></Repeat>)",
+       "more than 100000 elements"},
+      {"deep nesting", "<Label pos=\"{" + std::string(200, '(') + "1" + std::string(200, ')') + "}\"/>",
+       "nests too deep"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string xml = "<Window>\n" + c.body + "\n</Window>\n";
+    const ReadResult result = ReadLayoutText(xml, "view/Test.xml", nullptr);
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error.starts_with("view/Test.xml:2: ")) << result.error;
+    EXPECT_NE(result.error.find(c.error_part), std::string::npos) << result.error;
+  }
+}
+
+TEST(LayoutDocument, RepeatsAndExpressionsWithinRangeStillExpand) {
+  const ReadResult result = ReadLayoutText(
+      "<Window>\n<Repeat var=\"i\" count=\"3\" from=\"{-1}\"><Label name=\"l{i*1000000}\" "
+      "pos=\"{2147483646+i}\"/></Repeat>\n<Repeat var=\"i\" count=\"0\"><Label/></Repeat>\n</Window>",
+      "view/Test.xml", nullptr);
+  ASSERT_TRUE(result) << result.error;
+  ASSERT_EQ(result.document.top.size(), 3u);
+  EXPECT_EQ(*result.document.top[0].Attribute("name"), "l-1000000");
+  EXPECT_EQ(*result.document.top[2].Attribute("pos"), "2147483647");
+}
+
+}  // namespace
+}  // namespace velmora::layout
