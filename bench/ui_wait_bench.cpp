@@ -171,7 +171,7 @@ void BenchDrag(CUart& uart) {
 
 void BenchEditToWire(CUart& uart, Device& device) {
   Waits waits;
-  std::vector<double> latencies;
+  std::vector<double> latencies, queued_to_line;
   auto next_meter = Clock::now();
   for (int edit = 0; edit < 100; ++edit) {
     const auto sequence = static_cast<std::uint8_t>(edit);
@@ -194,11 +194,14 @@ void BenchEditToWire(CUart& uart, Device& device) {
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     latencies.push_back(Ms(on_line - typed));
+    queued_to_line.push_back(Ms(on_line - armed_until));
   }
+  std::sort(queued_to_line.begin(), queued_to_line.end());
   std::sort(latencies.begin(), latencies.end());
   std::printf("edit to wire, 100 edits with the meter poll: median %.1f ms, worst %.1f ms "
-              "(goals <= 130, <= 260)\n",
-              latencies[latencies.size() / 2], latencies.back());
+              "(goals <= 130, <= 260); of which from the queue to the line: median %.1f, worst %.1f ms\n",
+              latencies[latencies.size() / 2], latencies.back(), queued_to_line[queued_to_line.size() / 2],
+              queued_to_line.back());
 }
 
 }  // namespace
