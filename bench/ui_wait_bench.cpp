@@ -114,6 +114,7 @@ class Device {
 // The user-interface thread's calls into the engine, timed.
 struct Waits {
   double enqueue = 0, pop = 0, empty = 0;
+  double floor = 0;  // an uncontended lock, timed the same way: the machine's own stalls
   template <class F>
   static auto Timed(double& worst, F&& call) {
     const auto start = Clock::now();
@@ -158,13 +159,19 @@ void BenchDrag(CUart& uart) {
         return 0;
       });
       Waits::Timed(waits.empty, [&] { return uart.IsSendQueueEmpty(); });  // the settings path's check
+      static std::mutex alone;
+      Waits::Timed(waits.floor, [&] {
+        std::lock_guard lock(alone);
+        return 0;
+      });
       next_move += std::chrono::milliseconds(16);
     }
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
   std::printf("10 s slider drag with the meter poll: longest wait of the UI thread %.1f ms "
-              "(Enqueue %.1f, PopReply %.1f, IsSendQueueEmpty %.1f; goal <= 16)\n",
-              waits.Worst(), waits.enqueue, waits.pop, waits.empty);
+              "(Enqueue %.1f, PopReply %.1f, IsSendQueueEmpty %.1f; goal <= 16);\n"
+              "  an uncontended lock timed the same way: %.1f ms (what the machine's load alone costs)\n",
+              waits.Worst(), waits.enqueue, waits.pop, waits.empty, waits.floor);
   // Let the backlog of the drag drain before the next scenario.
   while (!uart.IsSendQueueEmpty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }

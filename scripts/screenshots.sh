@@ -3,9 +3,12 @@
 # one emulated 8 x 8 device, driven by scripts/screenshots.vms, offscreen.
 #   scripts/screenshots.sh BUILD_DIR OUT_DIR
 set -eu
-build=$1 out=$2
+build=$(cd "$1" && pwd) out=$2
+mkdir -p "$out" && out=$(cd "$out" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"
+# English texts (the program's language setting), unless a Setting.ini says otherwise.
+[ -e "$build/src/app/Setting.ini" ] || printf '[Option]\r\nLanguage=1\r\n' >"$build/src/app/Setting.ini"
 dir=$(mktemp -d)
 trap 'kill $sim_pid 2>/dev/null; wait $sim_pid 2>/dev/null; rm -rf "$dir"' EXIT
 for scale in 1 2; do

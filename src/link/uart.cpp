@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 
@@ -273,6 +274,8 @@ bool CUart::Attempt(const Bytes& frame) {
   if (cls != kClassRequest && cls != kClassScan) return true;
   if (opcode == kOpcodeStorePreset) return true;
 
+  if (cls == kClassRequest) return AwaitReply(frame);
+
   SleepFor(ReplyWaitMs(opcode), send_running_);
   // A full buffer may hold a late reply before the awaited one (two EQ replies
   // are 332 bytes): then what follows is read too, so that both can be seen.
@@ -292,6 +295,34 @@ bool CUart::Attempt(const Bytes& frame) {
     }
   }
   if (scan_query) PushReply(MakeScanCollisionReply());
+  return false;
+}
+
+// A request's reply is read as it arrives and ends the wait as soon as it is
+// complete, instead of after the whole reply window: a meter read then holds the
+// line for a few milliseconds rather than 100, and an edit queued behind it goes
+// out that much sooner. What arrives is matched as a whole (a late reply may come
+// first), and nothing that comes after the window counts.
+bool CUart::AwaitReply(const Bytes& frame) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ReplyWaitMs(frame[kOffOpcode]));
+  std::array<std::uint8_t, 2 * kTransactionRead> buffer{};
+  std::size_t n = 0;
+  while (n < buffer.size()) {
+    const bool last = std::chrono::steady_clock::now() >= deadline;
+    if (!last && !SleepFor(kReplyPollMs, send_running_)) return false;
+    const std::size_t got = ReadPort(std::span(buffer).subspan(n));
+    if (got > 0) {
+      RecordReceived(ByteView(buffer.data() + n, got));
+      n += got;
+      if (n >= kMinFrameLength) {
+        if (std::optional<Bytes> reply = ExtractMatchingReply(frame, ByteView(buffer.data(), n))) {
+          PushReply(std::move(*reply));
+          return true;
+        }
+      }
+    }
+    if (last) break;
+  }
   return false;
 }
 

@@ -57,6 +57,7 @@ class CUart : public LinkQueue {
   static constexpr int kReplyWaitLongMs = 120;     // opcodes 0x81 and 0xA1
   static constexpr int kReplyWaitShortMs = 60;     // opcode 0xD6
   static constexpr int kRetryPauseMs = 25;
+  static constexpr int kReplyPollMs = 2;           // how often a request's reply is looked for
   static constexpr int kPauseAfterFrameMs = 50;
   static constexpr int kPauseWhenIdleMs = 100;
   static constexpr int kMonitorPollMs = 100;
@@ -107,6 +108,8 @@ class CUart : public LinkQueue {
   void RunTransactionCycle();
   // One attempt of a transaction; true when Q is done (answered or not to be read).
   bool Attempt(const Bytes& frame);
+  // A request's reply, read as it arrives until it is complete or the window ends.
+  bool AwaitReply(const Bytes& frame);
   void DiscardStaleBytes();
   void RecordReceived(ByteView bytes);
   void PushReply(Bytes reply);

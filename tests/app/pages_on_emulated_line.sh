@@ -15,7 +15,11 @@ fail() { echo "FAIL: $*"; echo "--- traffic (writes)"; grep 'host>' "$dir/traffi
 
 "$app" --port "$dir/line" --script "$script" || fail "the script failed"
 
-writes() { grep 'host>' "$dir/traffic.log" | grep " $1 " ; }
+# WriteGains and WriteMatrixRow share an opcode; byte 7 tells them apart (0x80: a row).
+writes() {
+  grep 'host>' "$dir/traffic.log" | grep ' WriteGains/WriteMatrixRow ' |
+    if [ "$1" = WriteGains ]; then awk '$12 != "80"'; else awk '$12 == "80"'; fi
+}
 # 1. Exactly one WriteGains frame for input 2, byte for byte.
 n=$(writes WriteGains | awk '$10 == "02"' | wc -l)
 [ "$n" -eq 1 ] || fail "$n WriteGains frames for input 2, not 1"
@@ -25,8 +29,8 @@ case "$frame" in
   "$expect"*) ;;
   *) fail "WriteGains for input 2 is [$frame], expected [$expect ..]" ;;
 esac
-# 2. The dragged output slider: a stream of frames (all outputs, byte 5 0x80).
-n=$(writes WriteGains | awk '$10 == "80"' | wc -l)
+# 2. The moved output slider: a stream of frames (all outputs, byte 5 0x0A).
+n=$(writes WriteGains | awk '$10 == "0A"' | wc -l)
 [ "$n" -ge 4 ] || fail "only $n WriteGains frames while OUT 1's slider moved"
 # 3. One WriteMatrixRow, for input 2 (the click wrote nothing).
 n=$(writes WriteMatrixRow | wc -l)
@@ -41,4 +45,4 @@ before=$(echo "$rows" | head -1); after=$(echo "$rows" | tail -1)
 b=$(printf '%d' "0x$before"); a=$(printf '%d' "0x$after")
 [ $(( (b ^ a) & 8 )) -eq 8 ] || fail "OUT 4's route did not change in the store ($before, then $after)"
 [ $(( (b ^ a) & 247 )) -eq 0 ] || fail "other routes of IN C changed in the store ($before, then $after)"
-echo "ok: one WriteGains for input 2, $(writes WriteGains | awk '$10 == "80"' | wc -l) frames while dragging, one WriteMatrixRow switching IN C to OUT 4"
+echo "ok: one WriteGains for input 2, $(writes WriteGains | awk '$10 == "0A"' | wc -l) frames while the slider moved, one WriteMatrixRow switching IN C to OUT 4"
