@@ -7,10 +7,15 @@ build=$(cd "$1" && pwd) out=$2
 mkdir -p "$out" && out=$(cd "$out" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"
-# English texts (the program's language setting), unless a Setting.ini says otherwise.
-[ -e "$build/src/app/Setting.ini" ] || printf '[Option]\r\nLanguage=1\r\n' >"$build/src/app/Setting.ini"
+# English texts: a Setting.ini beside the program for the run, unless one is there.
+settings="$build/src/app/Setting.ini" made_settings=
+if [ ! -e "$settings" ]; then
+  printf '[Option]\r\nLanguage=1\r\n' >"$settings"
+  made_settings=1
+fi
 dir=$(mktemp -d)
-trap 'kill $sim_pid 2>/dev/null; wait $sim_pid 2>/dev/null; rm -rf "$dir"' EXIT
+sim_pid=
+trap 'kill $sim_pid 2>/dev/null; wait $sim_pid 2>/dev/null; rm -rf "$dir"; [ -z "$made_settings" ] || rm -f "$settings"' EXIT
 for scale in 1 2; do
   "$build/src/sim/velmora-sim" --config "$here/../tests/app/lines/one-8x8.ini" --link "$dir/line" >"$dir/sim.out" 2>&1 &
   sim_pid=$!
