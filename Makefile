@@ -5,6 +5,7 @@
 #   make test-sanitizers         the suite under ASan+UBSan, the link engine under TSan
 #   make bench                   the benchmarks, with their figures
 #   make package                 the Debian package, ./velmora_VERSION_ARCH.deb
+#   make screenshots             the README's pictures (docs/images), at 100 % and 200 %
 #   make fuzz                    build the libFuzzer targets with clang, run each FUZZ_SECONDS
 
 BUILD      ?= build
@@ -14,7 +15,7 @@ PORT       ?=
 FUZZ_SECONDS ?= 5
 FUZZERS    := fuzz_reply_search fuzz_profile fuzz_layout
 
-.PHONY: all deps configure build run test test-asan test-tsan test-sanitizers bench package fuzz clean
+.PHONY: all deps configure build run test test-asan test-tsan test-sanitizers bench package screenshots fuzz clean
 
 all: build
 
@@ -29,6 +30,9 @@ build: configure
 
 run: build
 	@scripts/run.sh $(BUILD) $(PORT)
+
+screenshots: build
+	@scripts/screenshots.sh $(BUILD) docs/images
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

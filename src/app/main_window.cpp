@@ -66,6 +66,9 @@ void MainWindow::BindPages() {
   channels_.Bind(notify_table_);
   energy_.Bind(notify_table_, refresh_table_);
   dynamics_.Bind(notify_table_, refresh_table_);
+  channel_pages_.Bind(notify_table_, refresh_table_);
+  delay_pages_.Bind(notify_table_, refresh_table_);
+  matrix_.Bind(notify_table_, refresh_table_);
 }
 
 void MainWindow::BuildTimerTable() {

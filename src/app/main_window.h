@@ -23,10 +23,13 @@
 #include "platform/serial/port_watcher.h"
 #include "platform/ui/window.h"
 #include "protocol/flow_owner.h"
+#include "ui/channel_pages.h"
 #include "ui/channel_selection.h"
+#include "ui/delay_pages.h"
 #include "ui/device_state.h"
 #include "ui/device_tree.h"
 #include "ui/energy_page.h"
+#include "ui/matrix_page.h"
 #include "ui/navigation.h"
 #include "ui/notify_table.h"
 #include "ui/page_context.h"
@@ -221,6 +224,9 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   WindowFrame frame_{*this};
   EnergyPage energy_{*this};
   views::DynamicsPages dynamics_{*this, refresh_table_};
+  DelayPages delay_pages_{*this, refresh_table_};
+  ChannelPages channel_pages_{*this, delay_pages_.units()};
+  MatrixPage matrix_{*this};
   DeviceTree tree_;
   ScanCommand scan_;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 
@@ -33,19 +34,19 @@ void ReportException(const char* where) {
 }
 }  // namespace
 
-// The upload thread's view of the port: each read and write under the queue
+// The upload thread's view of the port: each read and write under the line
 // lock, sleeps cut short when the engine stops.
 class CUart::UploadLine final : public YmodemLine {
  public:
   explicit UploadLine(CUart& uart) : uart_(uart) {}
 
   std::size_t Write(ByteView bytes) override {
-    std::lock_guard lock(uart_.queue_mutex_);
+    std::lock_guard lock(uart_.line_mutex_);
     if (!uart_.IsOpen()) return 0;
     return uart_.port_->Write(bytes);
   }
   std::size_t Read(std::span<std::uint8_t> buffer) override {
-    std::lock_guard lock(uart_.queue_mutex_);
+    std::lock_guard lock(uart_.line_mutex_);
     return uart_.ReadPort(buffer);
   }
   bool Sleep(int milliseconds) override {
@@ -68,7 +69,7 @@ CUart::~CUart() {
   Stop(send_running_, send_thread_);
   Stop(monitor_running_, monitor_thread_);
 
-  std::lock_guard lock(queue_mutex_);
+  std::scoped_lock lock(line_mutex_, queue_mutex_);
   send_queue_.clear();
   reply_queue_.clear();
   ymodem_.Reset();
@@ -93,14 +94,14 @@ bool CUart::SleepFor(int milliseconds, const std::atomic<bool>& running) {
 OpenResult CUart::Open(const std::string& name, int baud) {
   if (IsOpen()) return {PortError::kAlreadyOpen, 0};
   if (name.empty()) return {PortError::kNoName, 0};
-  std::lock_guard lock(queue_mutex_);
+  std::lock_guard lock(line_mutex_);
   const OpenResult result = port_->Open(name, baud);
   if (result) port_removed_ = false;
   return result;
 }
 
 void CUart::Close() {
-  std::lock_guard lock(queue_mutex_);
+  std::lock_guard lock(line_mutex_);
   port_->Close();
 }
 
@@ -109,11 +110,30 @@ void CUart::Enqueue(ByteView frame) {
   // bytes from it would read past its end.
   if (frame.size() < 2 || frame[kOffLength] == 0 || frame[kOffLength] > frame.size()) return;
   const ByteView exact = frame.first(frame[kOffLength]);
-  std::lock_guard lock(queue_mutex_);
-  const bool waiting = std::any_of(send_queue_.begin(), send_queue_.end(), [&](const Bytes& q) {
-    return std::equal(q.begin(), q.end(), exact.begin(), exact.end());
-  });
-  if (!waiting) send_queue_.emplace_back(exact.begin(), exact.end());
+  {
+    std::lock_guard lock(queue_mutex_);
+    const bool waiting = std::any_of(send_queue_.begin(), send_queue_.end(), [&](const Bytes& q) {
+      return std::equal(q.begin(), q.end(), exact.begin(), exact.end());
+    });
+    if (!waiting) send_queue_.emplace_back(exact.begin(), exact.end());
+  }
+  WakeSendLoop();
+}
+
+// An idle send loop starts on a new frame at once instead of at the end of its
+// idle pause, so that an edit reaches the line about 100 ms after the hand stops.
+void CUart::WakeSendLoop() {
+  {
+    std::lock_guard lock(sleep_mutex_);
+    work_queued_ = true;
+  }
+  wake_.notify_all();
+}
+
+bool CUart::SleepUntilWork(int milliseconds) {
+  std::unique_lock lock(sleep_mutex_);
+  return !wake_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                         [this] { return !send_running_.load() || work_queued_.load(); });
 }
 
 std::optional<Bytes> CUart::PopReply() {
@@ -126,8 +146,12 @@ std::optional<Bytes> CUart::PopReply() {
 
 bool CUart::IsSendQueueEmpty() {
   std::lock_guard lock(queue_mutex_);
-  return send_queue_.empty();
+  return send_queue_.empty() && !in_flight_;
 }
+
+// Called with line_mutex_ held. The transaction's replies reach the reply queue
+// together when it ends, so that a reply seen means its transaction is over.
+void CUart::PushReply(Bytes reply) { transaction_replies_.push_back(std::move(reply)); }
 
 std::string CUart::TakeMonitorText() {
   std::lock_guard lock(monitor_mutex_);
@@ -156,7 +180,7 @@ int CUart::UploadPercent() const {
   return static_cast<int>(std::min<std::uint64_t>(percent, 100));
 }
 
-// Called with queue_mutex_ held.
+// Called with line_mutex_ held.
 std::size_t CUart::ReadPort(std::span<std::uint8_t> buffer) {
   if (!IsOpen()) return 0;
   const ReadResult result = port_->Read(buffer);
@@ -164,7 +188,7 @@ std::size_t CUart::ReadPort(std::span<std::uint8_t> buffer) {
   return std::min(result.count, buffer.size());
 }
 
-// Called with queue_mutex_ held; takes the monitor lock inside it.
+// Called with line_mutex_ held; takes the monitor lock inside it.
 void CUart::RecordReceived(ByteView bytes) {
   std::string text = FormatMonitorText(bytes, hex_monitor_);
   std::lock_guard lock(monitor_mutex_);
@@ -185,33 +209,48 @@ void CUart::SendLoop() {
 void CUart::RunTransactionCycle() {
   bool had_frame = false;
   {
-    std::lock_guard lock(queue_mutex_);
+    // The line for the whole transaction; the queues only for a moment at a time,
+    // so that the user-interface thread never waits for the line.
+    std::lock_guard line(line_mutex_);
     try {
-      // The pause flag is tested again under the lock, so that an upload that has
-      // just started never shares the line with a transaction.
-      if (!paused_ && !send_queue_.empty()) {
-        had_frame = true;
-        const Bytes frame = std::move(send_queue_.front());
-        send_queue_.pop_front();
-        if (IsOpen()) {
-          DiscardStaleBytes();
-          bool done = false;
-          for (int attempt = 0; attempt < kAttempts && !done; ++attempt) {
-            if (attempt > 0) SleepFor(kRetryPauseMs, send_running_);
-            done = Attempt(frame);
-          }
-          if (!done && frame[kOffOpcode] == kOpcodeReadStatus)
-            reply_queue_.push_back(MakeNoAnswerStatusReply(frame[kOffAddress]));
+      // The pause flag is tested again under the line lock, so that an upload that
+      // has just started never shares the line with a transaction.
+      Bytes frame;
+      {
+        work_queued_ = false;  // before the look, so that a frame queued after it wakes the idle pause
+        std::lock_guard queues(queue_mutex_);
+        if (!paused_ && !send_queue_.empty()) {
+          had_frame = true;
+          frame = std::move(send_queue_.front());
+          send_queue_.pop_front();
+          in_flight_ = true;  // the queue reads as empty only once it is done
         }
+      }
+      if (had_frame && IsOpen()) {
+        DiscardStaleBytes();
+        bool done = false;
+        for (int attempt = 0; attempt < kAttempts && !done; ++attempt) {
+          if (attempt > 0) SleepFor(kRetryPauseMs, send_running_);
+          done = Attempt(frame);
+        }
+        if (!done && frame[kOffOpcode] == kOpcodeReadStatus)
+          PushReply(MakeNoAnswerStatusReply(frame[kOffAddress]));
       }
     } catch (const std::exception&) {
       ReportException("send loop");
     }
+    std::lock_guard queues(queue_mutex_);
+    for (Bytes& reply : transaction_replies_) reply_queue_.push_back(std::move(reply));
+    transaction_replies_.clear();
+    in_flight_ = false;
   }
-  SleepFor(had_frame ? kPauseAfterFrameMs : kPauseWhenIdleMs, send_running_);
+  if (had_frame)
+    SleepFor(kPauseAfterFrameMs, send_running_);
+  else
+    SleepUntilWork(kPauseWhenIdleMs);
 }
 
-// Called with queue_mutex_ held. Bytes that arrived since the last transaction
+// Called with line_mutex_ held. Bytes that arrived since the last transaction
 // (a reply that came after its window closed) belong to no request: the monitor
 // shows them, and the next request never takes them for its reply.
 void CUart::DiscardStaleBytes() {
@@ -235,6 +274,8 @@ bool CUart::Attempt(const Bytes& frame) {
   if (cls != kClassRequest && cls != kClassScan) return true;
   if (opcode == kOpcodeStorePreset) return true;
 
+  if (cls == kClassRequest) return AwaitReply(frame);
+
   SleepFor(ReplyWaitMs(opcode), send_running_);
   // A full buffer may hold a late reply before the awaited one (two EQ replies
   // are 332 bytes): then what follows is read too, so that both can be seen.
@@ -249,11 +290,39 @@ bool CUart::Attempt(const Bytes& frame) {
   if (n >= kMinFrameLength) {
     std::optional<Bytes> reply = ExtractMatchingReply(frame, read);
     if (reply) {
-      reply_queue_.push_back(std::move(*reply));
+      PushReply(std::move(*reply));
       return true;
     }
   }
-  if (scan_query) reply_queue_.push_back(MakeScanCollisionReply());
+  if (scan_query) PushReply(MakeScanCollisionReply());
+  return false;
+}
+
+// A request's reply is read as it arrives and ends the wait as soon as it is
+// complete, instead of after the whole reply window: a meter read then holds the
+// line for a few milliseconds rather than 100, and an edit queued behind it goes
+// out that much sooner. What arrives is matched as a whole (a late reply may come
+// first), and nothing that comes after the window counts.
+bool CUart::AwaitReply(const Bytes& frame) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ReplyWaitMs(frame[kOffOpcode]));
+  std::array<std::uint8_t, 2 * kTransactionRead> buffer{};
+  std::size_t n = 0;
+  while (n < buffer.size()) {
+    const bool last = std::chrono::steady_clock::now() >= deadline;
+    if (!last && !SleepFor(kReplyPollMs, send_running_)) return false;
+    const std::size_t got = ReadPort(std::span(buffer).subspan(n));
+    if (got > 0) {
+      RecordReceived(ByteView(buffer.data() + n, got));
+      n += got;
+      if (n >= kMinFrameLength) {
+        if (std::optional<Bytes> reply = ExtractMatchingReply(frame, ByteView(buffer.data(), n))) {
+          PushReply(std::move(*reply));
+          return true;
+        }
+      }
+    }
+    if (last) break;
+  }
   return false;
 }
 
@@ -261,7 +330,7 @@ void CUart::MonitorReader() {
   std::array<std::uint8_t, kMonitorRead> buffer;
   while (monitor_running_) {
     if (IsOpen() && !paused_) {
-      std::lock_guard lock(queue_mutex_);
+      std::lock_guard lock(line_mutex_);
       try {
         if (IsOpen() && !paused_) {
           const std::size_t n = ReadPort(buffer);

@@ -7,18 +7,28 @@
 //   upload thread   runs a YMODEM upload while the pause flag is set.
 //
 // Threads and locks:
-//   queue_mutex_    guards send_queue_, reply_queue_ and every call on port_. The
-//                   send loop holds it for a whole transaction, sleeps included; the
-//                   monitor reader for one non-blocking read; the upload thread for
-//                   each single read or write; Open and Close (user-interface thread)
-//                   while they change the port. The port selection may also open and
-//                   close the port directly (port()); the port's own lock keeps that
-//                   apart from a running read or write.
-//   monitor_mutex_  guards debug_log_. Worker threads take it inside queue_mutex_;
-//                   the user-interface thread takes it alone. Nobody takes
-//                   queue_mutex_ while holding monitor_mutex_.
+//   line_mutex_     guards every call on port_: the send loop holds it for a whole
+//                   transaction, sleeps included; the monitor reader for one
+//                   non-blocking read; the upload thread for each single read or
+//                   write; Open and Close (user-interface thread) while they change
+//                   the port. So the monitor reader never reads in the middle of a
+//                   transaction. The port selection may also open and close the port
+//                   directly (port()); the port's own lock keeps that apart from a
+//                   running read or write.
+//   queue_mutex_    guards send_queue_, reply_queue_ and in_flight_, and is only
+//                   ever held for a few instructions: the send loop takes the next
+//                   frame and marks it in flight, puts replies on the reply queue and
+//                   clears the mark when the transaction is over. So Enqueue,
+//                   PopReply and IsSendQueueEmpty on the user-interface thread never
+//                   wait for a transaction. The send queue counts as empty only when
+//                   nothing is in flight either.
+//   monitor_mutex_  guards debug_log_. Worker threads take it inside line_mutex_;
+//                   the user-interface thread takes it alone.
+//   Order: line_mutex_, then queue_mutex_ or monitor_mutex_ (never both, never the
+//   other way round).
 //   sleep_mutex_    only pairs with wake_ so that the destructor can cut the
-//                   workers' sleeps short; never held while taking another lock.
+//                   workers' sleeps short and Enqueue the send loop's idle
+//                   pause; never held while taking another lock.
 //   Atomics, read without a lock: the running flags, the pause flag, the hex flag,
 //   the removal flag, the upload's address, kind and result. Whether the port is
 //   open is the port's own atomic flag.
@@ -28,6 +38,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <vector>
 #include <optional>
 #include <string>
 #include <thread>
@@ -46,6 +57,7 @@ class CUart : public LinkQueue {
   static constexpr int kReplyWaitLongMs = 120;     // opcodes 0x81 and 0xA1
   static constexpr int kReplyWaitShortMs = 60;     // opcode 0xD6
   static constexpr int kRetryPauseMs = 25;
+  static constexpr int kReplyPollMs = 2;           // how often a request's reply is looked for
   static constexpr int kPauseAfterFrameMs = 50;
   static constexpr int kPauseWhenIdleMs = 100;
   static constexpr int kMonitorPollMs = 100;
@@ -96,15 +108,24 @@ class CUart : public LinkQueue {
   void RunTransactionCycle();
   // One attempt of a transaction; true when Q is done (answered or not to be read).
   bool Attempt(const Bytes& frame);
+  // A request's reply, read as it arrives until it is complete or the window ends.
+  bool AwaitReply(const Bytes& frame);
   void DiscardStaleBytes();
   void RecordReceived(ByteView bytes);
+  void PushReply(Bytes reply);
+  void WakeSendLoop();
+  // The send loop's idle pause, cut short by a queued frame or the engine's stop.
+  bool SleepUntilWork(int milliseconds);
   std::size_t ReadPort(std::span<std::uint8_t> buffer);
   // Interruptible sleep: false when `running` was cleared meanwhile.
   bool SleepFor(int milliseconds, const std::atomic<bool>& running);
   void Stop(std::atomic<bool>& running, std::thread& thread);
 
   std::atomic<bool> hex_monitor_{false};
+  std::mutex line_mutex_;
   std::mutex queue_mutex_;
+  bool in_flight_ = false;  // a frame taken off send_queue_ whose transaction runs
+  std::vector<Bytes> transaction_replies_;  // the running transaction's (line_mutex_)
   std::atomic<bool> port_removed_{false};
   std::string debug_log_;
   std::mutex monitor_mutex_;
@@ -119,6 +140,7 @@ class CUart : public LinkQueue {
   Ymodem ymodem_;
 
   std::mutex sleep_mutex_;
+  std::atomic<bool> work_queued_{false};  // set by Enqueue, cleared by the send loop
   std::condition_variable wake_;
 
   std::atomic<bool> send_running_{true};

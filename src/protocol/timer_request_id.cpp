@@ -8,7 +8,8 @@ std::uint8_t Byte(std::uint32_t id, int shift) { return static_cast<std::uint8_t
 
 std::uint32_t TimerRequestId::Pack() const {
   if (code == timer_code::kMatrixRow)
-    return std::uint32_t{code} | std::uint32_t{address} << 8 | std::uint32_t{channel} << 24;
+    return std::uint32_t{code} | std::uint32_t{address} << 8 | std::uint32_t{sub_index} << 16 |
+           std::uint32_t{channel} << 24;
   return std::uint32_t{code} | std::uint32_t{sub_index} << 8 | std::uint32_t{address} << 16 |
          std::uint32_t{static_cast<std::uint8_t>(channel & 0x7F)} << 24 |
          (side ? 0x80000000u : 0u);
@@ -19,6 +20,7 @@ TimerRequestId TimerRequestId::Unpack(std::uint32_t id) {
   r.code = Byte(id, 0);
   if (r.code == timer_code::kMatrixRow) {
     r.address = Byte(id, 8);
+    r.sub_index = Byte(id, 16);  // the output: keeps each crosspoint's timer apart
     r.channel = Byte(id, 24);
     r.side = (id & 0x80000000u) != 0;  // the input number's top bit, as the layout has it
     return r;
@@ -38,6 +40,12 @@ TimerRequestId TimerRequestId::Write(std::uint8_t code, std::uint8_t address, in
   r.side = side != 0;
   r.channel = static_cast<std::uint8_t>(channel & 0x7F);
   r.sub_index = static_cast<std::uint8_t>(sub_index);
+  return r;
+}
+
+TimerRequestId TimerRequestId::MatrixCrosspoint(std::uint8_t address, int input, int output) {
+  TimerRequestId r = MatrixRow(address, input);
+  r.sub_index = static_cast<std::uint8_t>(output);
   return r;
 }
 

@@ -11,7 +11,9 @@
 //   bits 24..30  channel
 //   bit  31      side (1 outputs); play/stop for 131
 // Code 138 (matrix row) has its own layout: the input number fills bits 24..31
-// and the address bits 8..15; bits 16..23 are not read.
+// and the address bits 8..15; bits 16..23 carry the output of the crosspoint
+// that armed it, so that each crosspoint has a timer of its own, but the write
+// (the whole row) does not read them.
 
 #include <cstdint>
 
@@ -59,6 +61,8 @@ struct TimerRequestId {
   static TimerRequestId Write(std::uint8_t code, std::uint8_t address, int side, int channel,
                               int sub_index = 0);
   static TimerRequestId MatrixRow(std::uint8_t address, int input);
+  // The write of one crosspoint: its row, on a timer of the crosspoint's own.
+  static TimerRequestId MatrixCrosspoint(std::uint8_t address, int input, int output);
   static TimerRequestId DeviceName(std::uint8_t address);
   static TimerRequestId PinkNoise(std::uint8_t address, int input, bool play);
 

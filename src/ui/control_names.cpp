@@ -35,4 +35,11 @@ std::optional<std::string> MemberStem(std::string_view name) {
   return std::string(name.substr(0, name.rfind('_')));
 }
 
+std::string CrosspointName(int input, int output) {
+  std::string name = "button_in_x_out_y";
+  name[10] = static_cast<char>('a' + input);
+  name[16] = static_cast<char>('1' + output);
+  return name;
+}
+
 }  // namespace velmora::names

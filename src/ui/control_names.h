@@ -171,4 +171,40 @@ inline constexpr char kEditLimitStartGate[] = "edit_limit_start_gate";
 inline constexpr char kSliderLimitReleaseTime[] = "slider_limit_release_time";
 inline constexpr char kEditLimitReleaseTime[] = "edit_limit_release_time";
 
+// --- Channel pages (families 0..7 unless noted) -----------------------------------------
+// The overview row's status buttons are the navigation buttons' names as family
+// stems (button_input_eq_3); liner_comp joins liner_limit and liner_noise_gate.
+// Input and output pages (single).
+inline constexpr char kInputTitle[] = "label_window_input_title";
+inline constexpr char kOutputTitle[] = "label_window_output_title";
+inline constexpr char kInputMuted[] = "checkbox_input_muted";
+inline constexpr char kOutputMuted[] = "checkbox_output_muted";
+inline constexpr char kInputPolarity[] = "checkbox_input_polarity";
+inline constexpr char kOutputPolarity[] = "checkbox_output_polarity";
+// Delay pages: families, and the page's own boxes (single: the stem alone).
+inline constexpr char kEditInputDelay[] = "edit_input_delay";
+inline constexpr char kEditOutputDelay[] = "edit_output_delay";
+inline constexpr char kSliderInputDelay[] = "slider_input_delay";
+inline constexpr char kSliderOutputDelay[] = "slider_output_delay";
+inline constexpr char kCheckboxInputDelay[] = "checkbox_input_delay";    // also the page's master box
+inline constexpr char kCheckboxOutputDelay[] = "checkbox_output_delay";  // also the page's master box
+inline constexpr char kInputDelayReset[] = "button_input_delay_reset";   // also the page's reset-all
+inline constexpr char kOutputDelayReset[] = "button_output_delay_reset";
+inline constexpr char kInputDelayUnit[] = "checkbox_input_delay_unit";   // _0.._2: ft, cm, ms
+inline constexpr char kOutputDelayUnit[] = "checkbox_output_delay_unit";
+// The unit labels, one shown at a time (index = unit).
+inline constexpr const char* kInputDelayUnitLabels[] = {"input_delay_unit_ft", "input_delay_unit_cm",
+                                                         "input_delay_unit_ms"};
+inline constexpr const char* kOutputDelayUnitLabels[] = {"output_delay_unit_ft", "output_delay_unit_cm",
+                                                          "output_delay_unit_ms"};
+
+// --- Matrix page ----------------------------------------------------------------------------
+// Crosspoints: "button_in_" + 'a'..'h' + "_out_" + '1'..'8'.
+std::string CrosspointName(int input, int output);
+inline constexpr char kRouterSelected[] = "label_router_volume_selected";
+inline constexpr char kRouterEdit[] = "edit_router_volume";
+inline constexpr char kRouterSlider[] = "slider_router_volume";
+inline constexpr char kRouterClear[] = "button_router_clear";
+inline constexpr char kRouterReset[] = "button_router_reset";
+
 }  // namespace velmora::names

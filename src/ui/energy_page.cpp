@@ -4,6 +4,7 @@
 #include "platform/ui/basic_controls.h"
 #include "protocol/meter_poll.h"
 #include "ui/control_names.h"
+#include "ui/level_meter.h"
 #include "ui/notify_table.h"
 #include "ui/page_context.h"
 #include "ui/page_edit.h"
@@ -13,6 +14,11 @@ namespace velmora {
 
 using namespace ui;
 using namespace names;
+
+namespace {
+constexpr ARGB kLevelText = 0xFFE6E8EB;
+constexpr ARGB kClipText = 0xFFF0524F;
+}  // namespace
 
 void EnergyPage::Bind(NotifyTable& table, PageRefreshTable& refresh) {
   table.Bind("click", kPinkNoisePlay, [this](TNotifyUI&) { OnPinkNoise(true); });
@@ -30,15 +36,27 @@ void EnergyPage::RefreshMeters() {
   }
   if (CControlUI* channel = ctx_.Find(kPinkNoiseChannel))
     channel->SetText(std::string("IN ") + static_cast<char>('A' + ctx_.StateOf(device->address).channels.input()));
+  const std::uint32_t now = MonotonicMs();
   for (int side = 0; side < 2; ++side) {
     const std::size_t count = ChannelsInTables(*device, side);
     for (std::size_t j = 0; j < count; ++j) {
       const int k = static_cast<int>(j);
       const double level = protocol::MeterLevelDb(device->energy[side][j], ctx_.Settings());
-      if (CControlUI* label = ctx_.Find(Member(side == 0 ? kLabelEnergyInput : kLabelEnergyOutput, k)))
+      bool clipped = false;
+      if (auto* bar = ctx_.FindAs<CSliderUI>(Member(side == 0 ? kSliderEnergyInput : kSliderEnergyOutput, k))) {
+        const int value = protocol::MeterBarValue(level, bar->GetMinValue(), bar->GetMaxValue());
+        if (auto* meter = dynamic_cast<LevelMeterUI*>(bar)) {
+          meter->ShowLevel(value, now);
+          clipped = meter->Clipped(now);
+        } else {
+          bar->SetValue(value);
+        }
+      }
+      if (CControlUI* label = ctx_.Find(Member(side == 0 ? kLabelEnergyInput : kLabelEnergyOutput, k))) {
         label->SetText(protocol::MeterLevelText(level));
-      if (auto* bar = ctx_.FindAs<CSliderUI>(Member(side == 0 ? kSliderEnergyInput : kSliderEnergyOutput, k)))
-        bar->SetValue(protocol::MeterBarValue(level, bar->GetMinValue(), bar->GetMaxValue()));
+        // The level's text turns red with the bar's clip mark.
+        label->SetTextColor(clipped ? kClipText : kLevelText);
+      }
     }
   }
 }

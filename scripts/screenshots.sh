@@ -1,0 +1,33 @@
+#!/bin/sh
+# Makes the README's screenshots at 100 % and 200 % (the @2x files): the console on
+# one emulated 8 x 8 device, driven by scripts/screenshots.vms, offscreen.
+#   scripts/screenshots.sh BUILD_DIR OUT_DIR
+set -eu
+build=$(cd "$1" && pwd) out=$2
+mkdir -p "$out" && out=$(cd "$out" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$out"
+# English texts: a Setting.ini beside the program for the run, unless one is there.
+settings="$build/src/app/Setting.ini" made_settings=
+if [ ! -e "$settings" ]; then
+  printf '[Option]\r\nLanguage=1\r\n' >"$settings"
+  made_settings=1
+fi
+dir=$(mktemp -d)
+sim_pid=
+trap 'kill $sim_pid 2>/dev/null; wait $sim_pid 2>/dev/null; rm -rf "$dir"; [ -z "$made_settings" ] || rm -f "$settings"' EXIT
+for scale in 1 2; do
+  "$build/src/sim/velmora-sim" --config "$here/../tests/app/lines/one-8x8.ini" --link "$dir/line" >"$dir/sim.out" 2>&1 &
+  sim_pid=$!
+  for _ in $(seq 100); do [ -e "$dir/line" ] && break; sleep 0.05; done
+  mkdir -p "$dir/shots"
+  (cd "$dir/shots" && QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=$scale \
+     "$build/src/app/velmora" --port "$dir/line" --script "$here/screenshots.vms")
+  for f in "$dir"/shots/*.png; do
+    name=$(basename "$f" .png)
+    if [ "$scale" = 1 ]; then cp "$f" "$out/$name.png"; else cp "$f" "$out/$name@2x.png"; fi
+  done
+  rm -rf "$dir/shots"
+  kill $sim_pid; wait $sim_pid 2>/dev/null || true
+done
+echo "screenshots in $out"
