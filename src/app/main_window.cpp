@@ -18,7 +18,7 @@ MainWindow::MainWindow(Options options, PortFactory make_port)
   link_engine_ = std::make_unique<CUart>(make_port ? make_port() : std::make_unique<CSerialPort>());
   // 4. The set of present ports starts empty; the probe at "windowinit" fills it.
   ports_ = std::make_unique<PortSelection>(
-      link_engine_->port(),
+      *link_engine_,
       TitleLabel{[this] {
                    CControlUI* title = GetPaintManager().FindControl("label_window_name");
                    return title ? title->GetText() : std::string();

@@ -65,6 +65,9 @@ void MainWindow::OnPortRemoved(const std::string& name) {
 }
 
 void MainWindow::SwitchPort(const std::string& name) {
+  // The frame on the wire finishes on the old port before it closes, whoever asks
+  // for the switch (the settings dialog, an arrived port).
+  WaitForEmptySendQueue();
   const OpenResult result = ports_->SwitchPort(name);
   if (result) return;
   // The title now shows no port; say why, so that a busy or forbidden port is not

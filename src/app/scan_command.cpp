@@ -1,31 +1,16 @@
 // Discovery as the window runs it: the scan button's question, StartScan with
 // its two ScanBegin pauses and its wait dialog, and the meter poll afterwards.
-#include <QEventLoop>
-#include <QTimer>
-
 #include "app/device_flows_host.h"
 #include "app/main_window.h"
 #include "app/texts.h"
 #include "app/wait_dialog.h"
 #include "platform/ui/dialog_service.h"
+#include "platform/ui/input_pause.h"
 #include "platform/ui/list_controls.h"
 
 namespace velmora {
 
 using namespace ui;
-
-namespace {
-
-// The devices need a pause after each ScanBegin. The window keeps painting and
-// its timers keep running meanwhile, but takes no input, so nothing can start
-// another operation in the middle of the scan's start.
-void PauseWithoutInput(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
-}
-
-}  // namespace
 
 protocol::Flows& MainWindow::flows() { return device_flows_->flows(); }
 
@@ -71,7 +56,9 @@ void MainWindow::StartScan() {
   // 4. Every device forgets its address.
   for (int i = 0; i < 2; ++i) {
     scan.SendScanBegin();
-    PauseWithoutInput(protocol::ScanMachine::kScanBeginPauseMs);
+    // The devices need a pause after each ScanBegin; no input meanwhile, so that
+    // nothing starts another operation in the middle of the scan's start.
+    RunWithoutUserInput(protocol::ScanMachine::kScanBeginPauseMs);
     if (!IsWindow(GetHWND())) return;  // the program is quitting
   }
   // 5. The scan timer.

@@ -11,9 +11,8 @@
 //                   send loop holds it for a whole transaction, sleeps included; the
 //                   monitor reader for one non-blocking read; the upload thread for
 //                   each single read or write; Open and Close (user-interface thread)
-//                   while they change the port. The port selection may also open and
-//                   close the port directly (port()); the port's own lock keeps that
-//                   apart from a running read or write.
+//                   while they change the port. The port selection opens and closes
+//                   it through Open and Close too, so there is one path.
 //   monitor_mutex_  guards debug_log_. Worker threads take it inside queue_mutex_;
 //                   the user-interface thread takes it alone. Nobody takes
 //                   queue_mutex_ while holding monitor_mutex_.
@@ -26,6 +25,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -39,7 +39,7 @@
 
 namespace velmora {
 
-class CUart : public LinkQueue {
+class CUart : public LinkQueue, public PortControl {
  public:
   // Sleeps of the transaction cycle, in milliseconds.
   static constexpr int kReplyWaitMs = 100;
@@ -59,11 +59,9 @@ class CUart : public LinkQueue {
   CUart& operator=(const CUart&) = delete;
 
   // Port state (user-interface thread). Open refuses while a port is open.
-  OpenResult Open(const std::string& name, int baud);
-  void Close();
-  bool IsOpen() const { return port_->IsOpen(); }
-  // The engine's port, for the probe and the switch of the port selection.
-  Port& port() { return *port_; }
+  OpenResult Open(const std::string& name, int baud) override;
+  void Close() override;
+  bool IsOpen() const override { return port_->IsOpen(); }
   // True once after the adapter went away; the engine has closed the port by then.
   // The owner reacts (Close, a message, a switch to another port).
   bool TakePortRemoved() { return port_removed_.exchange(false); }
@@ -97,6 +95,7 @@ class CUart : public LinkQueue {
   // One attempt of a transaction; true when Q is done (answered or not to be read).
   bool Attempt(const Bytes& frame);
   void RecordReceived(ByteView bytes);
+  void ReportException(const char* where, const std::exception& e);
   std::size_t ReadPort(std::span<std::uint8_t> buffer);
   // Interruptible sleep: false when `running` was cleared meanwhile.
   bool SleepFor(int milliseconds, const std::atomic<bool>& running);

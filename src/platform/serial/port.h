@@ -43,13 +43,20 @@ struct ReadResult {
   bool removed = false;
 };
 
-class Port {
+// Opening and closing a line: what the port selection needs. The link engine
+// offers it over its port (so that every open and close goes through the engine's
+// lock), and a bare port offers it too.
+class PortControl {
  public:
-  virtual ~Port() = default;
+  virtual ~PortControl() = default;
 
   virtual OpenResult Open(const std::string& name, int baud) = 0;
   virtual void Close() = 0;
   virtual bool IsOpen() const = 0;
+};
+
+class Port : public PortControl {
+ public:
 
   // Returns at once with whatever has arrived (possibly nothing).
   virtual ReadResult Read(std::span<std::uint8_t> buffer) = 0;

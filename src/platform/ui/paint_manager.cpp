@@ -193,8 +193,8 @@ void CPaintManagerUI::SendNotify(TNotifyUI& msg, bool async) {
         notifier->Notify(msg);
     return;
   }
-  // From the queue; dropped if the sender has gone meanwhile.
-  QTimer::singleShot(0, host_, [this, msg, host = QPointer<QWidget>(host_)]() mutable {
+  // From the queue; dropped if this manager or the sender has gone meanwhile.
+  QTimer::singleShot(0, lifetime_.get(), [this, msg, host = QPointer<QWidget>(host_)]() mutable {
     if (!host || !root_) return;
     bool alive = msg.pSender == nullptr;
     if (!alive) root_->ForEach([&](CControlUI* c) { alive = alive || c == msg.pSender; });

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/ui/control.h"
+#include "platform/ui/lifetime.h"
 #include "platform/ui/ui_types.h"
 
 
@@ -158,6 +159,7 @@ class CPaintManagerUI {
   CControlUI* hot_ = nullptr;
   CControlUI* captured_ = nullptr;
   UiRect caption_;
+  LifetimeToken lifetime_;  // guards this manager's queued notifications
   UiMargins size_box_;
   bool force_shared_ = false;
   bool need_layout_ = true;

@@ -297,7 +297,7 @@ void CWindowWnd::Close(int result) {
     modal_loop_->exit(0);  // ShowModal destroys the window once its loop has ended
     return;
   }
-  QMetaObject::invokeMethod(host_, [this] { DestroyNow(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(lifetime_.get(), [this] { DestroyNow(); }, Qt::QueuedConnection);
 }
 
 void CWindowWnd::HostClosed() { Close(IDCANCEL); }
@@ -330,7 +330,7 @@ void CWindowWnd::SetTimer(std::uint32_t id, int period_ms) {
     // Kept until the window goes: a handler may kill its own timer while it fires.
     timer = std::make_unique<QTimer>();
     timer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(timer.get(), &QTimer::timeout, host_, [this, id] {
+    QObject::connect(timer.get(), &QTimer::timeout, lifetime_.get(), [this, id] {
       HandleMessage(WM_TIMER, id, 0);
     });
   }
@@ -435,7 +435,7 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, bool& handled) {
     paint_manager_.SetCaptionRect(ParseRect(it->second));
   if (auto it = attrs.find("sizebox"); it != attrs.end())
     paint_manager_.SetSizeBox(ParseMargins(it->second));
-  QMetaObject::invokeMethod(host_, [this] { SendWindowInit(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(lifetime_.get(), [this] { SendWindowInit(); }, Qt::QueuedConnection);
   return 0;
 }
 
