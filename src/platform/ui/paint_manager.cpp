@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "platform/archive/skin_archive.h"
 #include "platform/ui/basic_controls.h"
@@ -420,11 +421,13 @@ bool CPaintManagerUI::KeyDown(int virtual_key) {
 
 bool CPaintManagerUI::InCaption(int x, int y) const {
   if (caption_.bottom <= 0 || y < caption_.top || y >= caption_.bottom) return false;
-  // Over a control that does something, the control gets the mouse.
+  // Over a control that does something, the control gets the mouse; the bar's
+  // own background, fillers, layouts, texts and pictures move the window.
+  static const std::set<std::string> kPassive = {"ControlUI", "LabelUI", "ContainerUI",
+                                                 "HorizontalLayoutUI", "VerticalLayoutUI",
+                                                 "ProgressUI"};
   CControlUI* control = FindControl(x, y);
-  return !control || dynamic_cast<CContainerUI*>(control) ||
-         (dynamic_cast<CLabelUI*>(control) && !dynamic_cast<CButtonUI*>(control) &&
-          control->GetClass() == "LabelUI");
+  return !control || kPassive.count(control->GetClass()) > 0;
 }
 
 }  // namespace velmora::ui

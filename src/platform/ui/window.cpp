@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include <map>
+#include <optional>
 
 namespace velmora::ui {
 
@@ -121,6 +122,10 @@ class WindowHost : public QWidget {
   void mouseMoveEvent(QMouseEvent* e) override {
     WindowImplBase* w = impl();
     if (!w) return;
+    if (caption_drag_ && (e->buttons() & Qt::LeftButton)) {
+      DragByCaption(e->globalPosition().toPoint());
+      return;
+    }
     const int x = e->position().x(), y = e->position().y();
     if (!(e->buttons() & Qt::LeftButton)) {
       const Qt::Edges edges = SizeEdges(w->GetPaintManager(), x, y);
@@ -142,8 +147,10 @@ class WindowHost : public QWidget {
       windowHandle()->startSystemResize(edges);
       return;
     }
-    if (w->GetPaintManager().InCaption(x, y) && windowHandle()) {
-      windowHandle()->startSystemMove();
+    if (w->GetPaintManager().InCaption(x, y)) {
+      // The move starts once the mouse has moved, so that a double click on the
+      // title bar still arrives.
+      caption_drag_ = CaptionDrag{e->globalPosition().toPoint(), pos(), false};
       return;
     }
     w->GetPaintManager().MouseDown(x, y, false);
@@ -154,15 +161,22 @@ class WindowHost : public QWidget {
     const int x = e->position().x(), y = e->position().y();
     const UiMargins& box = w->GetPaintManager().GetSizeBox();
     const bool resizable = box.left || box.top || box.right || box.bottom;
-    if (resizable && w->GetPaintManager().InCaption(x, y)) {
+    if (w->GetPaintManager().InCaption(x, y)) {
+      caption_drag_.reset();
       // A double click on the title bar maximises or restores, as everywhere.
-      if (isMaximized()) showNormal();
-      else showMaximized();
+      if (resizable) {
+        if (isMaximized()) showNormal();
+        else showMaximized();
+      }
       return;
     }
     w->GetPaintManager().MouseDown(x, y, true);
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && caption_drag_) {
+      caption_drag_.reset();
+      return;
+    }
     if (WindowImplBase* w = impl(); w && e->button() == Qt::LeftButton)
       w->GetPaintManager().MouseUp(e->position().x(), e->position().y());
   }
@@ -195,7 +209,30 @@ class WindowHost : public QWidget {
   }
 
  private:
+  // A press on the title bar: where, and where the window was.
+  struct CaptionDrag {
+    QPoint press_global;
+    QPoint window_at_press;
+    bool moving;
+  };
+
+  void DragByCaption(QPoint global) {
+    CaptionDrag& drag = *caption_drag_;
+    if (!drag.moving) {
+      if ((global - drag.press_global).manhattanLength() < QApplication::startDragDistance()) return;
+      drag.moving = true;
+      // The window manager moves the window where it can (it also snaps and
+      // crosses screens); elsewhere the window follows the mouse itself.
+      if (!isMaximized() && windowHandle() && windowHandle()->startSystemMove()) {
+        caption_drag_.reset();
+        return;
+      }
+    }
+    if (!isMaximized()) move(drag.window_at_press + (global - drag.press_global));
+  }
+
   CWindowWnd* window_;
+  std::optional<CaptionDrag> caption_drag_;
 };
 
 // --- CWindowWnd -------------------------------------------------------------------------
