@@ -59,7 +59,7 @@ void MainWindow::OpenFirstPort() {
   // With --port only the ports given are probed, in the order given.
   const ProbeReport report = ports_->ProbePorts(PortSource{options_.ports, options_.port_roots});
   for (const auto& [name, result] : report.refused)
-    qWarning("velmora: port %s not used: %s", name.c_str(), DescribePortError(result.error));
+    qWarning("velmora: port %s not used: %s", name.c_str(), DescribeOpenResult(result).c_str());
 }
 
 void MainWindow::ApplyLanguageTexts() {

@@ -73,7 +73,7 @@ void MainWindow::SwitchPort(const std::string& name) {
   // The title now shows no port; say why, so that a busy or forbidden port is not
   // mistaken for a line without devices.
   const std::int32_t lang = settings_.language;
-  const std::string why = DescribePortError(result.error);
+  const std::string why = DescribeOpenResult(result);
   MessageBox(Text(lang, ("Cannot open " + name + ": " + why).c_str(), ("无法打开串口" + name + "：" + why).c_str()),
              Text(lang, "Warning", "警告"), MB_OK | MB_ICONWARNING);
 }

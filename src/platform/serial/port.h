@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace velmora {
 
@@ -26,15 +27,23 @@ enum class PortError {
   kOther,
 };
 
-// A short text for the user, such as "busy (held by another program, such as
-// ModemManager or brltty)".
+// A short text for the user, such as "busy (held by another program)".
 const char* DescribePortError(PortError error);
 
 struct OpenResult {
+  OpenResult() = default;
+  OpenResult(PortError error, int system_errno, std::string holder = {})
+      : error(error), system_errno(system_errno), holder(std::move(holder)) {}
+
   PortError error = PortError::kNone;
   int system_errno = 0;  // kept apart for diagnostics
+  std::string holder;    // for kBusy: who holds the port, "velmora, PID 4711", when found
   explicit operator bool() const { return error == PortError::kNone; }
 };
+
+// The text for the user, naming the holder of a busy port when it is known:
+// "busy (held by velmora, PID 4711)".
+std::string DescribeOpenResult(const OpenResult& result);
 
 // What a read found. kRemoved is reported once, when the adapter goes away; the
 // port is closed at that moment.
