@@ -29,7 +29,8 @@ class SettingDialog : public ui::WindowImplBase {
 
  private:
   void OnWindowInit();
-  void TakeScanTimeText();
+  // Takes a valid scan time from the edit; false (and a message) for anything else.
+  bool TakeScanTimeText();
   void StepScanTime(ui::TNotifyUI& msg);
   void ShowScanTime();
 
