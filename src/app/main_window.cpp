@@ -140,6 +140,10 @@ void MainWindow::BuildNotifyTable() {
   Bind("windowsize", "main_window", [this](TNotifyUI& msg) { OnWindowSize(msg); });
   Bind("click", "button_close", [this](TNotifyUI&) { Close(1); });
   Bind("click", "button_set", [this](TNotifyUI&) { OnSetClicked(); });
+  Bind("click", "button_debug", [this](TNotifyUI&) {
+    if (!debug_dialog_) debug_dialog_ = std::make_unique<DebugDialog>();
+    debug_dialog_->Toggle();
+  });
   Bind("click", "button_minimize", [this](TNotifyUI&) { Minimize(); });
   Bind("click", "button_maximize", [this](TNotifyUI&) {
     if (!IsMaximized()) Maximize();

@@ -21,6 +21,7 @@
 #include "platform/serial/port_selection.h"
 #include "platform/serial/port_watcher.h"
 #include "platform/ui/window.h"
+#include "ui/debug_dialog.h"
 
 namespace velmora {
 
@@ -62,6 +63,7 @@ class MainWindow : public ui::WindowImplBase {
   void SetWindowInitCallback(std::function<void()> callback) { window_init_ = std::move(callback); }
 
   CUart& link_engine() { return *link_engine_; }
+  DebugDialog* debug_dialog() { return debug_dialog_.get(); }  // none until first shown
   // The ports known to be present, in string order; empty before "windowinit".
   const std::set<std::string>& port_names() const;
   // The open port's name; empty when none is open.
@@ -202,7 +204,7 @@ class MainWindow : public ui::WindowImplBase {
   bool sync_failure_pending_ = false;
 
   // Owned resources, in the order the destructor releases them.
-  std::unique_ptr<ui::WindowImplBase> debug_dialog_;  // the serial monitor, once shown
+  std::unique_ptr<DebugDialog> debug_dialog_;  // the serial monitor, once shown
   std::ofstream effects_dump_file_;                   // open while an effects dump runs
   std::unique_ptr<CUart> link_engine_;
   // The port set: which ports are present and which is open (over the engine's

@@ -89,9 +89,9 @@ void MainWindow::ApplyLanguageTexts() {
 }
 
 void MainWindow::RefreshMonitor() {
-  // Hook for the serial monitor: only while it exists, its hex check box sets
-  // the engine's hex flag and the collected text is appended to it.
-  if (!debug_dialog_) return;
+  // Only once the monitor exists (shown or hidden); until then the text waits in
+  // the engine.
+  if (debug_dialog_) debug_dialog_->Refresh(*link_engine_);
 }
 
 }  // namespace velmora

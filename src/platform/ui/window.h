@@ -97,7 +97,8 @@ class CWindowWnd {
   void SetFirstPaintCallback(std::function<void()> callback) { first_paint_ = std::move(callback); }
   // Called by the host.
   void HostPainted();
-  void HostClosed();
+  // The window manager's close: by default the same as Close().
+  virtual void HostClosed();
 
  protected:
   virtual void HostCreated() {}
