@@ -54,6 +54,7 @@ TEST(MainWindowLifecycle, TheLinkEngineLivesExactlyAsLongAsTheWindowObject) {
 
 TEST(MainWindowFrame, TheLayoutHasTheFrameTheConsoleRelieson) {
   velmora::testing::UseProjectSkin();
+  velmora::testing::AnsweredDialogs dialogs;  // the start-up notice of a window without a port
   MainWindow window(QuietOptions(), nullptr);
   std::vector<std::string> init;
   window.SetWindowInitCallback([&] { init.push_back("windowinit"); });
@@ -99,6 +100,7 @@ TEST(MainWindowFrame, TheLayoutHasTheFrameTheConsoleRelieson) {
 
 TEST(MainWindowMessages, EscapeEndsOnlyARunningScan) {
   velmora::testing::UseProjectSkin();
+  velmora::testing::AnsweredDialogs dialogs;  // the start-up notice of a window without a port
   MainWindow window(QuietOptions(), nullptr);
   ASSERT_TRUE(Open(window, 1280, 800));
   // No scan: Escape is not handled and the timer stays.
@@ -116,6 +118,7 @@ TEST(MainWindowMessages, EscapeEndsOnlyARunningScan) {
 
 TEST(MainWindowMessages, TimersAreDispatchedOnTheLowByteOfTheirIdentifier) {
   velmora::testing::UseProjectSkin();
+  velmora::testing::AnsweredDialogs dialogs;  // the start-up notice of a window without a port
   MainWindow window(QuietOptions(), nullptr);
   std::vector<std::uint32_t> fired;
   window.BindTimerCode(133, [&](std::uint32_t id) {
@@ -133,6 +136,7 @@ TEST(MainWindowMessages, TimersAreDispatchedOnTheLowByteOfTheirIdentifier) {
 
 TEST(MainWindowNotify, PerDeviceControlsFallBackToTheirConstant) {
   velmora::testing::UseProjectSkin();
+  velmora::testing::AnsweredDialogs dialogs;  // the start-up notice of a window without a port
   MainWindow window(QuietOptions(), nullptr);
   std::vector<std::string> reached;
   window.Bind("click", "button_circle", [&](TNotifyUI& m) { reached.push_back("circle " + m.pSender->GetName()); });

@@ -113,6 +113,7 @@ TEST(WaitDialog, StaysOpenWhileTheFlagIsClearAndShowsTheTextAndAMovingBar) {
 
 TEST(WaitDialog, EscapeEndsAScanThroughTheMainWindow) {
   velmora::testing::UseProjectSkin();
+  velmora::testing::AnsweredDialogs dialogs;  // the start-up notice of a window without a port
   MainWindow main({}, nullptr);
   ASSERT_TRUE(Open(main, 1280, 800)) << main.GetLayoutError();
   // A scan in progress: its step timer runs and the flag is clear.
@@ -142,6 +143,7 @@ TEST(WaitDialog, EscapeEndsAScanThroughTheMainWindow) {
 
 TEST(WaitDialog, EscapeDuringAnotherWaitChangesNothing) {
   velmora::testing::UseProjectSkin();
+  velmora::testing::AnsweredDialogs dialogs;  // the start-up notice of a window without a port
   MainWindow main({}, nullptr);
   // The scan's own tick kills a stray timer 140; here the timer only has to stay
   // armed, so that Escape is seen to leave it alone.
