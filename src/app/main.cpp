@@ -29,12 +29,18 @@ double MsSince(Clock::time_point start) {
 
 int main(int argc, char** argv) {
   const auto started = Clock::now();
+  // Usage needs no display: answered before the window system is opened.
+  if (ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc)).line.help) {
+    std::fputs(UsageText(), stdout);
+    return 0;
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName("Velmora");
   QFont font("Noto Sans CJK SC");
   font.setPixelSize(12);
   QApplication::setFont(font);
 
+  // Parsed again once Qt has taken its own options (-platform ...) out of argv.
   std::vector<std::string> args(argv + 1, argv + argc);
   ParseOutcome parsed = ParseCommandLine(args);
   if (!parsed.error.empty() || parsed.line.help) {

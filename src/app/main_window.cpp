@@ -32,7 +32,7 @@ MainWindow::MainWindow(Options options, PortFactory make_port)
       //      monitor text) and its three threads (send loop, monitor reader, upload).
       link_engine_(std::make_unique<CUart>(make_port ? make_port() : std::make_unique<AnyPort>())),
       // 4. The set of present ports starts empty; the probe at "windowinit" fills it.
-      ports_(std::make_unique<PortSelection>(link_engine_->port(), WindowTitle(GetPaintManager()),
+      ports_(std::make_unique<PortSelection>(*link_engine_, WindowTitle(GetPaintManager()),
                                              static_cast<int>(settings_.config_baud))),
       device_flows_(std::make_unique<DeviceFlowsHost>(
           *this, DeviceFlowsHost::Resources{*link_engine_, devices_, placeholder_, settings_, band_counts_},
@@ -59,6 +59,10 @@ MainWindow::~MainWindow() {
 void MainWindow::BindPages() {
   notify_table_.Bind("windowinit", names::kMainWindow, [this](TNotifyUI& msg) { OnWindowInit(msg); });
   notify_table_.Bind("click", names::kButtonSet, [this](TNotifyUI&) { OnSetClicked(); });
+  notify_table_.Bind("click", names::kButtonDebug, [this](TNotifyUI&) {
+    if (!debug_dialog_) debug_dialog_ = std::make_unique<DebugDialog>();
+    debug_dialog_->Toggle();
+  });
   frame_.Bind(notify_table_);
   scan_.Bind(notify_table_);
   tree_.Bind();

@@ -37,6 +37,7 @@
 #include "ui/scan_command.h"
 #include "ui/window_frame.h"
 #include "views/dynamics_pages.h"
+#include "ui/debug_dialog.h"
 
 namespace velmora {
 
@@ -78,6 +79,7 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   void SetWindowInitCallback(std::function<void()> callback) { window_init_ = std::move(callback); }
 
   CUart& link_engine() { return *link_engine_; }
+  DebugDialog* debug_dialog() { return debug_dialog_.get(); }  // none until first shown
   // The ports known to be present, in string order; empty before "windowinit".
   const std::set<std::string>& port_names() const;
   // The open port's name; empty when none is open.
@@ -205,7 +207,7 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   DeviceStates states_;  // per device address, with the placeholder's (0) from the start
 
   // Owned resources, in the order the destructor releases them.
-  std::unique_ptr<ui::WindowImplBase> debug_dialog_;  // the serial monitor, once shown
+  std::unique_ptr<DebugDialog> debug_dialog_;  // the serial monitor, once shown
   std::ofstream effects_dump_file_;                   // open while an effects dump runs
   std::unique_ptr<CUart> link_engine_;
   // The port set: which ports are present and which is open (over the engine's

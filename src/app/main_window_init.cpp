@@ -2,6 +2,7 @@
 // the pages from the placeholder, the port probe, the language's texts, the
 // monitor refresh; then the hot-plug watch.
 #include <QDebug>
+#include <QTimer>
 
 #include <climits>
 
@@ -9,6 +10,7 @@
 #include "app/paint_manager_config_source.h"
 #include "app/settings/settings_folder.h"
 #include "ui/control_names.h"
+#include "app/texts.h"
 
 namespace velmora {
 
@@ -59,7 +61,26 @@ void MainWindow::OpenFirstPort() {
   // With --port only the ports given are probed, in the order given.
   const ProbeReport report = ports_->ProbePorts(PortSource{options_.ports, options_.port_roots});
   for (const auto& [name, result] : report.refused)
-    qWarning("velmora: port %s not used: %s", name.c_str(), DescribePortError(result.error));
+    qWarning("velmora: port %s not used: %s", name.c_str(), DescribeOpenResult(result).c_str());
+  if (!report.opened.empty()) return;
+
+  // Without a port nothing works; say so in the window, not only on stderr, and
+  // say why each port was refused (missing, busy and held by whom, forbidden).
+  const std::int32_t lang = settings_.language;
+  std::string text;
+  if (report.refused.empty()) {
+    text = Text(lang, "No serial port found. Connect a USB serial adapter: it is offered as soon as it appears.",
+                "未找到串口。请连接USB串口适配器，插入后会提示使用。");
+  } else {
+    text = Text(lang, "No serial port could be opened:", "无法打开串口：");
+    for (const auto& [name, result] : report.refused) text += "\n" + name + ": " + DescribeOpenResult(result);
+    text += Text(lang, "\nConnect an adapter or free the port, then choose it with Set.",
+                 "\n请连接适配器或释放串口，然后在“设置”中选择。");
+  }
+  // From the queue: "windowinit" finishes and the window is up behind the box.
+  QTimer::singleShot(0, lifetime_.get(), [this, text] {
+    MessageBox(text, Text(settings_.language, "Warning", "警告"), MB_OK | MB_ICONWARNING);
+  });
 }
 
 void MainWindow::ApplyLanguageTexts() {
@@ -68,9 +89,9 @@ void MainWindow::ApplyLanguageTexts() {
 }
 
 void MainWindow::RefreshMonitor() {
-  // Hook for the serial monitor: only while it exists, its hex check box sets
-  // the engine's hex flag and the collected text is appended to it.
-  if (!debug_dialog_) return;
+  // Only once the monitor exists (shown or hidden); until then the text waits in
+  // the engine.
+  if (debug_dialog_) debug_dialog_->Refresh(*link_engine_);
 }
 
 }  // namespace velmora

@@ -65,12 +65,15 @@ void MainWindow::OnPortRemoved(const std::string& name) {
 }
 
 void MainWindow::SwitchPort(const std::string& name) {
+  // The frame on the wire finishes on the old port before it closes, whoever asks
+  // for the switch (the settings dialog, an arrived port).
+  WaitForEmptySendQueue();
   const OpenResult result = ports_->SwitchPort(name);
   if (result) return;
   // The title now shows no port; say why, so that a busy or forbidden port is not
   // mistaken for a line without devices.
   const std::int32_t lang = settings_.language;
-  const std::string why = DescribePortError(result.error);
+  const std::string why = DescribeOpenResult(result);
   MessageBox(Text(lang, ("Cannot open " + name + ": " + why).c_str(), ("无法打开串口" + name + "：" + why).c_str()),
              Text(lang, "Warning", "警告"), MB_OK | MB_ICONWARNING);
 }

@@ -1,8 +1,6 @@
 // MainWindow's settings path: the settings dialog, the port switch once the line
 // is quiet, the offer to rescan; and the start of a scan.
 #include <QDebug>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <chrono>
 
@@ -10,6 +8,7 @@
 #include "app/setting_dialog.h"
 #include "app/texts.h"
 #include "platform/ui/dialog_service.h"
+#include "platform/ui/input_pause.h"
 
 namespace velmora {
 
@@ -31,11 +30,7 @@ void MainWindow::ApplySettings(int scan_time_ms, const std::string& port) {
     scan_time_ms_ = scan_time_ms;
     settings_.config_scan_time = static_cast<std::uint32_t>(scan_time_ms);
   }
-  if (!port.empty() && port != OpenPortName()) {
-    // The frame on the wire finishes on the old port before it closes.
-    WaitForEmptySendQueue();
-    SwitchPort(port);
-  }
+  if (!port.empty() && port != OpenPortName()) SwitchPort(port);
   const std::int32_t lang = settings_.language;
   if (MessageBox(Text(lang, "Rescan ?", "是否重新扫描 ？"), Text(lang, "Question", "询问"),
                  MB_OKCANCEL | MB_ICONQUESTION) == IDOK)
@@ -43,9 +38,10 @@ void MainWindow::ApplySettings(int scan_time_ms, const std::string& port) {
 }
 
 void MainWindow::WaitForEmptySendQueue() {
-  // The window keeps running meanwhile (timers, painting). The send loop drops
-  // frames while no port is open, so the queue drains; the bound only guards
-  // against a line that never lets go.
+  // The window keeps running meanwhile (timers, painting) but refuses input, so
+  // that Set or Scan cannot be clicked again in the middle of a port switch. The
+  // send loop drops frames while no port is open, so the queue drains; the bound
+  // only guards against a line that never lets go.
   using Clock = std::chrono::steady_clock;
   const auto give_up = Clock::now() + std::chrono::seconds(10);
   while (!link_engine_->IsSendQueueEmpty()) {
@@ -53,9 +49,7 @@ void MainWindow::WaitForEmptySendQueue() {
       qWarning("velmora: the send queue did not drain; switching the port anyway");
       return;
     }
-    QEventLoop loop;
-    QTimer::singleShot(kSendQueuePollMs, &loop, &QEventLoop::quit);
-    loop.exec();
+    RunWithoutUserInput(kSendQueuePollMs);
   }
 }
 

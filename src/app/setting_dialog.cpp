@@ -63,6 +63,10 @@ SettingDialog::SettingDialog(std::int32_t language, int scan_time_ms, std::strin
 
 LRESULT SettingDialog::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
   if (msg == WM_CREATE) GetPaintManager().SetForceUseSharedRes(true);  // the main window's fonts
+  if (msg == WM_CHAR && wparam == VK_ESCAPE) {  // Escape cancels, as in every dialog
+    Close(IDCANCEL);
+    return 0;
+  }
   return WindowImplBase::HandleMessage(msg, wparam, lparam);
 }
 
@@ -74,7 +78,7 @@ void SettingDialog::Notify(TNotifyUI& msg) {
   } else if (msg.sType == "click") {
     if (name == "button_close" || name == "button_cancel") Close(IDCANCEL);
     else if (name == "button_ok") {
-      TakeScanTimeText();  // a number typed but not yet confirmed still counts
+      if (!TakeScanTimeText()) return;  // a number typed but not yet confirmed still counts
       if (!TakeNetworkPortText()) return;
       if (ParseNetworkPortName(port_)) RememberNetworkPort(settings_folder_, port_);
       Close(IDOK);
@@ -144,12 +148,21 @@ void SettingDialog::ShowScanTime() {
     edit->SetText(std::to_string(scan_time_ms_));
 }
 
-void SettingDialog::TakeScanTimeText() {
+bool SettingDialog::TakeScanTimeText() {
   CControlUI* edit = GetPaintManager().FindControl("edit_scan_time");
-  if (!edit) return;
-  // Zero, a negative number or text without digits leaves the old value.
-  if (const auto value = ParseSigned32(edit->GetText()); value && *value > 0) scan_time_ms_ = *value;
-  ShowScanTime();
+  if (!edit) return true;
+  // Zero, a negative number or text without digits leaves the old value, and the
+  // user is told so rather than left to find out at the next scan.
+  const auto value = ParseSigned32(edit->GetText());
+  const bool valid = value && *value > 0;
+  if (valid) scan_time_ms_ = *value;
+  ShowScanTime();  // before the message: a focus change under the box finds a good value
+  if (!valid)
+    UiMessageBox(GetHWND(),
+                 Text(language_, "The scan time must be a whole number of milliseconds above 0.",
+                      "扫描时间必须是大于0的整数（毫秒）。"),
+                 Text(language_, "Warning", "警告"), MB_OK | MB_ICONWARNING);
+  return valid;
 }
 
 void SettingDialog::StepScanTime(TNotifyUI& msg) {

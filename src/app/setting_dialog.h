@@ -49,7 +49,8 @@ class SettingDialog : public ui::WindowImplBase {
   void OnWindowInit();
   // False (and says why) when a typed address is not one.
   bool TakeNetworkPortText();
-  void TakeScanTimeText();
+  // Takes a valid scan time from the edit; false (and a message) for anything else.
+  bool TakeScanTimeText();
   void StepScanTime(ui::TNotifyUI& msg);
   void ShowScanTime();
 

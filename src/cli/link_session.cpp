@@ -30,7 +30,7 @@ std::unique_ptr<CUart> OpenLink(const LineOptions& options) {
   const OpenResult opened = uart->Open(options.port, options.baud);
   if (!opened) {
     std::fprintf(stderr, "velmora-cli: cannot open %s: %s", options.port.c_str(),
-                 DescribePortError(opened.error));
+                 DescribeOpenResult(opened).c_str());
     if (opened.system_errno != 0) std::fprintf(stderr, " [%s]", std::strerror(opened.system_errno));
     std::fprintf(stderr, "\n");
     return nullptr;

@@ -11,13 +11,32 @@ std::string FormatMonitorText(ByteView bytes, bool hex) {
   }
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string text;
-  text.reserve(bytes.size() * 3 + 1);
-  for (std::uint8_t b : bytes) {
+  text.reserve(bytes.size() * 3 + 8);
+  bool line_open = false;
+  auto put = [&](std::uint8_t b) {
     text.push_back(kDigits[b >> 4]);
     text.push_back(kDigits[b & 0x0F]);
     text.push_back(' ');
+    line_open = true;
+  };
+  auto end_line = [&] {
+    if (line_open) text.push_back('\n');
+    line_open = false;
+  };
+  // One frame per line, so that a read holding a reply and what followed it stays
+  // readable; bytes that are not a whole frame share a line of their own.
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t length = i + 1 < bytes.size() ? bytes[i + 1] : 0;
+    if (bytes[i] == kFrameHeader && length >= 2 && i + length <= bytes.size()) {
+      end_line();
+      for (std::size_t k = 0; k < length; ++k) put(bytes[i + k]);
+      end_line();
+      i += length;
+    } else {
+      put(bytes[i++]);
+    }
   }
-  text.push_back('\n');
+  if (line_open || text.empty()) text.push_back('\n');
   return text;
 }
 

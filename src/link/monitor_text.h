@@ -7,7 +7,8 @@
 
 namespace velmora {
 
-// hex: every byte as two uppercase hexadecimal digits and a space, then a newline.
+// hex: every byte as two uppercase hexadecimal digits and a space; one line per
+// frame (by its header and length byte), other bytes on lines of their own.
 // text: the bytes up to the first zero byte.
 std::string FormatMonitorText(ByteView bytes, bool hex);
 

@@ -29,10 +29,16 @@ int ReplyWaitMs(std::uint8_t opcode) {
   return CUart::kReplyWaitMs;
 }
 
-void ReportException(const char* where) {
-  std::fprintf(stderr, "Exception... (%s)\n", where);
-}
 }  // namespace
+
+// Said on stderr and in the monitor, where a technician watching a misbehaving
+// line looks. Takes the monitor lock: call it inside the line lock or alone.
+void CUart::ReportException(const char* where, const std::exception& e) {
+  const std::string line = std::string("Exception... (") + where + "): " + e.what() + "\n";
+  std::fputs(line.c_str(), stderr);
+  std::lock_guard lock(monitor_mutex_);
+  debug_log_ += line;
+}
 
 // The upload thread's view of the port: each read and write under the line
 // lock, sleeps cut short when the engine stops.
@@ -236,8 +242,8 @@ void CUart::RunTransactionCycle() {
         if (!done && frame[kOffOpcode] == kOpcodeReadStatus)
           PushReply(MakeNoAnswerStatusReply(frame[kOffAddress]));
       }
-    } catch (const std::exception&) {
-      ReportException("send loop");
+    } catch (const std::exception& e) {
+      ReportException("send loop", e);
     }
     std::lock_guard queues(queue_mutex_);
     for (Bytes& reply : transaction_replies_) reply_queue_.push_back(std::move(reply));
@@ -336,8 +342,8 @@ void CUart::MonitorReader() {
           const std::size_t n = ReadPort(buffer);
           if (n > 0) RecordReceived(ByteView(buffer.data(), n));
         }
-      } catch (const std::exception&) {
-        ReportException("monitor reader");
+      } catch (const std::exception& e) {
+        ReportException("monitor reader", e);
       }
     }
     SleepFor(kMonitorPollMs, monitor_running_);
@@ -353,8 +359,8 @@ void CUart::UploadThread() {
       int result = upload_result::kModeCommandFailed;
       try {
         result = ymodem_.Upload(line, upload_address_, upload_kind_);
-      } catch (const std::exception&) {
-        ReportException("upload");
+      } catch (const std::exception& e) {
+        ReportException("upload", e);
         ymodem_.Reset();
       }
       upload_result_ = result;

@@ -12,9 +12,8 @@
 //                   non-blocking read; the upload thread for each single read or
 //                   write; Open and Close (user-interface thread) while they change
 //                   the port. So the monitor reader never reads in the middle of a
-//                   transaction. The port selection may also open and close the port
-//                   directly (port()); the port's own lock keeps that apart from a
-//                   running read or write.
+//                   transaction. The port selection opens and closes it through Open
+//                   and Close too, so there is one path.
 //   queue_mutex_    guards send_queue_, reply_queue_ and in_flight_, and is only
 //                   ever held for a few instructions: the send loop takes the next
 //                   frame and marks it in flight, puts replies on the reply queue and
@@ -36,6 +35,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -50,7 +50,7 @@
 
 namespace velmora {
 
-class CUart : public LinkQueue {
+class CUart : public LinkQueue, public PortControl {
  public:
   // Sleeps of the transaction cycle, in milliseconds.
   static constexpr int kReplyWaitMs = 100;
@@ -71,11 +71,9 @@ class CUart : public LinkQueue {
   CUart& operator=(const CUart&) = delete;
 
   // Port state (user-interface thread). Open refuses while a port is open.
-  OpenResult Open(const std::string& name, int baud);
-  void Close();
-  bool IsOpen() const { return port_->IsOpen(); }
-  // The engine's port, for the probe and the switch of the port selection.
-  Port& port() { return *port_; }
+  OpenResult Open(const std::string& name, int baud) override;
+  void Close() override;
+  bool IsOpen() const override { return port_->IsOpen(); }
   // True once after the adapter went away; the engine has closed the port by then.
   // The owner reacts (Close, a message, a switch to another port).
   bool TakePortRemoved() { return port_removed_.exchange(false); }
@@ -116,6 +114,7 @@ class CUart : public LinkQueue {
   void WakeSendLoop();
   // The send loop's idle pause, cut short by a queued frame or the engine's stop.
   bool SleepUntilWork(int milliseconds);
+  void ReportException(const char* where, const std::exception& e);
   std::size_t ReadPort(std::span<std::uint8_t> buffer);
   // Interruptible sleep: false when `running` was cleared meanwhile.
   bool SleepFor(int milliseconds, const std::atomic<bool>& running);

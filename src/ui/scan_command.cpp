@@ -1,8 +1,6 @@
 #include "ui/scan_command.h"
 
-#include <QEventLoop>
-#include <QTimer>
-
+#include "platform/ui/input_pause.h"
 #include "platform/ui/window.h"
 #include "protocol/flows.h"
 #include "ui/channel_selection.h"
@@ -15,19 +13,6 @@
 namespace velmora {
 
 using namespace ui;
-
-namespace {
-
-// The devices need a pause after each ScanBegin. The window keeps painting and
-// its timers keep running meanwhile, but takes no input, so nothing can start
-// another operation in the middle of the scan's start.
-void PauseWithoutInput(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
-}
-
-}  // namespace
 
 ScanCommand::ScanCommand(PageContext& context, protocol::Flows& flows, DeviceTree& tree,
                          ChannelSelector& channels, std::function<bool()> port_open)
@@ -69,7 +54,9 @@ void ScanCommand::StartScan() {
   const HWND window = ctx_.Window().GetHWND();
   for (int i = 0; i < 2; ++i) {
     scan.SendScanBegin();
-    PauseWithoutInput(protocol::ScanMachine::kScanBeginPauseMs);
+    // The devices need a pause after each ScanBegin; no input meanwhile, so that
+    // nothing starts another operation in the middle of the scan's start.
+    RunWithoutUserInput(protocol::ScanMachine::kScanBeginPauseMs);
     if (!IsWindow(window)) return;  // the program is quitting
   }
   // 5. The scan timer.

@@ -46,13 +46,24 @@ class WindowOnEmulatedLine : public ::testing::Test {
     ProgramSettings& s = window_->settings();
     EXPECT_EQ(s.config_energy_full, 0x40000000u);  // the emulator's full scale
     s.language = kLanguageEnglish;
-    s.config_scan_time = 3000;
+    s.config_scan_time = 30000;  // no budget: ScanForBoth ends the scan once both are found
     s.config_pink_noise_volume = 255;  // 0 dBFS
   }
   void TearDown() override {
     window_.reset();
     CPaintManagerUI::SetDialogService(nullptr);
     std::filesystem::remove_all(settings_folder_);
+  }
+
+  // Scans as the window does and ends the scan with Escape once both devices are
+  // recorded, so that a slow machine takes longer instead of finding fewer.
+  void ScanForBoth() {
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (window_->devices().size() >= 2 && window_->scan_finished() == 0) window_->PostMessage(WM_CHAR, VK_ESCAPE);
+    });
+    watch.start(50);
+    window_->StartScan();
   }
 
   CControlUI* Find(const std::string& name) { return window_->GetPaintManager().FindControl(name); }
@@ -80,7 +91,7 @@ class WindowOnEmulatedLine : public ::testing::Test {
 
 TEST_F(WindowOnEmulatedLine, ScanSynchroniseAndTheOnlineBoxesFollowThePlug) {
   // The scan runs behind its dialog and leaves one node per device.
-  window_->StartScan();
+  ScanForBoth();
   ASSERT_EQ(window_->devices().size(), 2u);
   EXPECT_EQ(window_->scan_finished(), 1);
   EXPECT_TRUE(dialogs_.messages().empty());
@@ -144,7 +155,7 @@ TEST_F(WindowOnEmulatedLine, ScanSynchroniseAndTheOnlineBoxesFollowThePlug) {
 }
 
 TEST_F(WindowOnEmulatedLine, AFailedReadWarnsAndTheSynchroniseButtonReadsAgain) {
-  window_->StartScan();
+  ScanForBoth();
   ASSERT_EQ(window_->devices().size(), 2u);
   const std::uint32_t stage = AddressOf("Stage");
   EXPECT_EQ(line_.Control("mute-opcode 1 0xD7"), "ok");  // never answers ReadPresetName
@@ -170,7 +181,7 @@ TEST_F(WindowOnEmulatedLine, AFailedReadWarnsAndTheSynchroniseButtonReadsAgain) 
 }
 
 TEST_F(WindowOnEmulatedLine, ARescanAsksFirstAndWithoutAPortSaysSo) {
-  window_->StartScan();
+  ScanForBoth();
   ASSERT_EQ(window_->devices().size(), 2u);
   dialogs_.AnswerNextMessage(IDCANCEL);
   window_->GetPaintManager().SendNotify(Find("button_scan"), "click");

@@ -58,6 +58,7 @@ TEST(MainWindowLifecycle, TheLinkEngineLivesExactlyAsLongAsTheWindowObject) {
 
 TEST(MainWindowFrame, TheLayoutHasTheFrameTheConsoleRelieson) {
   velmora::testing::UseProjectSkin();
+  velmora::testing::AnsweredDialogs dialogs;  // the start-up notice of a window without a port
   MainWindow window(QuietOptions(), nullptr);
   std::vector<std::string> init;
   window.SetWindowInitCallback([&] { init.push_back("windowinit"); });
@@ -103,6 +104,7 @@ TEST(MainWindowFrame, TheLayoutHasTheFrameTheConsoleRelieson) {
 
 TEST(MainWindowMessages, EscapeEndsOnlyARunningScan) {
   velmora::testing::UseProjectSkin();
+  velmora::testing::AnsweredDialogs dialogs;  // the start-up notice of a window without a port
   MainWindow window(QuietOptions(), nullptr);
   ASSERT_TRUE(Open(window, 1280, 800));
   // No scan: Escape is not handled and the timer stays.
@@ -120,6 +122,7 @@ TEST(MainWindowMessages, EscapeEndsOnlyARunningScan) {
 
 TEST(MainWindowMessages, TimersAreDispatchedOnTheLowByteOfTheirIdentifier) {
   velmora::testing::UseProjectSkin();
+  velmora::testing::AnsweredDialogs dialogs;  // the start-up notice of a window without a port
   MainWindow window(QuietOptions(), nullptr);
   std::vector<std::uint32_t> fired;
   window.BindTimerCode(133, [&](std::uint32_t id) {
@@ -154,6 +157,7 @@ TEST(MainWindowPages, WithoutDevicesEveryEditGoesToThePlaceholderWithoutAMessage
 
 TEST(MainWindowPages, NavigationOpensClosesAndReturnsHome) {
   velmora::testing::UseProjectSkin();
+  velmora::testing::AnsweredDialogs dialogs;  // the start-up notice of a window without a port
   MainWindow window(QuietOptions(), nullptr);
   ASSERT_TRUE(Open(window, 1280, 800));
   CPaintManagerUI& pm = window.GetPaintManager();

@@ -11,6 +11,7 @@
 
 #include "app/main_window.h"
 #include "link/frame.h"
+#include "platform/serial/serial_port.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/scenario.h"
 #include "pty_pair.h"
@@ -78,13 +79,41 @@ TEST_F(MainWindowPorts, StartUpOpensTheFirstPortGivenAndShowsItInTheTitle) {
   EXPECT_TRUE(dialogs_.messages().empty());
 }
 
-TEST_F(MainWindowPorts, NoPortAtAllLeavesThePlainTitleAndTheScanSaysSo) {
-  MainWindow window(OptionsFor({(dir_ / "no-such-port").string()}), nullptr);
+TEST_F(MainWindowPorts, NoPortAtAllLeavesThePlainTitleAndTheWindowAndTheScanSaySo) {
+  const std::string missing = (dir_ / "no-such-port").string();
+  MainWindow window(OptionsFor({missing}), nullptr);
   ASSERT_TRUE(Open(window, 1280, 800));
   EXPECT_FALSE(window.link_engine().IsOpen());
   EXPECT_EQ(Title(window), "Velmora");
+  // Once the window is up it says why there is no port.
+  ASSERT_TRUE(RunUntil([&] { return !dialogs_.messages().empty(); }));
   window.StartScan();
-  EXPECT_EQ(Questions(), (std::vector<std::string>{"Warning: None uart device"}));
+  EXPECT_EQ(Questions(), (std::vector<std::string>{
+                             "Warning: No serial port could be opened:\n" + missing +
+                                 ": no such port\nConnect an adapter or free the port, then choose it with Set.",
+                             "Warning: None uart device"}));
+}
+
+TEST_F(MainWindowPorts, APortHeldByAnotherProgramIsNamedWithItsHolderAtStart) {
+  CSerialPort other;  // this test program stands in for a second console
+  ASSERT_TRUE(other.Open(first_.slave_path(), 115200));
+  MainWindow window(OptionsFor({first_.slave_path()}), nullptr);
+  ASSERT_TRUE(Open(window, 1280, 800));
+  ASSERT_TRUE(RunUntil([&] { return !dialogs_.messages().empty(); }));
+  const std::string text = dialogs_.messages()[0].text;
+  EXPECT_NE(text.find(first_.slave_path() + ": busy (held by "), std::string::npos) << text;
+  EXPECT_NE(text.find("PID " + std::to_string(::getpid()) + ")"), std::string::npos) << text;
+}
+
+TEST_F(MainWindowPorts, WithNoPortPresentTheWindowSaysSoInChinese) {
+  { std::ofstream(dir_ / "Setting.ini") << "[Option]\nLanguage=0\n"; }
+  MainWindow::Options options;
+  options.port_roots = PortSystemRoots{(dir_ / "sys").string(), (dir_ / "dev").string()};  // empty
+  options.settings_folder = dir_;
+  MainWindow window(std::move(options), nullptr);
+  ASSERT_TRUE(Open(window, 1280, 800));
+  ASSERT_TRUE(RunUntil([&] { return !dialogs_.messages().empty(); }));
+  EXPECT_EQ(Questions(), (std::vector<std::string>{"警告: 未找到串口。请连接USB串口适配器，插入后会提示使用。"}));
 }
 
 TEST_F(MainWindowPorts, AnArrivingPortIsOfferedAndARemovedOneLetGo) {

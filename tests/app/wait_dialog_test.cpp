@@ -24,10 +24,15 @@ class CountingWaitDialog : public WaitDialog {
  public:
   using WaitDialog::WaitDialog;
   LRESULT HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) override {
-    if (msg == WM_TIMER && wparam == kTickTimer) ++ticks;
+    if (msg == WM_TIMER && wparam == kTickTimer) {
+      ++ticks;
+      if (watched && *watched && first_tick_with_flag == 0) first_tick_with_flag = ticks;
+    }
     return WaitDialog::HandleMessage(msg, wparam, lparam);
   }
   int ticks = 0;
+  const std::uint8_t* watched = nullptr;  // the done flag, as the ticks see it
+  int first_tick_with_flag = 0;
 };
 
 // Runs a wait dialog as the callers do; returns the result, the ticks it took and
@@ -36,10 +41,12 @@ struct ModalRun {
   int result = 0;
   int ticks = 0;
   qint64 ms = 0;
+  int first_tick_with_flag = 0;  // 0: the flag was never seen set
 };
 ModalRun RunWaitDialog(HWND parent, int minimum_ms, const std::uint8_t* done,
                        CountingWaitDialog** seen = nullptr) {
   CountingWaitDialog dialog(minimum_ms, "Synchronize from device...", done);
+  dialog.watched = done;
   if (seen) *seen = &dialog;
   EXPECT_NE(dialog.Create(parent, "Synchronize", UI_WNDSTYLE_DIALOG & ~WS_VISIBLE, WS_EX_WINDOWEDGE),
             nullptr)
@@ -51,6 +58,7 @@ ModalRun RunWaitDialog(HWND parent, int minimum_ms, const std::uint8_t* done,
   run.result = dialog.ShowModal();
   run.ms = clock.elapsed();
   run.ticks = dialog.ticks;
+  run.first_tick_with_flag = dialog.first_tick_with_flag;
   return run;
 }
 
@@ -105,6 +113,7 @@ TEST(WaitDialog, StaysOpenWhileTheFlagIsClearAndShowsTheTextAndAMovingBar) {
 
 TEST(WaitDialog, EscapeEndsAScanThroughTheMainWindow) {
   velmora::testing::UseProjectSkin();
+  velmora::testing::AnsweredDialogs dialogs;  // the start-up notice of a window without a port
   MainWindow main({}, nullptr);
   ASSERT_TRUE(Open(main, 1280, 800)) << main.GetLayoutError();
   // A scan in progress: its step timer runs and the flag is clear.
@@ -112,12 +121,10 @@ TEST(WaitDialog, EscapeEndsAScanThroughTheMainWindow) {
   main.SetTimer(MainWindow::kScanStepTimer, 200);
   CountingWaitDialog* dialog = nullptr;
   bool pressed = false;
-  int ticks_at_key = 0;
   QTimer escape;  // presses Escape in the dialog once it is up
   QObject::connect(&escape, &QTimer::timeout, [&] {
     if (!dialog || !dialog->IsInitialized() || pressed) return;
     pressed = true;
-    ticks_at_key = dialog->ticks;
     QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, "\x1b");
     QApplication::sendEvent(dialog->GetHWND(), &key);
   });
@@ -126,14 +133,17 @@ TEST(WaitDialog, EscapeEndsAScanThroughTheMainWindow) {
   dialog = nullptr;
   EXPECT_TRUE(pressed);
   EXPECT_EQ(run.result, 2);
-  // It closes at the first tick after the key once the minimum time has passed.
-  EXPECT_LE(run.ticks, std::max(ticks_at_key, 2) + 1);
+  // The key reaches the main window through its queue; the first tick that sees
+  // the flag set closes the dialog, once the minimum time has passed (tick 3).
+  ASSERT_GT(run.first_tick_with_flag, 0);
+  EXPECT_EQ(run.ticks, std::max(run.first_tick_with_flag, 3));
   EXPECT_EQ(main.scan_finished(), 1);
   EXPECT_FALSE(main.IsTimerArmed(MainWindow::kScanStepTimer));
 }
 
 TEST(WaitDialog, EscapeDuringAnotherWaitChangesNothing) {
   velmora::testing::UseProjectSkin();
+  velmora::testing::AnsweredDialogs dialogs;  // the start-up notice of a window without a port
   MainWindow main({}, nullptr);
   // The scan's own tick kills a stray timer 140; here the timer only has to stay
   // armed, so that Escape is seen to leave it alone.
@@ -145,6 +155,7 @@ TEST(WaitDialog, EscapeDuringAnotherWaitChangesNothing) {
   CountingWaitDialog* dialog = nullptr;
   QTimer driver;
   int step = 0;
+  int ticks_at_release = 0;
   QObject::connect(&driver, &QTimer::timeout, [&] {
     if (!dialog || !dialog->IsInitialized()) return;
     if (++step == 2) {
@@ -152,6 +163,7 @@ TEST(WaitDialog, EscapeDuringAnotherWaitChangesNothing) {
       QApplication::sendEvent(dialog->GetHWND(), &key);
     } else if (step == 6) {
       release = 1;  // the operation ends
+      ticks_at_release = dialog->ticks;
     }
   });
   driver.start(100);
@@ -159,7 +171,10 @@ TEST(WaitDialog, EscapeDuringAnotherWaitChangesNothing) {
   const ModalRun run = RunWaitDialog(main.GetHWND(), 100, &release, &dialog);
   dialog = nullptr;
   EXPECT_EQ(run.result, 2);
-  EXPECT_GE(run.ms, 550);  // still open after the key, until the operation ended
+  // Still open after the key, until the operation ended.
+  ASSERT_GT(ticks_at_release, 0);
+  EXPECT_EQ(run.first_tick_with_flag, ticks_at_release + 1);
+  EXPECT_EQ(run.ticks, ticks_at_release + 1);
   EXPECT_EQ(main.scan_finished(), 1);
   EXPECT_TRUE(main.IsTimerArmed(MainWindow::kScanStepTimer));
 }

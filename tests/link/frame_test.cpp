@@ -1,5 +1,6 @@
 #include "link/crc16.h"
 #include "link/frame.h"
+#include "link/monitor_text.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,22 @@ TEST(Crc16, XmodemCheckValues) {
   const std::string digits = "123456789";
   EXPECT_EQ(Crc16({reinterpret_cast<const std::uint8_t*>(digits.data()), digits.size()}), 0x31C3);
   EXPECT_EQ(Crc16(Bytes(128, 0)), 0);
+}
+
+TEST(MonitorText, HexShowsOneFramePerLineAndOtherBytesApart) {
+  const struct {
+    const char* behaviour;
+    Bytes read;
+    std::string shown;
+  } cases[] = {
+      {"one frame", {0xA5, 0x06, 0xF2, 0x00, 0xE1, 0xD9}, "A5 06 F2 00 E1 D9 \n"},
+      {"two frames in one read", {0xA5, 0x06, 0xF2, 0x00, 0xE1, 0xD9, 0xA5, 0x06, 0xF7, 0x01, 0xD0, 0xCE},
+       "A5 06 F2 00 E1 D9 \nA5 06 F7 01 D0 CE \n"},
+      {"noise, a frame, a cut frame", {0x13, 0x00, 0xA5, 0x06, 0xF2, 0x00, 0xE1, 0xD9, 0xA5, 0x09, 0x01},
+       "13 00 \nA5 06 F2 00 E1 D9 \nA5 09 01 \n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatMonitorText(c.read, true), c.shown) << c.behaviour;
+  EXPECT_EQ(FormatMonitorText(Bytes{'o', 'k', 0, 'x'}, false), "ok");
 }
 
 }  // namespace

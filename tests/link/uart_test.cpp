@@ -6,7 +6,11 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <mutex>
+#include <stdexcept>
 #include <filesystem>
 #include <fstream>
 
@@ -60,6 +64,33 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
   return out;
 }
 
+// When the engine wrote each frame, in order: the tests tell a peer that answered
+// too late for the engine's read (a loaded machine) from a wrong attempt count.
+struct WriteTimes {
+  std::mutex mutex;
+  std::vector<std::chrono::steady_clock::time_point> at;
+};
+class TimedPort final : public Port {
+ public:
+  TimedPort(std::unique_ptr<Port> inner, std::shared_ptr<WriteTimes> times)
+      : inner_(std::move(inner)), times_(std::move(times)) {}
+  OpenResult Open(const std::string& name, int baud) override { return inner_->Open(name, baud); }
+  void Close() override { inner_->Close(); }
+  bool IsOpen() const override { return inner_->IsOpen(); }
+  ReadResult Read(std::span<std::uint8_t> buffer) override { return inner_->Read(buffer); }
+  std::size_t Write(std::span<const std::uint8_t> bytes) override {
+    {
+      std::lock_guard lock(times_->mutex);
+      times_->at.push_back(std::chrono::steady_clock::now());
+    }
+    return inner_->Write(bytes);
+  }
+
+ private:
+  std::unique_ptr<Port> inner_;
+  std::shared_ptr<WriteTimes> times_;
+};
+
 struct Transport {
   const char* name;
   std::unique_ptr<ScriptedPeer> (*make)();
@@ -71,7 +102,8 @@ class LinkEngine : public ::testing::TestWithParam<Transport> {
   void Start() {
     uart_.reset();  // the engine goes before the peer its port talks to
     peer_ = GetParam().make();
-    uart_ = std::make_unique<CUart>(peer_->MakePort());
+    write_times_ = std::make_shared<WriteTimes>();
+    uart_ = std::make_unique<CUart>(std::make_unique<TimedPort>(peer_->MakePort(), write_times_));
     const OpenResult opened = uart_->Open(peer_->port_name(), 115200);
     ASSERT_TRUE(opened) << DescribeError(opened);
   }
@@ -116,7 +148,18 @@ class LinkEngine : public ::testing::TestWithParam<Transport> {
     return text;
   }
 
+  // Whether the peer answered the k-th frame written so late (`answered_at`, in
+  // frame order) that the engine may already have read its line.
+  bool AnsweredLate(const std::vector<std::chrono::steady_clock::time_point>& answered_at) {
+    std::lock_guard lock(write_times_->mutex);
+    constexpr auto kInTime = std::chrono::milliseconds(CUart::kReplyWaitShortMs - 20);
+    for (std::size_t k = 0; k < answered_at.size() && k < write_times_->at.size(); ++k)
+      if (answered_at[k] - write_times_->at[k] > kInTime) return true;
+    return false;
+  }
+
   std::unique_ptr<ScriptedPeer> peer_;
+  std::shared_ptr<WriteTimes> write_times_;
   std::unique_ptr<CUart> uart_;
 };
 
@@ -167,16 +210,26 @@ TEST_P(LinkEngine, CarriesEachRequestAsOneTransactionWithOneRetry) {
 
   for (const Exchange& c : cases) {
     SCOPED_TRACE(c.behaviour);
-    Start();
-    std::size_t attempt = 0;
-    peer_->OnFrame([&c, attempt](const Bytes& frame) mutable -> Bytes {
-      if (frame != c.request) return {};
-      return attempt < c.answers.size() ? c.answers[attempt++] : Bytes{};
-    });
-    uart_->Enqueue(c.request);
-    Drain();
-    EXPECT_EQ(FramesBeforeSentinel(), std::vector<Bytes>(c.attempts, c.request));
-    EXPECT_EQ(PopAllReplies(), c.replies);
+    // A run in which the peer's thread answered after the engine's read proves
+    // nothing about the engine (a loaded machine); such a run is repeated.
+    bool late = true;
+    for (int run = 0; run < 5 && late; ++run) {
+      Start();
+      std::size_t attempt = 0;
+      std::vector<std::chrono::steady_clock::time_point> answered_at;
+      peer_->OnFrame([&c, &answered_at, attempt](const Bytes& frame) mutable -> Bytes {
+        answered_at.push_back(std::chrono::steady_clock::now());
+        if (frame != c.request) return {};
+        return attempt < c.answers.size() ? c.answers[attempt++] : Bytes{};
+      });
+      uart_->Enqueue(c.request);
+      Drain();
+      late = AnsweredLate(answered_at);
+      if (late) continue;
+      EXPECT_EQ(FramesBeforeSentinel(), std::vector<Bytes>(c.attempts, c.request));
+      EXPECT_EQ(PopAllReplies(), c.replies);
+    }
+    EXPECT_FALSE(late) << "the peer never answered in time";
   }
 }
 
@@ -320,17 +373,6 @@ TEST_P(LinkEngine, ASecondOpenIsRefusedWithoutTouchingTheFirst) {
   EXPECT_TRUE(peer_->WaitForFrames(1));
 }
 
-TEST_P(LinkEngine, DestroyingTheEngineEndsAWaitingUploadAtOnce) {
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("velmora-wait-" + std::to_string(::getpid()) + ".bin");
-  std::ofstream(path) << "x";
-  ASSERT_TRUE(uart_->StartUpload(path.string(), 1, UploadKind::kParameters));
-  ASSERT_TRUE(peer_->WaitForFrames(1));
-  EXPECT_EQ(peer_->frames().front(), CommandFrame(FrameClass::kWrite, 1, 0xD6).Finish());
-  uart_.reset();  // would wait about 15 s for a 'C' if teardown did not cut the wait short
-  std::filesystem::remove(path);
-}
-
 TEST_P(LinkEngine, AnUploadWithNoPortOpenEndsWithTheModeCommandFailure) {
   uart_->Close();
   const auto path = std::filesystem::temp_directory_path() /
@@ -346,6 +388,66 @@ TEST_P(LinkEngine, AnUploadOfAMissingFileDoesNotStart) {
   EXPECT_FALSE(uart_->StartUpload("/nonexistent/velmora.bin", 1, UploadKind::kFirmware));
   EXPECT_EQ(uart_->upload_result(), upload_result::kFileNotOpened);
   EXPECT_FALSE(uart_->IsUploading());
+}
+
+// Counts the reads on a port (the upload's wait for the device's 'C' is a read
+// every 10 ms) and can be told to throw on write.
+class ProbePort final : public Port {
+ public:
+  explicit ProbePort(std::unique_ptr<Port> inner) : inner_(std::move(inner)) {}
+  // The counter outlives the port, which the engine deletes.
+  std::shared_ptr<std::atomic<int>> reads = std::make_shared<std::atomic<int>>(0);
+  OpenResult Open(const std::string& name, int baud) override { return inner_->Open(name, baud); }
+  void Close() override { inner_->Close(); }
+  bool IsOpen() const override { return inner_->IsOpen(); }
+  ReadResult Read(std::span<std::uint8_t> buffer) override {
+    ++*reads;
+    return inner_->Read(buffer);
+  }
+  std::size_t Write(std::span<const std::uint8_t> bytes) override {
+    if (throw_on_write) throw std::runtime_error("line driver fault 42");
+    return inner_->Write(bytes);
+  }
+  std::atomic<bool> throw_on_write{false};
+
+ private:
+  std::unique_ptr<Port> inner_;
+};
+
+TEST(LinkEngineTeardown, DestroyingTheEngineCutsAnUploadsWaitForTheDeviceShort) {
+  // The device never answers the upload's mode command, so the upload waits for
+  // its 'C' for Ymodem::kWaitPolls reads. The destructor returns with only a few
+  // of them done: it did not sit out the wait.
+  auto peer = testing::MakeFakePeer();
+  auto port = std::make_unique<ProbePort>(peer->MakePort());
+  const std::shared_ptr<std::atomic<int>> reads = port->reads;
+  auto uart = std::make_unique<CUart>(std::move(port));
+  ASSERT_TRUE(uart->Open(peer->port_name(), 115200));
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("velmora-wait-" + std::to_string(::getpid()) + ".bin");
+  std::ofstream(path) << "x";
+  ASSERT_TRUE(uart->StartUpload(path.string(), 1, UploadKind::kParameters));
+  ASSERT_TRUE(peer->WaitForFrames(1));
+  EXPECT_EQ(peer->frames().front(), CommandFrame(FrameClass::kWrite, 1, 0xD6).Finish());
+  const int reads_before = *reads;
+  uart.reset();
+  EXPECT_LT(*reads - reads_before, Ymodem::kWaitPolls / 10);
+  std::filesystem::remove(path);
+}
+
+TEST(LinkEngineFaults, AnExceptionInTheSendLoopIsReportedWithItsReason) {
+  auto peer = testing::MakeFakePeer();
+  auto port = std::make_unique<ProbePort>(peer->MakePort());
+  port->throw_on_write = true;
+  CUart uart(std::move(port));
+  ASSERT_TRUE(uart.Open(peer->port_name(), 115200));
+  uart.Enqueue(ReadStatus(1));
+  std::string text;
+  EXPECT_TRUE(ScriptedPeer::WaitUntil([&] {
+    text += uart.TakeMonitorText();
+    return text.find('\n') != std::string::npos;
+  }));
+  EXPECT_EQ(text, "Exception... (send loop): line driver fault 42\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, LinkEngine,

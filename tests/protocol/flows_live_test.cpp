@@ -17,7 +17,6 @@ using testing::EmulatedLine;
 using testing::LiveConsole;
 using testing::LineDevice;
 
-constexpr std::uint32_t kQuickScanMs = 2000;  // enough for one or two devices at 1 ms latency
 
 // A device's store filled with values the wire carries both ways.
 sim::ParameterSet RandomStore(std::uint64_t seed) {
@@ -159,7 +158,7 @@ TEST(FlowsLive, AScanFindsThreeDevicesWithTheirAddressesNamesAndCounts) {
   EmulatedLine emulator({LineDevice("Stage left", 1, 2, 2), LineDevice("Stage right", 2, 1, 1), LineDevice("Delay tower", 3, 8, 4)});
   emulator.Run();
   LiveConsole console(emulator.tty());
-  console.Scan(5000);
+  console.ScanFor(3);
   emulator.Stop();
 
   ASSERT_EQ(console.devices.size(), 3u);
@@ -184,7 +183,7 @@ TEST(FlowsLive, AFullReadOfASmallDeviceGivesTheEmulatorsStore) {
   emulator.line().device(1)->store().Rename(4, "Evening");
   emulator.Run();
   LiveConsole console(emulator.tty());
-  console.Scan(kQuickScanMs);
+  console.ScanFor(1);
   ASSERT_EQ(console.devices.size(), 1u);
   DeviceRecord& device = console.devices[0];
   const DeviceRecord before = device;
@@ -199,7 +198,7 @@ TEST(FlowsLive, WriteAllThenReadBackIsTheIdentity) {
   EmulatedLine emulator({LineDevice("Small", 1, 2, 2)});
   emulator.Run();
   LiveConsole console(emulator.tty());
-  console.Scan(kQuickScanMs);
+  console.ScanFor(1);
   ASSERT_EQ(console.devices.size(), 1u);
   DeviceRecord& device = console.devices[0];
   const DeviceRecord fresh = device;
@@ -218,7 +217,7 @@ TEST(FlowsLive, AnUnpluggedDeviceGoesOfflineAtItsNextPoll) {
   EmulatedLine emulator({LineDevice("Stays", 1, 1, 1), LineDevice("Leaves", 2, 1, 1)});
   emulator.Run();
   LiveConsole console(emulator.tty());
-  console.Scan(kQuickScanMs);
+  console.ScanFor(2);
   ASSERT_EQ(console.devices.size(), 2u);
   const DeviceRecord* leaving = nullptr;
   for (const DeviceRecord& r : console.devices)

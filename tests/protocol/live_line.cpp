@@ -108,6 +108,23 @@ void LiveConsole::Scan(std::uint32_t scan_time_ms) {
   RunUntil([&] { return scan.finished(); }, static_cast<int>(scan_time_ms) + 5000);
 }
 
+void LiveConsole::ScanFor(std::size_t count) {
+  constexpr std::uint32_t kNoBudgetMs = 45000;  // only ends a scan that cannot finish
+  settings.config_scan_time = kNoBudgetMs;
+  scan_started = std::chrono::steady_clock::now();
+  found_after_s.clear();
+  protocol::ScanMachine& scan = flows.scan();
+  flows.meters().Stop();
+  scan.BeginNewScan();
+  for (int i = 0; i < 2; ++i) {
+    scan.SendScanBegin();
+    std::this_thread::sleep_for(std::chrono::milliseconds(protocol::ScanMachine::kScanBeginPauseMs));
+  }
+  scan.Start();
+  RunUntil([&] { return scan.finished() || devices.size() >= count; }, static_cast<int>(kNoBudgetMs) + 5000);
+  if (!scan.finished()) scan.Abort();
+}
+
 bool LiveConsole::RunSequence(protocol::SequenceKind kind, DeviceRecord& device) {
   protocol::TransferSequence& sequence = flows.sequence();
   sequence.Start(kind == protocol::SequenceKind::kWriteAll ? protocol::kWriteAllPreDelayMs

@@ -51,6 +51,9 @@ class LiveConsole : public protocol::FlowOwner {
 
   // ScanBegin twice, 500 ms apart, then the scan until its countdown ends.
   void Scan(std::uint32_t scan_time_ms);
+  // A scan with no fixed budget: it ends once `count` devices are recorded (the
+  // way Escape ends it), so a loaded machine makes it slower, not shorter.
+  void ScanFor(std::size_t count);
   // Kind 0 or 1 until the sequence ends; true when it did not fail.
   bool RunSequence(protocol::SequenceKind kind, DeviceRecord& device);
   // Runs the timers until `done` or the time-out; the result of `done`.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/message_icons.h"
 #include "platform/ui/paint_manager.h"
 #include "platform/ui/render.h"
 #include "ui_fixture.h"
@@ -119,6 +120,27 @@ TEST(RenderEngine, TextAlignmentFlagsPlaceTheText) {
   EXPECT_LT(left.first, 4);
   EXPECT_GT(right.second, 195);
   EXPECT_NEAR((center.first + center.second) / 2.0, 100, 4);
+}
+
+TEST(MessageIcons, AreDrawnAtTheScreensPixelRatioNotScaledUp) {
+  for (MessageIconKind kind : {MessageIconKind::kInformation, MessageIconKind::kQuestion,
+                               MessageIconKind::kWarning, MessageIconKind::kError}) {
+    const QImage sharp = MessageIcon(kind, 40, 2.0).toImage();
+    EXPECT_EQ(sharp.size(), QSize(80, 80));
+    EXPECT_DOUBLE_EQ(sharp.devicePixelRatio(), 2.0);
+    // Drawn again for 200 %, not the 100 % picture blown up (blocks of 2 x 2).
+    const QImage blown_up = MessageIcon(kind, 40, 1.0).toImage().scaled(80, 80, Qt::IgnoreAspectRatio,
+                                                                        Qt::FastTransformation);
+    int differing = 0, soft_edge = 0;
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 80; ++x) {
+        differing += sharp.pixel(x, y) != blown_up.pixel(x, y);
+        const int alpha = qAlpha(sharp.pixel(x, y));
+        soft_edge += alpha > 0 && alpha < 255;
+      }
+    EXPECT_GT(differing, 100);
+    EXPECT_GT(soft_edge, 40);  // anti-aliased outline
+  }
 }
 
 }  // namespace

@@ -156,5 +156,17 @@ TEST(ScenarioSyntax, BadLinesAreRefusedBeforeAnythingRuns) {
   EXPECT_EQ(error, "s.vms:1: click takes 1 argument(s)");
 }
 
+TEST(ScenarioSyntax, AnIndexIsAWordAndOtherHashesStartComments) {
+  ScriptedDialogService dialogs;
+  ScenarioRunner runner(dialogs);
+  std::string error;
+  EXPECT_TRUE(runner.LoadText("pick combo_type #0\npick list_channels #12 # the last one\n"
+                              "#1 is a comment too\nclick a #note\n",
+                              "s.vms", error))
+      << error;
+  EXPECT_FALSE(runner.LoadText("pick combo_type #\n", "s.vms", error));
+  EXPECT_EQ(error, "s.vms:1: pick takes 2 argument(s)");
+}
+
 }  // namespace
 }  // namespace velmora::ui

@@ -2,6 +2,8 @@
 // wait dialog run on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/ui/window.h"
 #include "ui_fixture.h"
 
@@ -27,25 +29,29 @@ TEST(WindowTimers, IdentifiersArriveIntactAndRearmingRestartsTheDelay) {
   ASSERT_TRUE(Open(window));
   // A deferred-write identifier uses all 32 bits: side in bit 31, address, code.
   const std::uint32_t id = 0x80000000u | (3u << 24) | (2u << 16) | 133u;
+  bool armed_after_tick = true;
   window.on_message = [&](UINT msg, WPARAM wparam) {
-    if (msg == WM_TIMER && wparam == id) window.KillTimer(id);  // one shot, as the writes do
+    if (msg != WM_TIMER || wparam != id) return;
+    window.KillTimer(id);  // one shot, as the writes do
+    armed_after_tick = window.IsTimerArmed(id);
   };
-  const std::uint32_t armed_at = MonotonicMs();
+  // Re-arm four times about 60 ms apart. Whatever the machine's load does to
+  // those 60 ms, every tick comes at least 100 ms after the arming before it.
+  std::vector<std::uint32_t> arms{MonotonicMs()};
   window.SetTimer(id, 100);
-  // Re-arm four times within 60 ms each: the single tick comes 100 ms after the last.
-  std::uint32_t last_arm = armed_at;
   for (int i = 0; i < 4; ++i) {
-    RunUntil([&] { return MonotonicMs() - last_arm >= 60; });
-    ASSERT_EQ(CountTicks(window, id), 0u) << "fired before the delay after re-arming";
+    RunUntil([&] { return MonotonicMs() - arms.back() >= 60; });
     window.SetTimer(id, 100);
-    last_arm = MonotonicMs();
+    arms.push_back(MonotonicMs());
   }
-  ASSERT_TRUE(RunUntil([&] { return CountTicks(window, id) == 1; }));
-  const std::uint32_t fired = window.timer_ticks.back().second;
-  EXPECT_GE(fired - last_arm, 95u);
-  // Killed in its own handler: no second tick.
-  RunUntil([] { return false; }, 250);
-  EXPECT_EQ(CountTicks(window, id), 1u);
+  ASSERT_TRUE(RunUntil([&] { return !window.timer_ticks.empty() && window.timer_ticks.back().second >= arms.back(); }));
+  for (const auto& [tick_id, at] : window.timer_ticks) {
+    ASSERT_EQ(tick_id, id);
+    const auto before = std::lower_bound(arms.begin(), arms.end(), at) - 1;  // the last arming before it
+    EXPECT_GE(at - *before, 95u) << "a tick came before its delay after re-arming";
+  }
+  // Killed in its own handler: no longer armed, so no second tick can come.
+  EXPECT_FALSE(armed_after_tick);
   EXPECT_FALSE(window.IsTimerArmed(id));
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace velmora {
 
@@ -27,15 +28,23 @@ enum class PortError {
   kOther,
 };
 
-// A short text for the user, such as "busy (held by another program, such as
-// ModemManager or brltty)".
+// A short text for the user, such as "busy (held by another program)".
 const char* DescribePortError(PortError error);
 
 struct OpenResult {
+  OpenResult() = default;
+  OpenResult(PortError error, int system_errno, std::string holder = {})
+      : error(error), system_errno(system_errno), holder(std::move(holder)) {}
+
   PortError error = PortError::kNone;
   int system_errno = 0;  // kept apart for diagnostics
+  std::string holder;    // for kBusy: who holds the port, "velmora, PID 4711", when found
   explicit operator bool() const { return error == PortError::kNone; }
 };
+
+// The text for the user, naming the holder of a busy port when it is known:
+// "busy (held by velmora, PID 4711)".
+std::string DescribeOpenResult(const OpenResult& result);
 
 // What a read found. kRemoved is reported once, when the adapter goes away; the
 // port is closed at that moment.
@@ -44,13 +53,20 @@ struct ReadResult {
   bool removed = false;
 };
 
-class Port {
+// Opening and closing a line: what the port selection needs. The link engine
+// offers it over its port (so that every open and close goes through the engine's
+// lock), and a bare port offers it too.
+class PortControl {
  public:
-  virtual ~Port() = default;
+  virtual ~PortControl() = default;
 
   virtual OpenResult Open(const std::string& name, int baud) = 0;
   virtual void Close() = 0;
   virtual bool IsOpen() const = 0;
+};
+
+class Port : public PortControl {
+ public:
 
   // Returns at once with whatever has arrived (possibly nothing).
   virtual ReadResult Read(std::span<std::uint8_t> buffer) = 0;

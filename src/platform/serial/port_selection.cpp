@@ -4,7 +4,7 @@
 
 namespace velmora {
 
-PortSelection::PortSelection(Port& port, TitleLabel label, int baud)
+PortSelection::PortSelection(PortControl& port, TitleLabel label, int baud)
     : port_(port), label_(std::move(label)), baud_(baud) {}
 
 ProbeReport PortSelection::ProbePorts(const std::vector<std::string>& candidates) {

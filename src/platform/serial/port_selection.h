@@ -34,7 +34,7 @@ struct ProbeReport {
 
 class PortSelection {
  public:
-  PortSelection(Port& port, TitleLabel label, int baud = 115200);
+  PortSelection(PortControl& port, TitleLabel label, int baud = 115200);
 
   void SetBaud(int baud) { baud_ = baud; }
   int baud() const { return baud_; }
@@ -69,7 +69,7 @@ class PortSelection {
   void DropTitleSuffix();
   void ShowInTitle(const std::string& name);
 
-  Port& port_;
+  PortControl& port_;
   TitleLabel label_;
   int baud_;
   std::set<std::string> present_;

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "platform/serial/baud_rate.h"
+#include "platform/serial/port_holder.h"
 #include "platform/serial/port_name.h"
 
 namespace velmora {
@@ -134,11 +135,18 @@ OpenResult CSerialPort::Open(const std::string& name, int baud) {
                                                        &std::free);
   if (!resolved) return Failure(errno);
 
+  // A busy port says who holds it, where that can be found.
+  const std::string device = resolved.get();
+  auto busy_with_holder = [&device](OpenResult result) {
+    if (result.error == PortError::kBusy) result.holder = FindPortHolder(device, ::getpid());
+    return result;
+  };
   const int fd = ::open(resolved.get(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return Failure(errno);
-  auto fail = [fd](int err) {
+  if (fd < 0) return busy_with_holder(Failure(errno));
+  auto fail = [fd, &busy_with_holder](int err) {
+    OpenResult result = busy_with_holder(Failure(err));
     ::close(fd);
-    return Failure(err);
+    return result;
   };
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return fail(errno);
   if (!::isatty(fd)) return fail(ENOTTY);

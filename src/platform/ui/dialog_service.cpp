@@ -1,8 +1,10 @@
 #include "platform/ui/dialog_service.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "platform/ui/message_icons.h"
 #include "platform/ui/paint_manager.h"
 
 namespace velmora::ui {
@@ -23,11 +25,16 @@ int QtDialogService::MessageBox(QWidget* parent, const std::string& text,
   QMessageBox box(parent);
   box.setWindowTitle(QString::fromStdString(caption));
   box.setText(QString::fromStdString(text));
+  // Our own vector icons, drawn for the screen's pixel ratio: crisp at 200 %.
+  const qreal ratio = parent ? parent->devicePixelRatioF() : qApp->devicePixelRatio();
+  constexpr int kIconSize = 40;
   switch (type & 0xF0) {
-    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    case MB_ICONERROR: box.setIconPixmap(MessageIcon(MessageIconKind::kError, kIconSize, ratio)); break;
+    case MB_ICONQUESTION: box.setIconPixmap(MessageIcon(MessageIconKind::kQuestion, kIconSize, ratio)); break;
+    case MB_ICONWARNING: box.setIconPixmap(MessageIcon(MessageIconKind::kWarning, kIconSize, ratio)); break;
+    case MB_ICONINFORMATION:
+      box.setIconPixmap(MessageIcon(MessageIconKind::kInformation, kIconSize, ratio));
+      break;
     default: break;
   }
   box.setStyleSheet(

@@ -247,10 +247,7 @@ bool CComboUI::Activate() {
     QAction* action = menu->addAction(QString::fromStdString(GetItemText(i)));
     action->setCheckable(true);
     action->setChecked(i == cur_sel_);
-    QObject::connect(action, &QAction::triggered, [this, i, host = QPointer<QWidget>(
-                                                            manager_->GetPaintWindow())] {
-      if (host) SelectItem(i, true);
-    });
+    QObject::connect(action, &QAction::triggered, lifetime_.get(), [this, i] { SelectItem(i, true); });
   }
   menu->popup(manager_->GetPaintWindow()->mapToGlobal(QPoint(rect_.left, rect_.bottom)));
   return true;

@@ -9,6 +9,7 @@
 
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/containers.h"
+#include "platform/ui/lifetime.h"
 
 namespace velmora::ui {
 
@@ -125,6 +126,7 @@ class CComboUI : public CContainerUI {
  private:
   int cur_sel_ = -1;
   bool hot_ = false;
+  LifetimeToken lifetime_;  // a choice made after the combo has gone is dropped
 };
 
 class CTreeViewUI;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "platform/archive/skin_archive.h"
 #include "platform/ui/basic_controls.h"
@@ -247,8 +248,8 @@ void CPaintManagerUI::SendNotify(TNotifyUI& msg, bool async) {
         notifier->Notify(msg);
     return;
   }
-  // From the queue; dropped if the sender has gone meanwhile.
-  QTimer::singleShot(0, host_, [this, msg, host = QPointer<QWidget>(host_)]() mutable {
+  // From the queue; dropped if this manager or the sender has gone meanwhile.
+  QTimer::singleShot(0, lifetime_.get(), [this, msg, host = QPointer<QWidget>(host_)]() mutable {
     if (!host || !root_) return;
     bool alive = msg.pSender == nullptr;
     if (!alive) root_->ForEach([&](CControlUI* c) { alive = alive || c == msg.pSender; });
@@ -482,11 +483,13 @@ bool CPaintManagerUI::KeyDown(int virtual_key) {
 
 bool CPaintManagerUI::InCaption(int x, int y) const {
   if (caption_.bottom <= 0 || y < caption_.top || y >= caption_.bottom) return false;
-  // Over a control that does something, the control gets the mouse.
+  // Over a control that does something, the control gets the mouse; the bar's
+  // own background, fillers, layouts, texts and pictures move the window.
+  static const std::set<std::string> kPassive = {"ControlUI", "LabelUI", "ContainerUI",
+                                                 "HorizontalLayoutUI", "VerticalLayoutUI",
+                                                 "ProgressUI"};
   CControlUI* control = FindControl(x, y);
-  return !control || dynamic_cast<CContainerUI*>(control) ||
-         (dynamic_cast<CLabelUI*>(control) && !dynamic_cast<CButtonUI*>(control) &&
-          control->GetClass() == "LabelUI");
+  return !control || kPassive.count(control->GetClass()) > 0;
 }
 
 }  // namespace velmora::ui

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/ui/control.h"
+#include "platform/ui/lifetime.h"
 #include "platform/ui/ui_types.h"
 
 namespace velmora {
@@ -179,6 +180,7 @@ class CPaintManagerUI {
   std::map<std::pair<CControlUI*, std::uint32_t>, std::unique_ptr<QTimer>> timers_;
   WheelNotches wheel_;
   UiRect caption_;
+  LifetimeToken lifetime_;  // guards this manager's queued notifications
   UiMargins size_box_;
   bool force_shared_ = false;
   bool need_layout_ = true;

@@ -30,12 +30,22 @@ long long NowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Splits a line into words; "double quotes" keep spaces, \" and \\ escape.
+// Whether the word at `i` is an item index such as #0: a '#', digits, then a
+// blank or the end of the line.
+bool IsIndexWord(const std::string& line, std::size_t i) {
+  std::size_t j = i + 1;
+  while (j < line.size() && std::isdigit(static_cast<unsigned char>(line[j]))) ++j;
+  return j > i + 1 && (j == line.size() || std::isspace(static_cast<unsigned char>(line[j])));
+}
+
+// Splits a line into words; "double quotes" keep spaces, \" and \\ escape. A '#'
+// starts a comment, except for an index word (#0) after the command.
 bool Tokenize(const std::string& line, std::vector<std::string>& words, std::string& error) {
   std::size_t i = 0;
   while (i < line.size()) {
     while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
-    if (i >= line.size() || line[i] == '#') break;
+    if (i >= line.size()) break;
+    if (line[i] == '#' && (words.empty() || !IsIndexWord(line, i))) break;
     std::string word;
     if (line[i] == '"') {
       ++i;

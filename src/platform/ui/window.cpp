@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include <map>
+#include <optional>
 
 namespace velmora::ui {
 
@@ -121,6 +122,10 @@ class WindowHost : public QWidget {
   void mouseMoveEvent(QMouseEvent* e) override {
     WindowImplBase* w = impl();
     if (!w) return;
+    if (caption_drag_ && (e->buttons() & Qt::LeftButton)) {
+      DragByCaption(e->globalPosition().toPoint());
+      return;
+    }
     const int x = e->position().x(), y = e->position().y();
     if (!(e->buttons() & Qt::LeftButton)) {
       const Qt::Edges edges = SizeEdges(w->GetPaintManager(), x, y);
@@ -142,8 +147,10 @@ class WindowHost : public QWidget {
       windowHandle()->startSystemResize(edges);
       return;
     }
-    if (w->GetPaintManager().InCaption(x, y) && windowHandle()) {
-      windowHandle()->startSystemMove();
+    if (w->GetPaintManager().InCaption(x, y)) {
+      // The move starts once the mouse has moved, so that a double click on the
+      // title bar still arrives.
+      caption_drag_ = CaptionDrag{e->globalPosition().toPoint(), pos(), false};
       return;
     }
     w->GetPaintManager().MouseDown(x, y, false);
@@ -154,15 +161,22 @@ class WindowHost : public QWidget {
     const int x = e->position().x(), y = e->position().y();
     const UiMargins& box = w->GetPaintManager().GetSizeBox();
     const bool resizable = box.left || box.top || box.right || box.bottom;
-    if (resizable && w->GetPaintManager().InCaption(x, y)) {
+    if (w->GetPaintManager().InCaption(x, y)) {
+      caption_drag_.reset();
       // A double click on the title bar maximises or restores, as everywhere.
-      if (isMaximized()) showNormal();
-      else showMaximized();
+      if (resizable) {
+        if (isMaximized()) showNormal();
+        else showMaximized();
+      }
       return;
     }
     w->GetPaintManager().MouseDown(x, y, true);
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && caption_drag_) {
+      caption_drag_.reset();
+      return;
+    }
     if (WindowImplBase* w = impl(); w && e->button() == Qt::LeftButton)
       w->GetPaintManager().MouseUp(e->position().x(), e->position().y());
   }
@@ -195,7 +209,30 @@ class WindowHost : public QWidget {
   }
 
  private:
+  // A press on the title bar: where, and where the window was.
+  struct CaptionDrag {
+    QPoint press_global;
+    QPoint window_at_press;
+    bool moving;
+  };
+
+  void DragByCaption(QPoint global) {
+    CaptionDrag& drag = *caption_drag_;
+    if (!drag.moving) {
+      if ((global - drag.press_global).manhattanLength() < QApplication::startDragDistance()) return;
+      drag.moving = true;
+      // The window manager moves the window where it can (it also snaps and
+      // crosses screens); elsewhere the window follows the mouse itself.
+      if (!isMaximized() && windowHandle() && windowHandle()->startSystemMove()) {
+        caption_drag_.reset();
+        return;
+      }
+    }
+    if (!isMaximized()) move(drag.window_at_press + (global - drag.press_global));
+  }
+
   CWindowWnd* window_;
+  std::optional<CaptionDrag> caption_drag_;
 };
 
 // --- CWindowWnd -------------------------------------------------------------------------
@@ -297,7 +334,7 @@ void CWindowWnd::Close(int result) {
     modal_loop_->exit(0);  // ShowModal destroys the window once its loop has ended
     return;
   }
-  QMetaObject::invokeMethod(host_, [this] { DestroyNow(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(lifetime_.get(), [this] { DestroyNow(); }, Qt::QueuedConnection);
 }
 
 void CWindowWnd::HostClosed() { Close(IDCANCEL); }
@@ -330,7 +367,7 @@ void CWindowWnd::SetTimer(std::uint32_t id, int period_ms) {
     // Kept until the window goes: a handler may kill its own timer while it fires.
     timer = std::make_unique<QTimer>();
     timer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(timer.get(), &QTimer::timeout, host_, [this, id] {
+    QObject::connect(timer.get(), &QTimer::timeout, lifetime_.get(), [this, id] {
       HandleMessage(WM_TIMER, id, 0);
     });
   }
@@ -435,7 +472,7 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, bool& handled) {
     paint_manager_.SetCaptionRect(ParseRect(it->second));
   if (auto it = attrs.find("sizebox"); it != attrs.end())
     paint_manager_.SetSizeBox(ParseMargins(it->second));
-  QMetaObject::invokeMethod(host_, [this] { SendWindowInit(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(lifetime_.get(), [this] { SendWindowInit(); }, Qt::QueuedConnection);
   return 0;
 }
 

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "platform/ui/builder.h"
+#include "platform/ui/lifetime.h"
 #include "platform/ui/paint_manager.h"
 #include "platform/ui/ui_types.h"
 
@@ -96,7 +97,8 @@ class CWindowWnd {
   void SetFirstPaintCallback(std::function<void()> callback) { first_paint_ = std::move(callback); }
   // Called by the host.
   void HostPainted();
-  void HostClosed();
+  // The window manager's close: by default the same as Close().
+  virtual void HostClosed();
 
  protected:
   virtual void HostCreated() {}
@@ -109,6 +111,9 @@ class CWindowWnd {
   int modal_result_ = -1;
   bool closing_ = false;
   std::function<void()> first_paint_;
+  // Queued calls on this window use it as their context: they are dropped when the
+  // window object goes, although its on-screen window is only deleted later.
+  LifetimeToken lifetime_;
 };
 
 // Whether a handle still names a live window.

@@ -3,6 +3,7 @@
 #include "platform/serial/baud_rate.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -129,8 +131,10 @@ TEST(SerialPort, SecondHolderOfTheSameDeviceIsBusy) {
     CSerialPort other;
     const OpenResult r = other.Open(name, 115200);
     EXPECT_EQ(r.error, PortError::kBusy) << name;
-    EXPECT_STREQ(DescribePortError(r.error),
-                 "busy (held by another program, such as ModemManager or brltty)");
+    // The holder is found through its lock: this very test program.
+    std::string self;
+    std::getline(std::ifstream("/proc/self/comm"), self);
+    EXPECT_EQ(DescribeOpenResult(r), "busy (held by " + self + ", PID " + std::to_string(::getpid()) + ")");
   }
 
   // Closing releases the device for the next holder.
