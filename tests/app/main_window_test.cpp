@@ -197,6 +197,7 @@ TEST(MainWindowPages, NavigationOpensClosesAndReturnsHome) {
 
 TEST(MainWindowPages, MaximisingTwiceKeepsTheFirstRememberedWidth) {
   velmora::testing::UseProjectSkin();
+  velmora::testing::AnsweredDialogs dialogs;  // the start-up notice of a window without a port
   MainWindow window(QuietOptions(), nullptr);
   ASSERT_TRUE(Open(window, 1280, 800));
   CControlUI* comp = window.GetPaintManager().FindControl("window_comp");
@@ -216,6 +217,7 @@ TEST(MainWindowPages, MaximisingTwiceKeepsTheFirstRememberedWidth) {
 
 TEST(MainWindowPages, EveryViewIsReachableAtTheSmallestWindowSize) {
   velmora::testing::UseProjectSkin();
+  velmora::testing::AnsweredDialogs dialogs;  // the start-up notice of a window without a port
   MainWindow window(QuietOptions(), nullptr);
   ASSERT_TRUE(Open(window, 1024, 680));
   CPaintManagerUI& pm = window.GetPaintManager();
