@@ -65,6 +65,7 @@ void MainWindow::BindPages() {
   navigation_.Bind(notify_table_);
   channels_.Bind(notify_table_);
   energy_.Bind(notify_table_, refresh_table_);
+  eq_.Bind(notify_table_, refresh_table_);
 }
 
 void MainWindow::BuildTimerTable() {
@@ -158,6 +159,8 @@ DeviceRecord* MainWindow::CurrentDevice() {
 void MainWindow::ArmWrite(const protocol::TimerRequestId& id, int ms) {
   protocol::ArmDeferredWrite(*device_flows_, id, ms);
 }
+
+void MainWindow::WriteNow(const protocol::TimerRequestId& id) { device_flows_->OnTimer(id.Pack()); }
 
 bool MainWindow::IsPortOpen() const { return link_engine_->IsOpen(); }
 

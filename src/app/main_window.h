@@ -33,6 +33,7 @@
 #include "ui/page_refresh_table.h"
 #include "ui/scan_command.h"
 #include "ui/window_frame.h"
+#include "views/eq_page.h"
 
 namespace velmora {
 
@@ -138,6 +139,7 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   ui::CWindowWnd& Window() override { return *this; }
   int MessageBox(const std::string& text, const std::string& caption, ui::UINT type) override;
   void ArmWrite(const protocol::TimerRequestId& id, int ms) override;
+  void WriteNow(const protocol::TimerRequestId& id) override;
   void SelectChannel(ui::TNotifyUI& msg) override { channels_.SelectChannel(msg); }
   void RefreshSidePages(int side, int channel) override { refresh_table_.RefreshSide(side, channel); }
   // The context's two-text form beside the language-first one the window's own files use.
@@ -218,6 +220,7 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   ChannelSelector channels_{*this, refresh_table_};
   WindowFrame frame_{*this};
   EnergyPage energy_{*this};
+  EqPage eq_{*this, refresh_table_};
   DeviceTree tree_;
   ScanCommand scan_;
 

@@ -1,12 +1,13 @@
 #include "ui/control_factory.h"
 
 #include "ui/level_meter.h"
+#include "views/graph_ui.h"
 
 namespace velmora {
 
 const std::map<std::string, ControlFactory::Creator>& ControlFactory::Table() {
   static const std::map<std::string, Creator> table = {
-      {"Graph", nullptr},  // CGraphUI, the EQ graph (src/views)
+      {"Graph", views::CreateGraphControl},
       {"Knob", nullptr},   // CKnobUI (src/views)
       {"Liner", nullptr},  // CLinerUI, the dynamics curve (src/views)
       {"LevelMeter", [] { return static_cast<ui::CControlUI*>(new LevelMeterUI); }},

@@ -31,6 +31,8 @@ class PageRefreshTable {
   void RefreshAll(int input, int output, int crosspoint) const;
   // The home view: both sides' strips, then the overview.
   void RefreshHome() const;
+  void RefreshHomeStrip(int side) const;
+  void RefreshHomeOverview() const;
   // The pages of one side for a channel; the delay page gets the side instead.
   void RefreshSide(int side, int channel) const;
 
