@@ -398,15 +398,18 @@ void EqPage::OnGraphSelect(TNotifyUI& msg) {
 
 void EqPage::OnGraphValue(TNotifyUI& msg) {
   const int side = SideOf(msg);
-  // Dragging sends a notification per mouse move: at most one write per 30 ms,
-  // both graphs together.
-  if (graph_edit_seen_ && static_cast<std::uint32_t>(msg.dwTimestamp - last_graph_edit_) < kGraphQuietMs) return;
   DeviceRecord* d = DeviceToEdit(ctx_);
   if (!d) return;
   auto* graph = dynamic_cast<views::CGraphUI*>(msg.pSender);
   if (!graph) return;
-  graph_edit_seen_ = true;
-  last_graph_edit_ = msg.dwTimestamp;
+  // Dragging notifies on every mouse move: at most one immediate write per 30 ms,
+  // both graphs together. A move inside that time is still stored and goes out
+  // as a deferred write, so that where the drag ends reaches the device.
+  const bool now = !graph_edit_seen_ || static_cast<std::uint32_t>(msg.dwTimestamp - last_graph_edit_) >= kGraphQuietMs;
+  if (now) {
+    graph_edit_seen_ = true;
+    last_graph_edit_ = msg.dwTimestamp;
+  }
   const auto s = static_cast<std::size_t>(side);
   const int c = Channel(*d, side);
   const auto cc = static_cast<std::size_t>(c);
@@ -414,7 +417,7 @@ void EqPage::OnGraphValue(TNotifyUI& msg) {
     const int filter = msg.lParam == views::CGraphUI::kHighPassId ? 0 : 1;
     d->filter_frequence[s][cc][static_cast<std::size_t>(filter)] =
         filter == 0 ? graph->GetHighPassFrequency() : graph->GetLowPassFrequency();
-    ArmFilterWrite(*d, side, c, filter, /*now=*/true);
+    ArmFilterWrite(*d, side, c, filter, now);
   } else if (msg.lParam >= 0 && msg.lParam < BandsOf(*d, side)) {
     const int band = static_cast<int>(msg.lParam);
     const auto b = static_cast<std::size_t>(band);
@@ -426,7 +429,12 @@ void EqPage::OnGraphValue(TNotifyUI& msg) {
     } else if (msg.wParam == 1) {
       d->equalizer_q[s][cc][b] = shown.q;
     }
-    ctx_.WriteNow(TimerRequestId::Write(code::kEqBand, static_cast<std::uint8_t>(d->address), side, c, band));
+    const TimerRequestId id =
+        TimerRequestId::Write(code::kEqBand, static_cast<std::uint8_t>(d->address), side, c, band);
+    if (now)
+      ctx_.WriteNow(id);
+    else
+      ctx_.ArmWrite(id);
   }
   Refresh(side);
 }

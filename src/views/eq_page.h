@@ -4,7 +4,8 @@
 // bypass, show-control, copy/paste/reset, and the high-pass and low-pass
 // sections. One object serves both pages; every handler finds its side from the
 // sender's name. Edits made in the editor arm deferred writes; edits made on
-// the graph are written at once (at most one per 30 ms).
+// the graph are written at once (at most one per 30 ms; a move within that
+// time goes out as a deferred write, so that where a drag ends is written).
 //
 // The input side's pass filters are kept in the record and drawn on the graph,
 // but no frame carries them: the devices have no input filter, and a frame

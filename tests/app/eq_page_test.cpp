@@ -178,5 +178,24 @@ TEST_F(EqPageTest, FiltersWriteOnlyOnTheOutputSide) {
   EXPECT_TRUE(filter_armed(1));
 }
 
+TEST_F(EqPageTest, GraphMovesWithin30MsAreStoredAndDeferred) {
+  auto* graph = dynamic_cast<views::CGraphUI*>(Find("graph_input_eq"));
+  ASSERT_NE(graph, nullptr);
+  const auto move = [&](int gain, std::uint32_t at) {
+    ASSERT_TRUE(graph->SetBand(4, 60, gain, 100, 1, true));
+    TNotifyUI msg{"valuechanged", graph, at, 0, 4};
+    window_->GetPaintManager().SendNotify(msg);
+  };
+  move(300, 1000);  // written at once: nothing left armed
+  EXPECT_EQ(Record().equalizer_gain[0][0][4], 300);
+  EXPECT_FALSE(BandWriteArmed(0, 0, 4));
+  move(500, 1029);  // within 30 ms: stored, written when the drag rests
+  EXPECT_EQ(Record().equalizer_gain[0][0][4], 500);
+  EXPECT_EQ(Record().equalizer_frequence[0][0][4], 60);
+  EXPECT_TRUE(BandWriteArmed(0, 0, 4));
+  EXPECT_EQ(Find("edit_input_eq_gain")->GetText(), "5.0");
+  EXPECT_EQ(State().selected_band[0][0], 4);
+}
+
 }  // namespace
 }  // namespace velmora
