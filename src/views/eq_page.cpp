@@ -245,7 +245,8 @@ void EqPage::RefreshEqPage(int side, int channel) {
     const auto k = static_cast<std::size_t>(f);
     if (CControlUI* enable = find(n.pass_enable[f])) {
       SetChecked(enable, d.filter_enable[s][c][k]);
-      if (side == 1) enable->SetText(d.filter_enable[s][c][k] ? on : off);
+      // Both pages: a box reading "ON" while its filter is off would mislead.
+      enable->SetText(d.filter_enable[s][c][k] ? on : off);
     }
   }
   set_text(n.label_band, "EQ " + std::to_string(b + 1));
