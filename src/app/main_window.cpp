@@ -73,6 +73,7 @@ void MainWindow::BindPages() {
   channel_pages_.Bind(notify_table_, refresh_table_);
   delay_pages_.Bind(notify_table_, refresh_table_);
   matrix_.Bind(notify_table_, refresh_table_);
+  eq_.Bind(notify_table_, refresh_table_);
 }
 
 void MainWindow::BuildTimerTable() {
@@ -166,6 +167,8 @@ DeviceRecord* MainWindow::CurrentDevice() {
 void MainWindow::ArmWrite(const protocol::TimerRequestId& id, int ms) {
   protocol::ArmDeferredWrite(*device_flows_, id, ms);
 }
+
+void MainWindow::WriteNow(const protocol::TimerRequestId& id) { device_flows_->OnTimer(id.Pack()); }
 
 bool MainWindow::IsPortOpen() const { return link_engine_->IsOpen(); }
 

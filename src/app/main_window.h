@@ -38,6 +38,7 @@
 #include "ui/window_frame.h"
 #include "views/dynamics_pages.h"
 #include "ui/debug_dialog.h"
+#include "views/eq_page.h"
 
 namespace velmora {
 
@@ -144,6 +145,7 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   ui::CWindowWnd& Window() override { return *this; }
   int MessageBox(const std::string& text, const std::string& caption, ui::UINT type) override;
   void ArmWrite(const protocol::TimerRequestId& id, int ms) override;
+  void WriteNow(const protocol::TimerRequestId& id) override;
   void SelectChannel(ui::TNotifyUI& msg) override { channels_.SelectChannel(msg); }
   void RefreshSidePages(int side, int channel) override { refresh_table_.RefreshSide(side, channel); }
   // The context's two-text form beside the language-first one the window's own files use.
@@ -229,6 +231,7 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   DelayPages delay_pages_{*this, refresh_table_};
   ChannelPages channel_pages_{*this, delay_pages_.units()};
   MatrixPage matrix_{*this};
+  EqPage eq_{*this, refresh_table_};
   DeviceTree tree_;
   ScanCommand scan_;
 

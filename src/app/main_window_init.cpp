@@ -21,7 +21,7 @@ void MainWindow::OnWindowInit(TNotifyUI&) {
   frame_.ShowMaximizeButtons();
 
   ReadSettings();                 // 1. the program settings
-  // 2. The EQ graphs report their band counts here once the pages exist.
+  band_counts_ = eq_.PrepareGraphs();  // 2. the EQ graphs' band labels and counts
   RefreshPagesFromPlaceholder();  // 3. the pages show the "offline" record
   OpenFirstPort();                // 4. probe, open the first port, title "Velmora [port]"
   ApplyLanguageTexts();           // 5. the texts of the chosen language

@@ -3,12 +3,13 @@
 #include "ui/level_meter.h"
 #include "views/knob_control.h"
 #include "views/liner_control.h"
+#include "views/graph_ui.h"
 
 namespace velmora {
 
 const std::map<std::string, ControlFactory::Creator>& ControlFactory::Table() {
   static const std::map<std::string, Creator> table = {
-      {"Graph", nullptr},  // CGraphUI, the EQ graph (src/views)
+      {"Graph", views::CreateGraphControl},
       {"Knob", views::CreateKnobControl},
       {"Liner", views::CreateLinerControl},  // the dynamics curve
       {"LevelMeter", [] { return static_cast<ui::CControlUI*>(new LevelMeterUI); }},

@@ -5,6 +5,7 @@
 // the device tree, the device's address minus one; a family's "_all" member acts
 // on every channel of its side.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -206,5 +207,16 @@ inline constexpr char kRouterEdit[] = "edit_router_volume";
 inline constexpr char kRouterSlider[] = "slider_router_volume";
 inline constexpr char kRouterClear[] = "button_router_clear";
 inline constexpr char kRouterReset[] = "button_router_reset";
+// --- The EQ pages (one table per side: "input" or "output" in every name) -----------
+inline constexpr int kEqStripButtons = 11;  // checkbox_<side>_eq_0 .. _10
+struct EqPageNames {
+  std::string title, graph, bypass, enable, type, frequency, gain, q, left, right, show_control, copy, paste,
+      reset, label_band;
+  // [0] high-pass, [1] low-pass
+  std::string pass_enable[2], pass_edit[2], pass_label[2], pass_type[2], pass_type_label[2];
+  std::array<std::string, kEqStripButtons> strip, strip_number;
+};
+// Side 0 inputs, 1 outputs.
+const EqPageNames& EqPageNamesOf(int side);
 
 }  // namespace velmora::names

@@ -49,6 +49,8 @@ class PageContext {
   virtual int MessageBox(const std::string& text, const std::string& caption, ui::UINT type) = 0;
   // Arms the deferred write; arming the same identifier again restarts the delay.
   virtual void ArmWrite(const protocol::TimerRequestId& id, int ms = protocol::kDeferredWriteMs) = 0;
+  // Runs the write at once (an armed write of the same identifier is dropped).
+  virtual void WriteNow(const protocol::TimerRequestId& id) = 0;
 
   // The channel named by the sender becomes its side's selected channel.
   virtual void SelectChannel(ui::TNotifyUI& msg) = 0;

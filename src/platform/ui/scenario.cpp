@@ -84,7 +84,7 @@ const Verb kVerbs[] = {
     {"pick", 2, 2},        {"slide", 2, 2},       {"key", 2, 2},        {"wheel", 2, 3},
     {"answer", 2, 2},      {"wait", 1, 1},        {"wait-text", 2, 3},  {"expect-text", 2, 2},
     {"expect-visible", 2, 2}, {"expect-state", 2, 2}, {"expect-message", 1, 1},
-    {"screenshot", 1, 1},  {"quit", 1, 1},
+    {"screenshot", 1, 1},  {"quit", 1, 1},       {"drag", 3, 3},
 };
 
 const Verb* FindVerb(const std::string& name) {
@@ -307,6 +307,26 @@ bool ScenarioRunner::PostClick(const Found& found, bool double_click) {
   return true;
 }
 
+bool ScenarioRunner::PostDrag(const Found& found, int dx, int dy) {
+  int x, y;
+  if (!ClickPoint(found, x, y)) return false;
+  QWidget* host = found.manager->GetPaintWindow();
+  auto post = [&](QEvent::Type type, QPointF local, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QCoreApplication::postEvent(host, new QMouseEvent(type, local, host->mapToGlobal(local), button, buttons,
+                                                      Qt::NoModifier));
+  };
+  const QPointF from(x, y);
+  post(QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+  post(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  // In ten moves, as a hand would.
+  constexpr int kMoves = 10;
+  for (int i = 1; i <= kMoves; ++i)
+    post(QEvent::MouseMove, from + QPointF(dx * i / double(kMoves), dy * i / double(kMoves)), Qt::NoButton,
+         Qt::LeftButton);
+  post(QEvent::MouseButtonRelease, from + QPointF(dx, dy), Qt::LeftButton, Qt::NoButton);
+  return true;
+}
+
 bool ScenarioRunner::Execute(const ScenarioStep& step) {
   const std::string& verb = step.words[0];
   auto arg = [&](std::size_t i) -> const std::string& {
@@ -376,6 +396,7 @@ bool ScenarioRunner::Execute(const ScenarioStep& step) {
   CControlUI* control = found.control;
 
   if (verb == "click" || verb == "dblclick") return PostClick(found, verb == "dblclick");
+  if (verb == "drag") return PostDrag(found, std::atoi(arg(2).c_str()), std::atoi(arg(3).c_str()));
 
   if (verb == "type") {
     auto* edit = dynamic_cast<CEditUI*>(control);

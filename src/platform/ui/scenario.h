@@ -68,6 +68,8 @@ class ScenarioRunner : public QObject {
   // Where a user would click on `control`, or false with the reason in failure_.
   bool ClickPoint(const Found& found, int& x, int& y);
   bool PostClick(const Found& found, bool double_click);
+  // Presses at the control's centre, moves by (dx, dy) with the button down, releases.
+  bool PostDrag(const Found& found, int dx, int dy);
 
   ScriptedDialogService& dialogs_;
   std::string name_;

@@ -1,0 +1,93 @@
+// The input EQ page's repaint in the main window on the project skin: every
+// control of the page (graph with 31 enabled bands and a selected one, strip,
+// editor, pass filters) painted at 1x and 2x, and the same after a refresh from
+// the record, which is what each step of a drag on the graph costs. Goal: 16 ms.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "app/main_window.h"
+#include "platform/archive/skin_archive.h"
+#include "platform/ui/paint_manager.h"
+#include "ui/control_names.h"
+
+namespace {
+
+using namespace velmora;
+
+double MedianMs(int runs, const std::function<void()>& work) {
+  std::vector<double> times;
+  QElapsedTimer clock;
+  for (int i = 0; i < runs; ++i) {
+    clock.start();
+    work();
+    times.push_back(clock.nsecsElapsed() / 1e6);
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  auto skin = OpenSkinFolder(VELMORA_SKIN_DIR);
+  if (!skin) {
+    std::fprintf(stderr, "%s\n", skin.error.c_str());
+    return 1;
+  }
+  ui::CPaintManagerUI::SetResourceSource(std::move(skin.value));
+  MainWindow::Options options;
+  options.ports = {"/nonexistent/velmora-bench-port"};
+  MainWindow window(options, nullptr);
+  if (!window.Create(nullptr, "Velmora", ui::WS_POPUP, 0, 0, 0, 1280, 800)) return 1;
+  window.ShowWindow(true, true);
+  while (!window.IsInitialized()) QApplication::processEvents();
+
+  // The detail view with the input EQ page, its placeholder channel fully in use.
+  ui::CPaintManagerUI& pm = window.GetPaintManager();
+  pm.FindControl(names::kWindowHome)->SetVisible(false);
+  pm.FindControl(names::kWindowDetail)->SetVisible(true);
+  ui::CControlUI* page = pm.FindControl(names::kWindowInputEq);
+  page->SetVisible(true);
+  DeviceRecord& d = *window.CurrentDevice();
+  for (int b = 0; b < 31; ++b) {
+    d.equalizer_enable[0][0][b] = true;
+    d.equalizer_gain[0][0][b] = (b % 7 - 3) * 250;
+    d.equalizer_q[0][0][b] = 70 + 30 * (b % 5);
+    d.equalizer_type[0][0][b] = b % 6 == 3 ? 6 : b % 6 == 5 ? 7 : 1;
+  }
+  d.filter_enable[0][0][0] = d.filter_enable[0][0][1] = true;
+  d.filter_frequence[0][0][0] = 40;
+  d.filter_frequence[0][0][1] = 16000;
+  window.StateOf(0).eq.selected_band[0][0] = 15;
+  const auto refresh = [&] { window.refresh_table().RefreshPage(names::kWindowInputEq, 0); };
+  refresh();
+  pm.LayoutIfNeeded();
+  const ui::UiRect rect = page->GetPos();
+  std::printf("input EQ page: %d x %d px\n", rect.width(), rect.height());
+
+  for (double scale : {1.0, 2.0}) {
+    QImage image(int(1280 * scale), int(800 * scale), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    const auto paint = [&] {
+      QPainter painter(&image);
+      page->DoPaint(painter, rect);
+    };
+    paint();  // fonts and caches
+    std::printf("repaint of the whole page at %.0fx: %.2f ms (median of 200; goal 16 ms)\n", scale,
+                MedianMs(200, paint));
+    std::printf("refresh from the record + repaint at %.0fx (one drag step): %.2f ms\n", scale,
+                MedianMs(200, [&] {
+                  refresh();
+                  paint();
+                }));
+  }
+  return 0;
+}
