@@ -62,6 +62,7 @@ class EqPageTest : public ::testing::Test {
         for (int b = 0; b < 31; ++b) window_->KillTimer(TimerRequestId::Write(130, 0, side, c, b).Pack());
   }
 
+  velmora::testing::AnsweredDialogs dialogs_;  // the start-up notice of a window without a port
   std::unique_ptr<MainWindow> window_;
 };
 
