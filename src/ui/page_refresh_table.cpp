@@ -58,14 +58,6 @@ void PageRefreshTable::RefreshHome() const {
   RefreshHomeOverview();
 }
 
-void PageRefreshTable::RefreshHomeStrip(int side) const {
-  if (home_strip_) home_strip_(side);
-}
-
-void PageRefreshTable::RefreshHomeOverview() const {
-  if (home_overview_) home_overview_();
-}
-
 void PageRefreshTable::RefreshSide(int side, int channel) const {
   using namespace names;
   static const char* const kInputPages[] = {kWindowInput, kWindowInputDelay, kWindowInputEq, kWindowNoiseGate};
