@@ -243,8 +243,7 @@ bool DeviceTree::ReadBehindWaitDialog(std::uint32_t address) {
   set_tips("");
   if (sync_failure_pending_) {
     sync_failure_pending_ = false;
-    ctx_.MessageBox(ctx_.Text("Synchronize from device fail", "从下位机同步数据失败"), ctx_.Text("Warning", "警告"),
-                    MB_OK | MB_ICONWARNING);
+    ctx_.MessageBox(FailureText(), ctx_.Text("Warning", "警告"), MB_OK | MB_ICONWARNING);
   }
   return true;
 }
@@ -261,8 +260,16 @@ void DeviceTree::OnSequenceEnded(protocol::SequenceKind, bool failed) {
     sync_failure_pending_ = true;
     return;
   }
-  ctx_.MessageBox(ctx_.Text("Synchronize from device fail", "从下位机同步数据失败"), ctx_.Text("Warning", "警告"),
-                  MB_OK | MB_ICONWARNING);
+  ctx_.MessageBox(FailureText(), ctx_.Text("Warning", "警告"), MB_OK | MB_ICONWARNING);
+}
+
+// A write-all that lost its device must not read like a failed read: what the
+// device holds now is unknown, and the user has to know that.
+std::string DeviceTree::FailureText() const {
+  if (flows_.sequence().failure() == protocol::SequenceFailure::kDeviceStoppedAnswering)
+    return ctx_.Text("The device stopped answering; its settings are unknown",
+                     "设备已停止应答，其设置未知");
+  return ctx_.Text("Synchronize from device fail", "从下位机同步数据失败");
 }
 
 // --- Names, hiding, online marks --------------------------------------------------------------

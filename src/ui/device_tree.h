@@ -76,6 +76,9 @@ class DeviceTree {
   NotifyTable& table_;
   Navigation& navigation_;
   ChannelSelector& channels_;
+  // The warning for a failed sequence.
+  std::string FailureText() const;
+
   protocol::Flows& flows_;
   QObject lifetime_;  // queued work of this page is dropped with it
   int shown_device_ = -1;           // the device whose view state is live
