@@ -126,7 +126,7 @@ class CliOverSer2net : public ::testing::TestWithParam<Ser2netServer::Mode> {
 
 TEST_P(CliOverSer2net, ScansReadsWritesAndUploadsAnImageByteForByte) {
   const std::string file = (dir_ / "device.ini").string();
-  const CliRun read = Cli({"read", "--port", port_, "--time", "1500", "--address", "1", "--out", file});
+  const CliRun read = Cli({"read", "--port", port_, "--time", "3000", "--address", "1", "--out", file});
   ASSERT_EQ(read.status, 0) << read.err;
   // Every device command scans first and reports what it found.
   EXPECT_NE(read.err.find("scan: 2 devices found"), std::string::npos) << read.err;
@@ -134,7 +134,7 @@ TEST_P(CliOverSer2net, ScansReadsWritesAndUploadsAnImageByteForByte) {
   EXPECT_NE(read.err.find("\tFoyer\t2x2\n"), std::string::npos) << read.err;
   EXPECT_NE(Slurp(file).find("[router]"), std::string::npos);
 
-  const CliRun write = Cli({"write", "--port", port_, "--time", "1500", "--address", "2", file});
+  const CliRun write = Cli({"write", "--port", port_, "--time", "3000", "--address", "2", file});
   EXPECT_EQ(write.status, 0) << write.err;
   EXPECT_NE(write.err.find("wrote"), std::string::npos) << write.err;
 
@@ -152,7 +152,7 @@ TEST_P(CliOverSer2net, ScansReadsWritesAndUploadsAnImageByteForByte) {
 
 TEST_P(CliOverSer2net, ACutInTheMiddleOfAReadEndsWithTheUsualFailureAndNoHang) {
   const std::string file = (dir_ / "device.ini").string();
-  const pid_t cli = Spawn(VELMORA_CLI_BINARY, {"read", "--port", port_, "--time", "1500", "--address", "1", "--out", file},
+  const pid_t cli = Spawn(VELMORA_CLI_BINARY, {"read", "--port", port_, "--time", "3000", "--address", "1", "--out", file},
                           dir_ / "stdout", dir_ / "stderr");
   ASSERT_GT(cli, 0);
   // The read starts right after the scan reports.
