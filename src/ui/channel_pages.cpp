@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "model/table_access.h"
+#include "model/wire_text.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/paint_manager.h"
 #include "ui/channel_units.h"
@@ -271,6 +272,7 @@ void ChannelPages::RefreshHomeStrip(int side) {
 
 void ChannelPages::RefreshHomeOverview() {
   const DeviceRecord* d = ctx_.CurrentDevice();
+  if (CControlUI* label = ctx_.Find(kLabelHomeDevice)) label->SetText(d ? HomeDeviceText(*d) : std::string());
   if (!d) return;
   const auto status = [&](const char* stem, int n, bool on, ARGB on_colour) {
     if (CControlUI* button = ctx_.Find(Member(stem, n))) button->SetBkColor(on ? on_colour : kOff);
@@ -303,6 +305,15 @@ void ChannelPages::RefreshHomeOverview() {
     text(kButtonCompStartGate, n, comp_on ? threshold : "OFF");
     // liner_limit_<n>, liner_comp_<n>: likewise.
   }
+}
+
+// Whose settings the overview shows: the placeholder is not a device, and a
+// device not read yet shows defaults, not what it holds.
+std::string ChannelPages::HomeDeviceText(const DeviceRecord& d) const {
+  if (d.address == 0) return ctx_.Text("No device", "无设备");
+  std::string text = DecodeWireText(d.name, ctx_.Settings().config_code_page) + Printf("  #%d", static_cast<int>(d.address));
+  if (!d.synchronized) text += ctx_.Text("  (not synchronised)", "（未同步）");
+  return text;
 }
 
 void ChannelPages::RefreshInputPage(int channel) {

@@ -38,6 +38,7 @@ class ChannelPages {
 
   void RefreshHomeStrip(int side);
   void RefreshHomeOverview();
+  std::string HomeDeviceText(const DeviceRecord& d) const;
   void RefreshInputPage(int channel);
   void RefreshOutputPage(int channel);
 

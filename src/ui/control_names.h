@@ -91,6 +91,7 @@ inline constexpr char kButtonCompStartGate[] = "button_comp_start_gate";
 inline constexpr char kButtonInputDelayValue[] = "button_input_delay_value";
 inline constexpr char kButtonLimitStartGate[] = "button_limit_start_gate";
 inline constexpr char kButtonMatrixMixInHome[] = "button_matrix_mix_in_home";  // single
+inline constexpr char kLabelHomeDevice[] = "label_home_device";                // single
 inline constexpr char kButtonNoiseGateStartGate[] = "button_noise_gate_start_gate";
 inline constexpr char kButtonOutputDelayValue[] = "button_output_delay_value";
 inline constexpr char kLinerLimit[] = "liner_limit";

@@ -239,6 +239,8 @@ bool DeviceTree::ReadBehindWaitDialog(std::uint32_t address) {
     read->synchronized = true;
     if (CControlUI* edit = ctx_.Find(Member(kEditDeviceName, static_cast<int>(address) - 1)))
       edit->SetText(DisplayName(*read));
+    // The pages were refreshed as the read ended, before this mark.
+    if (ctx_.CurrentDevice() == read) channels_.RefreshAllPages();
   }
   set_tips("");
   if (sync_failure_pending_) {
