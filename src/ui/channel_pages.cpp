@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -177,8 +178,17 @@ void ChannelPages::OnSwitch(TNotifyUI& msg, bool mute) {
                               AllMember(mute ? kCheckboxMuteOutput : kCheckboxPolarityOutput)};
   const std::string page[2] = {mute ? kInputMuted : kInputPolarity, mute ? kOutputMuted : kOutputPolarity};
 
+  // One channel: its strip box on the home view, or its page's box.
+  std::optional<SideChannel> one;
   if (const SideChannel* at = Lookup(mute ? mute_strips : polarity_strips, msg)) {
-    const auto [side, ch] = *at;
+    one = *at;
+  } else if (name == page[0] || name == page[1]) {
+    const int side = name == page[0] ? 0 : 1;
+    const DeviceRecord* current = ctx_.CurrentDevice();
+    one = SideChannel{side, current ? ctx_.StateOf(current->address).channels.channel[side] : 0};
+  }
+  if (one) {
+    const auto [side, ch] = *one;
     EditCurrentDevice(ctx_, {.store = [&](DeviceRecord& d) {
                                TableSet(field(d), side, ch, on);
                                return true;
@@ -205,19 +215,6 @@ void ChannelPages::OnSwitch(TNotifyUI& msg, bool mute) {
       ctx_.ArmWrite(write(*device, 1, 0));
     RefreshHomeStrip(side);
     RefreshSidePage(side, ctx_.StateOf(device->address).channels.channel[side]);
-  } else if (name == page[0] || name == page[1]) {
-    const int side = name == page[0] ? 0 : 1;
-    const DeviceRecord* current = ctx_.CurrentDevice();
-    const int ch = current ? ctx_.StateOf(current->address).channels.channel[side] : 0;
-    EditCurrentDevice(ctx_, {.store = [&](DeviceRecord& d) {
-                               TableSet(field(d), side, ch, on);
-                               return true;
-                             },
-                             .refresh = [&](DeviceRecord&) {
-                               RefreshHomeStrip(side);
-                               RefreshSidePage(side, ch);
-                             },
-                             .write = [&](const DeviceRecord& d) { return write(d, side, ch); }});
   }
   ctx_.SelectChannel(msg);
 }

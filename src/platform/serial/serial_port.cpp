@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -107,20 +106,11 @@ bool IsPseudoTerminal(int fd) {
   return dev_major >= kUnix98PtySlaveMajorFirst && dev_major <= kUnix98PtySlaveMajorLast;
 }
 
-int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-      deadline - std::chrono::steady_clock::now());
-  return left.count() <= 0 ? 0 : static_cast<int>(left.count());
-}
-
 }  // namespace
 
-CSerialPort::CSerialPort() : wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+CSerialPort::CSerialPort() = default;
 
-CSerialPort::~CSerialPort() {
-  Close();
-  if (wake_fd_ >= 0) ::close(wake_fd_);
-}
+CSerialPort::~CSerialPort() { Close(); }
 
 OpenResult CSerialPort::Open(const std::string& name, int baud) {
   std::lock_guard lock(io_mutex_);
@@ -160,9 +150,7 @@ OpenResult CSerialPort::Open(const std::string& name, int baud) {
   RequestLowLatency(fd);
   if (::tcflush(fd, TCIOFLUSH) != 0) return fail(errno);
 
-  // A wake-up left over from an earlier Close must not cut the next write short.
-  std::uint64_t stale = 0;
-  if (wake_fd_ >= 0) (void)!::read(wake_fd_, &stale, sizeof stale);
+  close_signal_.Clear();
 
   fd_ = fd;
   marked_exclusive_ = marked;
@@ -172,14 +160,10 @@ OpenResult CSerialPort::Open(const std::string& name, int baud) {
 }
 
 void CSerialPort::Close() {
-  if (wake_fd_ >= 0) {
-    const std::uint64_t one = 1;
-    (void)!::write(wake_fd_, &one, sizeof one);
-  }
+  close_signal_.Raise();
   std::lock_guard lock(io_mutex_);
   CloseLocked();
-  std::uint64_t drained = 0;
-  if (wake_fd_ >= 0) (void)!::read(wake_fd_, &drained, sizeof drained);
+  close_signal_.Clear();
 }
 
 void CSerialPort::CloseLocked() {
@@ -244,15 +228,8 @@ std::size_t CSerialPort::Write(std::span<const std::uint8_t> bytes) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) {
-      const int wait_ms = MillisecondsUntil(deadline);
-      if (wait_ms == 0) break;
-      pollfd fds[2] = {{fd_, POLLOUT, 0}, {wake_fd_, POLLIN, 0}};
-      const int ready = ::poll(fds, 2, wait_ms);
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready <= 0) break;              // time-out
-      if (fds[1].revents & POLLIN) break;  // Close wants the port
-      if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[0].revents & POLLOUT)) break;
-      continue;
+      if (close_signal_.WaitForRoom(fd_, deadline)) continue;
+      break;
     }
     break;  // EIO and the like: the device is going; the next Read reports it
   }

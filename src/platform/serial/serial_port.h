@@ -20,13 +20,14 @@
 // Write on the link engine's threads. `io_mutex_` guards the descriptor and the
 // name, so a Close never pulls the descriptor from under
 // a running read or write. A Write waiting for room in the output buffer also
-// watches `wake_fd_`, which Close signals before it takes the lock, so Close
+// watches `close_signal_`, which Close raises before it takes the lock, so Close
 // waits for no time-out. `open_` is atomic: IsOpen takes no lock.
 
 #include <atomic>
 #include <mutex>
 #include <string>
 
+#include "platform/serial/close_signal.h"
 #include "platform/serial/port.h"
 #include "platform/serial/port_enumeration.h"  // the ports there are to open
 
@@ -60,7 +61,7 @@ class CSerialPort : public Port {
   bool marked_exclusive_ = false;  // TIOCEXCL set by us, cleared again on close
   std::string name_;
   std::atomic<bool> open_{false};
-  int wake_fd_ = -1;
+  CloseSignal close_signal_;
 };
 
 }  // namespace velmora

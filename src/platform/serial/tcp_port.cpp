@@ -4,7 +4,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,12 +15,6 @@
 
 namespace velmora {
 namespace {
-
-int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-      deadline - std::chrono::steady_clock::now());
-  return left.count() <= 0 ? 0 : static_cast<int>(left.count());
-}
 
 void SetOption(int fd, int level, int option, int value) {
   (void)::setsockopt(fd, level, option, &value, sizeof value);
@@ -84,12 +77,9 @@ int Connect(const NetworkAddress& address, std::chrono::steady_clock::time_point
 
 }  // namespace
 
-TcpPort::TcpPort() : wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+TcpPort::TcpPort() = default;
 
-TcpPort::~TcpPort() {
-  Close();
-  if (wake_fd_ >= 0) ::close(wake_fd_);
-}
+TcpPort::~TcpPort() { Close(); }
 
 OpenResult TcpPort::Open(const std::string& name, int baud) {
   std::lock_guard lock(io_mutex_);
@@ -108,8 +98,7 @@ OpenResult TcpPort::Open(const std::string& name, int baud) {
       return {PortError::kUnreachable, -fd};
     }
     TuneSocket(fd);
-    std::uint64_t stale = 0;
-    if (wake_fd_ >= 0) (void)!::read(wake_fd_, &stale, sizeof stale);
+    close_signal_.Clear();
     fd_ = fd;
     ended_ = false;
     received_.clear();
@@ -132,14 +121,10 @@ OpenResult TcpPort::Open(const std::string& name, int baud) {
 }
 
 void TcpPort::Close() {
-  if (wake_fd_ >= 0) {
-    const std::uint64_t one = 1;
-    (void)!::write(wake_fd_, &one, sizeof one);
-  }
+  close_signal_.Raise();
   std::lock_guard lock(io_mutex_);
   CloseLocked();
-  std::uint64_t drained = 0;
-  if (wake_fd_ >= 0) (void)!::read(wake_fd_, &drained, sizeof drained);
+  close_signal_.Clear();
 }
 
 void TcpPort::CloseLocked() {
@@ -222,13 +207,8 @@ bool TcpPort::SendWire(std::span<const std::uint8_t> wire, Deadline deadline) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      const int wait_ms = MillisecondsUntil(deadline);
-      if (wait_ms == 0) break;
-      pollfd fds[2] = {{fd_, POLLOUT, 0}, {wake_fd_, POLLIN, 0}};
-      const int ready = ::poll(fds, 2, wait_ms);
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready <= 0 || (fds[1].revents & POLLIN)) break;  // time-out, or Close wants the port
-      continue;
+      if (close_signal_.WaitForRoom(fd_, deadline)) continue;
+      break;
     }
     break;  // EPIPE, ECONNRESET...: the next Read reports the removal
   }

@@ -19,7 +19,7 @@
 // Read reports the removal, as CSerialPort does.
 //
 // Threads and locks: as CSerialPort. `io_mutex_` guards the socket and the
-// buffered data; Close signals `wake_fd_` before it takes the lock, so a Write
+// buffered data; Close raises `close_signal_` before it takes the lock, so a Write
 // waiting for room gives up at once. `open_` is atomic.
 
 #include <atomic>
@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/serial/close_signal.h"
 #include "platform/serial/network_name.h"
 #include "platform/serial/port.h"
 
@@ -98,7 +99,7 @@ class TcpPort : public Port {
   std::size_t last_sent_ = 0;  // wire bytes the last SendWire got out
   bool ended_ = false;  // the far end has gone; reported once the buffer is empty
   std::deque<std::uint8_t> received_;
-  int wake_fd_ = -1;
+  CloseSignal close_signal_;
 };
 
 }  // namespace velmora
