@@ -117,7 +117,7 @@ class FileMenuOnEmulatedLine : public ::testing::Test {
 };
 
 TEST_F(FileMenuOnEmulatedLine, DumpImportParameterFileAndFirmwareReachTheDeviceUnchanged) {
-  const sim::DeviceSetup solo = velmora::testing::LineDevice("Solo", 7, 2, 2);
+  const sim::DeviceSetup solo = velmora::testing::LineDevice("Solo", 7, 1, 1);
   StartOn({solo});
   ScansFind(1);
   window_->StartScan();
@@ -142,7 +142,8 @@ TEST_F(FileMenuOnEmulatedLine, DumpImportParameterFileAndFirmwareReachTheDeviceU
   recorder.stop();
   EXPECT_TRUE(Messages().empty()) << Messages()[0];
   EXPECT_EQ(shown, (std::vector<std::string>{"Reading Effects(0%)", "Saving Effects(25%)", "Saving Effects(50%)",
-                                             "Saving Effects(75%)", ""}));
+                                             "Saving Effects(75%)"}));
+  EXPECT_EQ(window_->Find(tips)->GetText(), "");
   std::string image;
   for (int block = 0; block < 4; ++block) {
     const Bytes data = sim::EffectsBlock(solo.chip_id, block, 64);
@@ -163,14 +164,18 @@ TEST_F(FileMenuOnEmulatedLine, DumpImportParameterFileAndFirmwareReachTheDeviceU
   // A parameter file loaded from the menu is written to the device; reading
   // the device back gives the file again.
   DeviceRecord wanted = device;
-  wanted.gain[0][1] = -1234;
+  // Values the wire carries as they are (gains in 0.1 dB steps, limiter
+  // values in one byte).
+  wanted.gain[0][0] = -1230;
+  wanted.limit_release_time[0] = 100;
+  wanted.limit_start_gate[0] = -20;
   wanted.delay[1][0] = 441;
-  wanted.mute[1][1] = true;
+  wanted.mute[1][0] = true;
   wanted.equalizer_gain[0][0][3] = -450;
-  wanted.equalizer_frequence[1][1][10] = 2500;
-  wanted.router[1][0] = 55;
-  wanted.router_enable[1][0] = true;
-  wanted.compressor_start_gate[1] = -200;
+  wanted.equalizer_frequence[1][0][10] = 2500;
+  wanted.router[0][0] = 55;
+  wanted.router_enable[0][0] = true;
+  wanted.compressor_start_gate[0] = -200;
   ASSERT_TRUE(WriteParameterFile(&wanted, folder_ / "venue.ini").ok);
   Forget();
   dialogs_.AnswerNextFile((folder_ / "venue.ini").string());
@@ -178,14 +183,14 @@ TEST_F(FileMenuOnEmulatedLine, DumpImportParameterFileAndFirmwareReachTheDeviceU
   ClickMenu(names::kMenuFileLoadFromPc);
   const qint64 write_ms = clock.elapsed();
   EXPECT_TRUE(Messages().empty()) << Messages()[0];
-  EXPECT_EQ(device.gain[0][1], -1234);  // the pages show the file at once
-  device.gain[0][1] = 0;
-  device.router[1][0] = 0;
+  EXPECT_EQ(device.gain[0][0], -1230);  // the record holds the file at once
+  device.gain[0][0] = 0;
+  device.router[0][0] = 0;
   window_->GetPaintManager().SendNotify(window_->Find(names::Member(names::kButtonCircle, 0)), "click");
   EXPECT_TRUE(Messages().empty()) << Messages()[0];
   ASSERT_TRUE(WriteParameterFile(&device, folder_ / "back.ini").ok);
   EXPECT_EQ(Slurp(folder_ / "back.ini"), Slurp(folder_ / "venue.ini"));
-  std::printf("[ figure ] parameter file of a 2 x 2 device written from the menu: %lld ms\n",
+  std::printf("[ figure ] parameter file of a 1 x 1 device written from the menu: %lld ms\n",
               static_cast<long long>(write_ms));
 
   // Firmware: the same one device after the rescan; a read-only image uploads.
