@@ -74,6 +74,9 @@ void MainWindow::BindPages() {
   delay_pages_.Bind(notify_table_, refresh_table_);
   matrix_.Bind(notify_table_, refresh_table_);
   eq_.Bind(notify_table_, refresh_table_);
+  parameter_files_.Bind(notify_table_);
+  effects_files_.Bind(notify_table_);
+  firmware_update_.Bind(notify_table_);
 }
 
 void MainWindow::BuildTimerTable() {

@@ -28,12 +28,15 @@
 #include "ui/delay_pages.h"
 #include "ui/device_state.h"
 #include "ui/device_tree.h"
+#include "ui/effects_file_commands.h"
 #include "ui/energy_page.h"
+#include "ui/firmware_update_command.h"
 #include "ui/matrix_page.h"
 #include "ui/navigation.h"
 #include "ui/notify_table.h"
 #include "ui/page_context.h"
 #include "ui/page_refresh_table.h"
+#include "ui/parameter_file_commands.h"
 #include "ui/scan_command.h"
 #include "ui/window_frame.h"
 #include "views/dynamics_pages.h"
@@ -148,6 +151,10 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   void WriteNow(const protocol::TimerRequestId& id) override;
   void SelectChannel(ui::TNotifyUI& msg) override { channels_.SelectChannel(msg); }
   void RefreshSidePages(int side, int channel) override { refresh_table_.RefreshSide(side, channel); }
+  void RefreshAllPages() override { channels_.RefreshAllPages(); }
+  protocol::Flows& DeviceFlows() override { return flows(); }
+  void Rescan() override { scan_.StartScan(); }
+  CUart& LinkEngine() override { return *link_engine_; }
   // The context's two-text form beside the language-first one the window's own files use.
   using PageContext::Text;
   static std::string Text(std::int32_t language, const char* english, const char* chinese) {
@@ -234,6 +241,9 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   EqPage eq_{*this, refresh_table_};
   DeviceTree tree_;
   ScanCommand scan_;
+  ParameterFileCommands parameter_files_{*this};
+  EffectsFileCommands effects_files_{*this};
+  FirmwareUpdateCommand firmware_update_{*this};
 
   std::function<void()> window_init_;
 };

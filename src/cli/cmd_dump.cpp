@@ -2,8 +2,6 @@
 // save it unchanged. The file is written only once every block has arrived,
 // and then in one go (a new file renamed over the old one), so a device that
 // stops answering, or Ctrl-C, never leaves part of an image behind.
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -17,20 +15,6 @@
 #include "protocol/effects_dump_job.h"
 
 namespace velmora::cli {
-
-namespace {
-
-// What "Create file fail" stands for, checked before the device is asked.
-bool CanCreate(const std::filesystem::path& path) {
-  const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
-  std::error_code ec;
-  if (!std::filesystem::is_directory(folder, ec)) return false;
-  if (std::filesystem::is_directory(path, ec)) return false;
-  if (std::filesystem::exists(path, ec) && access(path.c_str(), W_OK) != 0) return false;
-  return access(folder.c_str(), W_OK) == 0;
-}
-
-}  // namespace
 
 int RunDump(int argc, char** argv) {
   const Command* self = FindCommand("dump");
@@ -55,7 +39,7 @@ int RunDump(int argc, char** argv) {
     std::fprintf(stderr, "velmora-cli: %s\n", protocol::EffectsDumpRefusedText(kLanguageEnglish).c_str());
     return kExitRefused;
   }
-  if (!CanCreate(path)) {
+  if (!CanCreateFile(path)) {
     std::fprintf(stderr, "velmora-cli: %s: %s\n", protocol::CreateFileFailText(kLanguageEnglish).c_str(),
                  path.c_str());
     return kExitFailed;

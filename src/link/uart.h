@@ -96,6 +96,9 @@ class CUart : public LinkQueue, public PortControl {
   int upload_result() const { return upload_result_.load(); }
   // Blocks sent × 1024 × 100 / file size, at most 100.
   int UploadPercent() const;
+  // The running upload's 1024-byte blocks sent so far and its image's size.
+  std::uint32_t upload_blocks_sent() const { return ymodem_.blocks_sent(); }
+  std::uint32_t upload_file_size() const { return ymodem_.file_size(); }
 
  private:
   class UploadLine;

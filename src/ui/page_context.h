@@ -21,6 +21,14 @@ class CControlUI;
 class CWindowWnd;
 }  // namespace velmora::ui
 
+namespace velmora::protocol {
+class Flows;
+}
+
+namespace velmora {
+class CUart;
+}
+
 namespace velmora {
 
 class PageContext {
@@ -56,6 +64,17 @@ class PageContext {
   virtual void SelectChannel(ui::TNotifyUI& msg) = 0;
   // Refreshes the pages of one side for a channel.
   virtual void RefreshSidePages(int side, int channel) = 0;
+
+  // Every page from the current device.
+  virtual void RefreshAllPages() = 0;
+
+  // --- What the file and firmware commands start -----------------------------------------
+  // The device machines on the window's timers: transfer sequence, meter poll.
+  virtual protocol::Flows& DeviceFlows() = 0;
+  // Scans the line again behind its wait dialog; the list is rebuilt on return.
+  virtual void Rescan() = 0;
+  // The link engine, whose upload thread sends firmware and parameter images.
+  virtual CUart& LinkEngine() = 0;
 
   // The text in the console's language.
   std::string Text(const char* english, const char* chinese) const {

@@ -1,0 +1,116 @@
+#include "ui/parameter_file_commands.h"
+
+#include <cctype>
+
+#include "model/file_names.h"
+#include "model/parameter_file.h"
+#include "model/parameter_file_shape.h"
+#include "model/wire_text.h"
+#include "protocol/flows.h"
+#include "ui/control_names.h"
+#include "ui/device_command_support.h"
+#include "ui/notify_table.h"
+#include "ui/page_context.h"
+
+namespace velmora {
+
+using namespace ui;
+
+namespace {
+
+FileDialogRequest ParameterFileDialog(PageContext& ctx, bool save, const DeviceRecord& device) {
+  FileDialogRequest request;
+  request.save = save;
+  request.title = save ? ctx.Text("Save to PC", "保存到电脑") : ctx.Text("Load from PC", "从电脑加载");
+  request.filters = {{"ini文件(*.ini)", "*.ini"}};
+  request.initial_folder = "./";
+  // The device's name as the line carries it, readable: a file per device.
+  if (save && !device.name.empty())
+    request.default_name = DecodeWireText(device.name, ctx.Settings().config_code_page) + ".ini";
+  return request;
+}
+
+}  // namespace
+
+void ParameterFileCommands::Bind(NotifyTable& table) {
+  table.Bind("itemclick", names::kMenuFileSaveToPc, [this](TNotifyUI&) { SaveToPc(); });
+  table.Bind("itemclick", names::kMenuFileLoadFromPc, [this](TNotifyUI&) { LoadFromPc(); });
+}
+
+void ParameterFileCommands::SaveToPc() {
+  DeviceRecord* device = DeviceForCommand(ctx_);
+  if (!device) return;
+  const std::optional<std::string> chosen = AskForFile(ctx_, ParameterFileDialog(ctx_, true, *device));
+  if (!chosen) return;
+  const std::string path = WithExtension(*chosen, kParameterFileExtension);
+  // Only a file that could not be written is told: a silent failure would
+  // leave the user believing the set-up is safe.
+  const profile::Status written = WriteParameterFile(device, path);
+  if (!written.ok)
+    ShowTip(ctx_, ctx_.Text("Create file fail", "生成文件失败") + ": " + path + " (" + written.reason + ")",
+            MB_ICONWARNING);
+}
+
+bool ParameterFileCommands::AcceptFile(const DeviceRecord& device, const std::string& path) {
+  std::string error;
+  const std::optional<ParameterFileShape> shape = ReadParameterFileShape(path, error);
+  if (!shape) {
+    ShowTip(ctx_,
+            ctx_.Text("Not a parameter file, nothing was loaded: ", "不是参数文件，未加载任何内容：") + path +
+                " (" + error + ")",
+            MB_ICONWARNING);
+    return false;
+  }
+  auto ask = [this](const std::string& text) {
+    return ctx_.MessageBox(text, ctx_.Text("Question", "询问"), MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+  };
+  std::string mismatch = ShapeMismatchText(*shape, device);
+  mismatch[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(mismatch[0])));
+  if (!ShapeFitsDevice(*shape, device) &&
+      !ask(mismatch +
+           ctx_.Text(". Load it all the same?", "。仍然加载吗？")))
+    return false;
+  const ParameterFileRead check = CheckParameterFile(device, path);
+  if (check.missing_values > 0 &&
+      !ask(std::to_string(check.missing_values) + ctx_.Text(" of ", " / ") + std::to_string(check.expected_values) +
+           ctx_.Text(" parameters are missing from the file and would be written as 0. Load it all the same?",
+                     " 个参数在文件中缺失，将以 0 写入。仍然加载吗？")))
+    return false;
+  return true;
+}
+
+void ParameterFileCommands::LoadFromPc() {
+  DeviceRecord* device = DeviceForCommand(ctx_);
+  if (!device) return;
+  const std::optional<std::string> path = AskForFile(ctx_, ParameterFileDialog(ctx_, false, *device));
+  if (!path || !AcceptFile(*device, *path)) return;
+
+  const std::uint32_t address = device->address;
+  const std::string text = ctx_.Text("Synchronize to device...", "将数据同步到设备...");
+  SetTipLabel(ctx_, address, text);
+  // The reader changes nothing in a file it refuses (it may have changed since
+  // the check).
+  const ParameterFileRead read = ReadParameterFile(device, *path);
+  if (!read.status.ok) {
+    SetTipLabel(ctx_, address, "");
+    ShowTip(ctx_,
+            ctx_.Text("Not a parameter file, nothing was loaded: ", "不是参数文件，未加载任何内容：") + *path +
+                " (" + read.status.reason + ")",
+            MB_ICONWARNING);
+    return;
+  }
+  ctx_.RefreshAllPages();
+  protocol::TransferSequence& sequence = ctx_.DeviceFlows().sequence();
+  RunBehindWaitDialog(
+      ctx_, text, [&] { sequence.Start(protocol::kWriteAllPreDelayMs, protocol::SequenceKind::kWriteAll, *device); },
+      [&sequence] { return sequence.done(); });
+  SetTipLabel(ctx_, address, "");
+  if (read.clamped_values > 0)
+    ShowTip(ctx_,
+            std::to_string(read.clamped_values) +
+                ctx_.Text(" values of the file were beyond their range and were written clamped",
+                          " 个数值超出范围，已按限值写入"),
+            MB_ICONINFORMATION);
+}
+
+}  // namespace velmora
