@@ -26,6 +26,7 @@ bool WriteVerifier::OnSequenceEnded(protocol::SequenceKind kind, bool failed) {
   if (!job || reading_back_ == 0) return false;
   const std::uint32_t address = reading_back_;
   reading_back_ = 0;
+  if (sequence.cancelled()) return true;  // the user stopped it: nothing to report
   if (failed) {
     ctx_.MessageBox(ctx_.Text("Verify: the device could not be read back; what it holds is unknown",
                               "校验：无法从设备读回数据，设备当前的设置未知"),
