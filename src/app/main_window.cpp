@@ -38,7 +38,8 @@ MainWindow::MainWindow(Options options, PortFactory make_port)
           *this, DeviceFlowsHost::Resources{*link_engine_, devices_, placeholder_, settings_, band_counts_},
           *this)),
       tree_(*this, notify_table_, navigation_, channels_, device_flows_->flows()),
-      scan_(*this, device_flows_->flows(), tree_, channels_, [this] { return link_engine_->IsOpen(); }) {
+      scan_(*this, device_flows_->flows(), tree_, channels_, [this] { return link_engine_->IsOpen(); }),
+      verifier_(*this, device_flows_->flows()) {
   // 5. The lookup tables: the navigation-button table is fixed (Navigation), then
   //    the notification table, the timer-code table and the page refreshes, which
   //    the pages register as they bind.

@@ -39,6 +39,7 @@
 #include "ui/parameter_file_commands.h"
 #include "ui/scan_command.h"
 #include "ui/window_frame.h"
+#include "ui/write_verifier.h"
 #include "views/dynamics_pages.h"
 #include "ui/debug_dialog.h"
 #include "views/eq_page.h"
@@ -172,7 +173,9 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   bool IsPortOpen() const override;
   void OnDeviceFound(const DeviceRecord& record) override { tree_.OnDeviceFound(record); }
   void OnScanFinished(std::size_t) override { scan_.finished() = 1; }
-  void OnSequenceEnded(protocol::SequenceKind kind, bool failed) override { tree_.OnSequenceEnded(kind, failed); }
+  void OnSequenceEnded(protocol::SequenceKind kind, bool failed) override {
+    if (!verifier_.OnSequenceEnded(kind, failed)) tree_.OnSequenceEnded(kind, failed);
+  }
   void OnMeterReading(const DeviceRecord& record, bool online) override;
 
  private:
@@ -244,6 +247,7 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   ParameterFileCommands parameter_files_{*this};
   EffectsFileCommands effects_files_{*this};
   FirmwareUpdateCommand firmware_update_{*this};
+  WriteVerifier verifier_;
 
   std::function<void()> window_init_;
 };

@@ -17,12 +17,18 @@ using namespace ui;
 void MainWindow::OnSetClicked() {
   SettingDialog dialog(settings_.language, scan_time_ms_, OpenPortName(), port_names());
   dialog.SetSettingsFolder(settings_folder_);  // the network lines used last
+  dialog.SetVerifyAfterWrite(settings_.verify_after_write);
   if (!dialog.Create(GetHWND(), "Setting", UI_WNDSTYLE_DIALOG & ~WS_VISIBLE, WS_EX_WINDOWEDGE)) {
     qWarning("velmora: %s", dialog.GetLayoutError().c_str());
     return;
   }
   dialog.CenterWindow();
-  if (dialog.ShowModal() == IDOK) ApplySettings(dialog.scan_time_ms(), dialog.port());
+  if (dialog.ShowModal() != IDOK) return;
+  if (dialog.verify_after_write() != settings_.verify_after_write) {
+    const profile::Status stored = SetVerifyAfterWrite(settings_, dialog.verify_after_write(), settings_folder_);
+    if (!stored.ok) qWarning("velmora: the verify choice is not remembered: %s", stored.reason.c_str());
+  }
+  ApplySettings(dialog.scan_time_ms(), dialog.port());
 }
 
 void MainWindow::ApplySettings(int scan_time_ms, const std::string& port) {

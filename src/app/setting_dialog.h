@@ -11,6 +11,10 @@
 // chosen either way moves to the front of the recent list, kept in Setting.ini
 // (section "Network", keys Recent1..Recent5) in the settings folder, when the
 // caller named one; nothing else outside changes.
+//
+// The check box checkbox_verify_after_write shows the caller's choice of
+// reading a device back after each write-all; verify_after_write() is the
+// choice when the dialog closed with OK (the caller stores it).
 
 #include <cstdint>
 #include <filesystem>
@@ -34,6 +38,9 @@ class SettingDialog : public ui::WindowImplBase {
 
   // Where Setting.ini lives; without it no recent lines are offered or kept.
   void SetSettingsFolder(std::filesystem::path folder) { settings_folder_ = std::move(folder); }
+
+  void SetVerifyAfterWrite(bool on) { verify_after_write_ = on; }
+  bool verify_after_write() const { return verify_after_write_; }
 
   int scan_time_ms() const { return scan_time_ms_; }
   const std::string& port() const { return port_; }
@@ -61,6 +68,7 @@ class SettingDialog : public ui::WindowImplBase {
   std::filesystem::path settings_folder_;
   std::uint32_t last_step_ms_ = 0;
   bool stepped_ = false;
+  bool verify_after_write_ = false;
 };
 
 }  // namespace velmora

@@ -1,5 +1,5 @@
 // velmora-cli write: scan, load a parameter file into one device's record and
-// write the whole record to the device.
+// write the whole record to the device; with --verify, read it back and compare.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -7,6 +7,7 @@
 #include "cli/command.h"
 #include "cli/flow_command.h"
 #include "cli/parameter_file_check.h"
+#include "cli/write_verify.h"
 #include "model/parameter_file.h"
 #include "protocol/write_all_job.h"
 
@@ -14,7 +15,7 @@ namespace velmora::cli {
 
 int RunWrite(int argc, char** argv) {
   const Command* self = FindCommand("write");
-  const ParseResult parsed = ParseArgs(argc, argv, 1, ScanOptions({{"address"}, {"force"}}));
+  const ParseResult parsed = ParseArgs(argc, argv, 1, ScanOptions({{"address"}, {"force", "verify"}}));
   if (!parsed.error.empty()) return UsageError(self, parsed.error);
   std::string error;
   const auto address = ReadAddress(parsed.args, error);
@@ -64,6 +65,7 @@ int RunWrite(int argc, char** argv) {
     return kExitFailed;
   }
   std::fprintf(stderr, "wrote %s to device %u (%s)\n", file.c_str(), device->address, device->name.c_str());
+  if (parsed.args.has("verify")) return VerifyWrite(*line->session, *device);
   return kExitOk;
 }
 

@@ -18,9 +18,10 @@ const std::vector<Command>& Commands() {
        "find the devices on the line: address, chip id, name, inputs x outputs", &RunScan},
       {"read", "--port P [--baud B] [--time MS] --address N|--device D --out FILE.ini",
        "scan, read one device's whole parameter set and save it as a parameter file", &RunRead},
-      {"write", "--port P [--baud B] [--time MS] --address N|--device D [--force] FILE.ini",
+      {"write", "--port P [--baud B] [--time MS] --address N|--device D [--force] [--verify] FILE.ini",
        "check a parameter file, scan, write it all to one device (--force: even when its channels "
-       "differ from the device's or it lacks parameters the device has)", &RunWrite},
+       "differ from the device's or it lacks parameters the device has; --verify: read it back and "
+       "list every parameter that differs, failing when any does)", &RunWrite},
       {"meters", "--port P [--baud B] [--time MS] [--count K]",
        "scan, then print every device's online state and levels (dBv) each round", &RunMeters},
       {"dump", "--port P [--time MS] --address N|--device D [--blocks K] --out FILE.bin",

@@ -67,6 +67,12 @@ std::array<std::int32_t, kBands> ParseFrequencyList(std::string_view text) {
   return frequencies;
 }
 
+profile::Status SetVerifyAfterWrite(ProgramSettings& settings, bool on, const std::filesystem::path& folder) {
+  settings.verify_after_write = on;
+  return profile::WritePrivateProfileString(kSettingsSection, kVerifyAfterWriteKey, on ? "1" : "0",
+                                            SettingsFilePath(folder));
+}
+
 std::filesystem::path SettingsFilePath(const std::filesystem::path& folder) {
   return folder / kSettingsFileName;
 }
@@ -116,6 +122,9 @@ ProgramSettings LoadProgramSettings(const ConfigSource& config, const std::files
     s.language = *value;
   else
     reader.Warn("Setting.ini Language=\"" + language + "\" is not a number; Chinese stays");
+  const std::string verify = profile::GetPrivateProfileString(
+      kSettingsSection, kVerifyAfterWriteKey, "0", kLanguageBuffer, SettingsFilePath(folder));
+  s.verify_after_write = ParseSigned32(verify).value_or(0) != 0;
   return s;
 }
 

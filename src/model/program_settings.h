@@ -19,11 +19,14 @@ namespace velmora {
 inline constexpr std::string_view kSettingsFileName = "Setting.ini";
 inline constexpr std::string_view kSettingsSection = "Option";
 inline constexpr std::string_view kLanguageKey = "Language";
+inline constexpr std::string_view kVerifyAfterWriteKey = "VerifyAfterWrite";
 inline constexpr std::int32_t kLanguageChinese = 0;
 inline constexpr std::int32_t kLanguageEnglish = 1;
 
 struct ProgramSettings {
   std::int32_t language = kLanguageChinese;
+  // Read a device back after every write-all and report what differs (Setting.ini).
+  bool verify_after_write = false;
   std::uint32_t config_baud = 115200;
   std::uint32_t config_scan_time = 5000;  // ms
   std::int32_t config_effects = 0;        // blocks in the effects image
@@ -68,6 +71,10 @@ std::array<std::int32_t, kBands> ParseFrequencyList(std::string_view text);
 // the new value in `folder`/Setting.ini. The language changes even when the
 // file cannot be written; the status says why it was not remembered.
 profile::Status ToggleLanguage(ProgramSettings& settings, const std::filesystem::path& folder);
+
+// Sets the verify-after-write choice and stores it in `folder`/Setting.ini; the
+// choice holds for this run even when the file cannot be written.
+profile::Status SetVerifyAfterWrite(ProgramSettings& settings, bool on, const std::filesystem::path& folder);
 
 std::filesystem::path SettingsFilePath(const std::filesystem::path& folder);
 

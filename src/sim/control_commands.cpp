@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -40,19 +41,24 @@ std::string Status(Line& line) {
   char row[256];
   for (auto& d : line.devices()) {
     const Faults& f = d->faults();
-    std::string muted;
-    for (std::uint8_t op : f.muted_opcodes) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "%s0x%02X", muted.empty() ? "" : ",", op);
-      muted += hex;
-    }
+    auto list = [](const std::set<std::uint8_t>& opcodes) {
+      std::string text;
+      for (std::uint8_t op : opcodes) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%s0x%02X", text.empty() ? "" : ",", op);
+        text += hex;
+      }
+      return text;
+    };
+    const std::string muted = list(f.muted_opcodes);
+    const std::string ignored = f.ignored_opcodes.empty() ? "" : " ignored=" + list(f.ignored_opcodes);
     std::snprintf(row, sizeof row,
                   "%d address=%d name=\"%s\" io=%dx%d latency=%.1fms%s drop=%.2f corrupt=%.2f "
-                  "jitter=%.1fms muted=%s preset=%d\n",
+                  "jitter=%.1fms muted=%s%s preset=%d\n",
                   d->number(), d->address(), d->name().c_str(), d->inputs(), d->outputs(),
                   static_cast<double>(d->latency()) / kMillis, f.unplugged ? " unplugged" : "", f.drop,
                   f.corrupt, static_cast<double>(f.jitter) / kMillis, muted.empty() ? "-" : muted.c_str(),
-                  d->store().current_preset());
+                  ignored.c_str(), d->store().current_preset());
     text += row;
   }
   return text;
@@ -78,6 +84,11 @@ std::string ApplyFaultSetting(Device& device, std::string_view name, std::string
       return std::string(name) + " takes an opcode 0..0xFF, not \"" + value + "\"";
     if (name == "mute-opcode") f.muted_opcodes.insert(static_cast<std::uint8_t>(integer));
     else f.muted_opcodes.erase(static_cast<std::uint8_t>(integer));
+  } else if (name == "ignore-opcode" || name == "unignore-opcode") {
+    if (!ParseInt(value, integer) || integer < 0 || integer > 255)
+      return std::string(name) + " takes an opcode 0..0xFF, not \"" + value + "\"";
+    if (name == "ignore-opcode") f.ignored_opcodes.insert(static_cast<std::uint8_t>(integer));
+    else f.ignored_opcodes.erase(static_cast<std::uint8_t>(integer));
   } else if (name == "unplugged") {
     f.unplugged = value == "1" || value == "true" || value == "yes";
   } else {
@@ -97,7 +108,8 @@ ControlReply ExecuteControl(Line& line, std::string_view command) {
   if (verb == "help")
     return {true,
             "unplug N | plug N | drop N SHARE | corrupt N SHARE | jitter N MS | latency N MS | "
-            "mute-opcode N OP | unmute-opcode N OP | clear N | status | quit",
+            "mute-opcode N OP | unmute-opcode N OP | ignore-opcode N OP | unignore-opcode N OP | "
+            "clear N | status | quit",
             false};
 
   const bool takes_value = verb != "unplug" && verb != "plug" && verb != "clear";

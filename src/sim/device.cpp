@@ -56,6 +56,7 @@ void Device::OnRequest(const Frame& f, Micros now, std::vector<Emission>& out) {
 }
 
 void Device::OnWrite(const Frame& f, Micros now, std::vector<Emission>& out) {
+  if (faults().ignored_opcodes.count(f[kOffOpcode])) return;  // a device that was not written
   switch (f[kOffOpcode]) {
     case op::kWriteGainsOrMatrix: WriteGainsOrMatrix(f); break;
     case op::kWriteDelay: WriteDelay(f); break;

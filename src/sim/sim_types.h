@@ -31,6 +31,7 @@ struct Faults {
   Micros jitter = 0;       // extra latency, uniform in [0, jitter]
   bool unplugged = false;  // hears nothing, says nothing
   std::set<std::uint8_t> muted_opcodes;  // requests with these opcodes are never answered
+  std::set<std::uint8_t> ignored_opcodes;  // writes with these opcodes are heard but not applied
 };
 
 struct DeviceSetup {

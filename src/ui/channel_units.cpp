@@ -14,10 +14,6 @@ namespace velmora {
 
 namespace {
 
-constexpr double kFeetPerMs = 1.1154856;      // sound's travel in a millisecond
-constexpr double kCentimetresPerMs = 34;
-constexpr double kFeetPerCentimetre = 0.0328084;
-
 std::string Format(const char* format, double value) {
   char text[64];
   std::snprintf(text, sizeof text, format, value);
@@ -56,8 +52,6 @@ std::int32_t SteppedGain(std::int32_t gain, int direction) {
   return static_cast<std::int32_t>(x * 100.0f);
 }
 
-std::string GainText(std::int32_t gain) { return Format("%.1f", gain / 100.0); }
-
 std::int32_t DelaySamplesFromText(const std::string& text, int unit, std::int32_t lo, std::int32_t hi) {
   const double typed = ParseNumber(text);
   const double ms = unit == kDelayFeet          ? typed / kFeetPerMs
@@ -75,14 +69,6 @@ std::string DelayEditText(std::int32_t samples, int unit) {
     return Format("%.3f", std::ceil(ms * kCentimetresPerMs * kFeetPerCentimetre * 1000) / 1000);
   if (unit == kDelayCentimetres) return Format("%.2f", std::ceil(ms * kCentimetresPerMs * 100) / 100);
   return Format("%.3f", std::ceil(ms * 1000) / 1000);
-}
-
-std::string DelayOverviewText(std::int32_t samples, bool enabled, int unit) {
-  if (!enabled) return "OFF";
-  const double ms = samples / kSamplesPerMs;
-  if (unit == kDelayFeet) return Format("%.3fft", ms * kCentimetresPerMs * kFeetPerCentimetre);
-  if (unit == kDelayCentimetres) return Format("%.2fcm", ms * kCentimetresPerMs);
-  return Format("%.3fms", ms);
 }
 
 }  // namespace velmora

@@ -7,10 +7,9 @@
 #include <cstdint>
 #include <string>
 
-namespace velmora {
+#include "model/display_units.h"
 
-// Delay display units, as the delay pages' unit boxes number them.
-enum DelayUnit : int { kDelayFeet = 0, kDelayCentimetres = 1, kDelayMilliseconds = 2 };
+namespace velmora {
 
 // A typed decimal number; text that is not a (finite) number reads as 0.
 double ParseNumber(const std::string& text);
@@ -24,16 +23,11 @@ std::int32_t GainFromDb(double db);
 // One 0.1 dB step up (+1) or down (-1) from the stored gain, in single
 // precision as the console always has, clamped to -64..6.
 std::int32_t SteppedGain(std::int32_t gain, int direction);
-// "%.1f" of gain / 100.
-std::string GainText(std::int32_t gain);
 
 // A typed delay in `unit` to samples: the ceiling of the milliseconds times
 // kSamplesPerMs, clamped to lo..hi (upper bound first).
 std::int32_t DelaySamplesFromText(const std::string& text, int unit, std::int32_t lo, std::int32_t hi);
 // The delay edit box's text: rounded up to 0.001 ft, 0.01 cm or 0.001 ms.
 std::string DelayEditText(std::int32_t samples, int unit);
-// The overview's short text: "OFF", or the delay without rounding with its unit
-// ("1.000ms", "34.00cm", "1.115ft").
-std::string DelayOverviewText(std::int32_t samples, bool enabled, int unit);
 
 }  // namespace velmora

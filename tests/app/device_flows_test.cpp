@@ -19,6 +19,7 @@
 #include "platform/ui/list_controls.h"
 #include "protocol/flows.h"
 #include "protocol/timer_request_id.h"
+#include "protocol/transfer_sequence.h"
 #include "project_skin.h"
 #include "ui_fixture.h"
 
@@ -246,6 +247,49 @@ TEST_F(WindowOnEmulatedLine, ACompressorThresholdTypedOnItsPageReachesTheDeviceW
   const auto& out = device->store().current().outputs[1];
   EXPECT_TRUE(out.compressor_enable);
   EXPECT_EQ(out.compressor_threshold, 205 - 160);
+}
+
+// "Verify after write": a write-all from the window is read back at once,
+// behind the same wait; a device that took everything gets "Verified" in its
+// tip label, one that heard its limiter frames without applying them gets a
+// message naming each limiter parameter it missed.
+TEST_F(WindowOnEmulatedLine, VerifyAfterWriteReadsBackAndNamesWhatTheDeviceMissed) {
+  window_->settings().verify_after_write = true;
+  ScanForBoth();
+  ASSERT_EQ(window_->devices().size(), 2u);
+  EXPECT_EQ(line_.Control("ignore-opcode 2 0x1F"), "ok");  // Fill, second on the line
+  protocol::TransferSequence& sequence = window_->flows().sequence();
+  auto write_all = [&](std::uint32_t address) {
+    DeviceRecord* device = FindDevice(window_->devices(), address);
+    for (std::size_t c = 0; c < kChannels; ++c) {  // values the limiter's wire fields carry
+      device->limit_start_gate[c] = -10;
+      device->limit_release_time[c] = 100;
+    }
+    device->limit_enable[1] = true;
+    sequence.Start(protocol::kWriteAllPreDelayMs, protocol::SequenceKind::kWriteAll, *device);
+    // The read-back starts as the write-all ends: done only once it has run too.
+    return RunUntil([&] { return sequence.done() && sequence.job()->kind() == protocol::SequenceKind::kReadAll; },
+                    60000);
+  };
+
+  const std::uint32_t stage = AddressOf("Stage");
+  ASSERT_TRUE(write_all(stage));
+  EXPECT_TRUE(dialogs_.messages().empty());
+  EXPECT_EQ(Find("label_tips_" + std::to_string(stage - 1))->GetText(), "Verified");
+
+  const std::uint32_t fill = AddressOf("Fill");
+  ASSERT_TRUE(write_all(fill));
+  ASSERT_EQ(dialogs_.messages().size(), 1u);
+  EXPECT_EQ(dialogs_.messages()[0].caption, "Warning");
+  EXPECT_EQ(dialogs_.messages()[0].text,
+            "Verify: device " + std::to_string(fill) + " differs from the console in 5 parameters:\n"
+            "OUT 1 limiter threshold: console -10 dB, device 0 dB\n"
+            "OUT 1 limiter release: console 100 ms, device 5000 ms\n"
+            "OUT 2 limiter switch: console on, device off\n"
+            "OUT 2 limiter threshold: console -10 dB, device 0 dB\n"
+            "OUT 2 limiter release: console 100 ms, device 5000 ms");
+  // The console's record keeps what it meant to write.
+  EXPECT_EQ(FindDevice(window_->devices(), fill)->limit_release_time[0], 100);
 }
 
 }  // namespace

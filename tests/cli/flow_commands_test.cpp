@@ -16,6 +16,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "model/parameter_file.h"
+
 extern char** environ;
 
 namespace {
@@ -39,8 +41,7 @@ class CliAgainstEmulator : public ::testing::Test {
   void SetUp() override {
     char dir[] = "/tmp/velmora-cli-flows-XXXXXX";
     dir_ = mkdtemp(dir);
-    std::ofstream(dir_ / "line.ini") << "[device]\nname = Booth\ninputs = 1\noutputs = 1\nlatency = 1\n"
-                                        "[device]\nname = Foyer\ninputs = 2\noutputs = 1\nlatency = 1\n";
+    std::ofstream(dir_ / "line.ini") << LineText();
     tty_ = dir_ / "tty";
     const std::string config = (dir_ / "line.ini").string(), link = tty_.string();
     const char* argv[] = {VELMORA_SIM_BINARY, "--config", config.c_str(), "--link", link.c_str(), nullptr};
@@ -51,6 +52,10 @@ class CliAgainstEmulator : public ::testing::Test {
     posix_spawn_file_actions_destroy(&actions);
     for (int i = 0; i < 100 && !fs::exists(tty_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(fs::exists(tty_));
+  }
+  virtual std::string LineText() const {
+    return "[device]\nname = Booth\ninputs = 1\noutputs = 1\nlatency = 1\n"
+           "[device]\nname = Foyer\ninputs = 2\noutputs = 1\nlatency = 1\n";
   }
   void TearDown() override {
     if (sim_ > 0) {
@@ -172,6 +177,41 @@ TEST_F(CliAgainstEmulator, ClearMessagesForNoPortNoDeviceAndAnUnreadableFile) {
 
   run = Cli({"read", "--port", tty_.string()});
   EXPECT_EQ(run.status, 2);  // usage
+}
+
+// write --verify reads the device back: a healthy device passes, one that
+// heard the limiter frames but never applied them (ignore-opcode 0x1F) fails
+// with the limiter's parameters named.
+class VerifyAgainstEmulator : public CliAgainstEmulator {
+ protected:
+  std::string LineText() const override {
+    return "[device]\nname = Good\ninputs = 1\noutputs = 1\nlatency = 1\n"
+           "[device]\nname = Deaf\ninputs = 1\noutputs = 1\nlatency = 1\nignore-opcode = 0x1F\n";
+  }
+};
+
+TEST_F(VerifyAgainstEmulator, WriteVerifyPassesOnAHealthyDeviceAndNamesWhatAnotherMissed) {
+  velmora::DeviceRecord record(1, std::nullopt, 1, 1, "file");
+  record.gain[velmora::kSideInput][0] = -1200;
+  record.SetEqualizerGain(velmora::kSideOutput, 0, 4, 300);
+  record.limit_enable[0] = true;
+  record.limit_start_gate[0] = -10;
+  record.limit_release_time[0] = 100;
+  const std::string file = (dir_ / "set.ini").string();
+  ASSERT_TRUE(velmora::WriteParameterFile(&record, file).ok);
+
+  CliRun run = Cli({"write", "--port", tty_.string(), "--time", "3000", "--device", "Good", "--verify", file});
+  EXPECT_EQ(run.status, 0) << run.err << run.out;
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("verified: device"), std::string::npos) << run.err;
+
+  run = Cli({"write", "--port", tty_.string(), "--time", "3000", "--device", "Deaf", "--verify", file});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out,
+            "OUT 1 limiter switch: console on, device off\n"
+            "OUT 1 limiter threshold: console -10 dB, device 0 dB\n"
+            "OUT 1 limiter release: console 100 ms, device 5000 ms\n");
+  EXPECT_NE(run.err.find("differs from the file in 3 parameters"), std::string::npos) << run.err;
 }
 
 }  // namespace

@@ -139,6 +139,19 @@ TEST_F(ProgramSettingsTest, ToggleLanguageStoresOneThenZero) {
   EXPECT_EQ(SettingsText(), "[Option]\r\nLanguage=0\r\n");
 }
 
+TEST_F(ProgramSettingsTest, VerifyAfterWriteIsRememberedBesideTheLanguage) {
+  std::ofstream(SettingsFilePath(folder_), std::ios::binary) << "[Option]\r\nLanguage=1\r\n";
+  ProgramSettings s = LoadProgramSettings(FakeLayout{}, folder_);
+  EXPECT_FALSE(s.verify_after_write);  // off unless chosen
+  ASSERT_TRUE(SetVerifyAfterWrite(s, true, folder_).ok);
+  EXPECT_EQ(SettingsText(), "[Option]\r\nLanguage=1\r\nVerifyAfterWrite=1\r\n");
+  const ProgramSettings again = LoadProgramSettings(FakeLayout{}, folder_);
+  EXPECT_TRUE(again.verify_after_write);
+  EXPECT_EQ(again.language, kLanguageEnglish);
+  ASSERT_TRUE(SetVerifyAfterWrite(s, false, folder_).ok);
+  EXPECT_FALSE(LoadProgramSettings(FakeLayout{}, folder_).verify_after_write);
+}
+
 TEST_F(ProgramSettingsTest, AnyLanguageOtherThanZeroTogglesToZero) {
   std::ofstream(SettingsFilePath(folder_), std::ios::binary) << "[option]\nlanguage=5\n";
   ProgramSettings s = LoadProgramSettings(FakeLayout{}, folder_);
