@@ -38,6 +38,11 @@ void SetTipLabel(PageContext& context, std::uint32_t address, const std::string&
     label->SetText(text);
 }
 
+void ClearTipLabel(PageContext& context, std::uint32_t address, const std::string& shown) {
+  CControlUI* label = context.Find(names::Member(names::kLabelTips, static_cast<int>(address) - 1));
+  if (label && label->GetText() == shown) label->SetText("");
+}
+
 bool RunBehindWaitDialog(PageContext& context, const std::string& text, const std::function<void()>& start,
                          std::function<bool()> done) {
   WaitDialog dialog(100, text, std::move(done));

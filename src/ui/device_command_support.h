@@ -31,6 +31,9 @@ std::optional<std::string> AskForFile(PageContext& context, const ui::FileDialog
 
 // The device's status label in the tree ("label_tips_<address - 1>").
 void SetTipLabel(PageContext& context, std::uint32_t address, const std::string& text);
+// Clears the label if it still shows `shown`: what came after (a verification's
+// verdict) stays.
+void ClearTipLabel(PageContext& context, std::uint32_t address, const std::string& shown);
 
 // Opens the "Synchronize" wait dialog with `text`, then calls `start` and
 // keeps the dialog up until `done`. False when the dialog could not be shown

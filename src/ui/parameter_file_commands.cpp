@@ -104,7 +104,7 @@ void ParameterFileCommands::LoadFromPc() {
   RunBehindWaitDialog(
       ctx_, text, [&] { sequence.Start(protocol::kWriteAllPreDelayMs, protocol::SequenceKind::kWriteAll, *device); },
       [&sequence] { return sequence.done(); });
-  SetTipLabel(ctx_, address, "");
+  ClearTipLabel(ctx_, address, text);
   if (read.clamped_values > 0)
     ShowTip(ctx_,
             std::to_string(read.clamped_values) +

@@ -179,10 +179,14 @@ TEST_F(FileMenuOnEmulatedLine, DumpImportParameterFileAndFirmwareReachTheDeviceU
   ASSERT_TRUE(WriteParameterFile(&wanted, folder_ / "venue.ini").ok);
   Forget();
   dialogs_.AnswerNextFile((folder_ / "venue.ini").string());
+  window_->settings().verify_after_write = true;
   clock.restart();
   ClickMenu(names::kMenuFileLoadFromPc);
   const qint64 write_ms = clock.elapsed();
+  window_->settings().verify_after_write = false;
   EXPECT_TRUE(Messages().empty()) << Messages()[0];
+  // The read-back's verdict outlives the load's own tip.
+  EXPECT_EQ(window_->Find(names::Member(names::kLabelTips, 0))->GetText(), "Verified");
   EXPECT_EQ(device.gain[0][0], -1230);  // the record holds the file at once
   device.gain[0][0] = 0;
   device.router[0][0] = 0;
@@ -190,7 +194,7 @@ TEST_F(FileMenuOnEmulatedLine, DumpImportParameterFileAndFirmwareReachTheDeviceU
   EXPECT_TRUE(Messages().empty()) << Messages()[0];
   ASSERT_TRUE(WriteParameterFile(&device, folder_ / "back.ini").ok);
   EXPECT_EQ(Slurp(folder_ / "back.ini"), Slurp(folder_ / "venue.ini"));
-  std::printf("[ figure ] parameter file of a 1 x 1 device written from the menu: %lld ms\n",
+  std::printf("[ figure ] parameter file of a 1 x 1 device written from the menu and verified: %lld ms\n",
               static_cast<long long>(write_ms));
 
   // Firmware: the same one device after the rescan; a read-only image uploads.
