@@ -37,7 +37,8 @@ MainWindow::MainWindow(Options options, PortFactory make_port)
       device_flows_(std::make_unique<DeviceFlowsHost>(
           *this, DeviceFlowsHost::Resources{*link_engine_, devices_, placeholder_, settings_, band_counts_},
           *this)),
-      tree_(*this, notify_table_, navigation_, channels_, device_flows_->flows()),
+      sequence_wait_(*this, device_flows_->flows().sequence()),
+      tree_(*this, notify_table_, navigation_, channels_, device_flows_->flows(), sequence_wait_),
       scan_(*this, device_flows_->flows(), tree_, channels_, [this] { return link_engine_->IsOpen(); }),
       verifier_(*this, device_flows_->flows()) {
   // 5. The lookup tables: the navigation-button table is fixed (Navigation), then
@@ -45,6 +46,8 @@ MainWindow::MainWindow(Options options, PortFactory make_port)
   //    the pages register as they bind.
   BindPages();
   BuildTimerTable();
+  // A long wait keeps the window closable from its own frame.
+  SetLiveWhileBlocked({names::kButtonClose, names::kButtonMinimize});
 }
 
 MainWindow::~MainWindow() {
@@ -145,6 +148,13 @@ LRESULT MainWindow::OnChar(UINT, WPARAM wparam, LPARAM, bool& handled) {
 }
 
 LRESULT MainWindow::OnDestroy(UINT, WPARAM, LPARAM, bool& handled) {
+  // A read or write-all still running ends here as if cancelled (a read puts the
+  // record back); its wait dialog closes with the message loop.
+  protocol::TransferSequence& sequence = device_flows_->flows().sequence();
+  if (!sequence.done()) {
+    sequence.Cancel();
+    sequence.Tick();
+  }
   PostQuitMessage(0);
   handled = true;
   return 0;

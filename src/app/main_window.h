@@ -38,6 +38,7 @@
 #include "ui/page_refresh_table.h"
 #include "ui/parameter_file_commands.h"
 #include "ui/scan_command.h"
+#include "ui/sequence_wait.h"
 #include "ui/window_frame.h"
 #include "ui/write_verifier.h"
 #include "views/dynamics_pages.h"
@@ -166,6 +167,8 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   Navigation& navigation() { return navigation_; }
   ChannelSelector& channels() { return channels_; }
   DeviceTree& tree() { return tree_; }
+  // A read or write-all behind the wait dialog, with its progress and Cancel.
+  SequenceWait& sequence_wait() { return sequence_wait_; }
   const PageRefreshTable& refresh_table() const { return refresh_table_; }
   views::DynamicsPages& dynamics() { return dynamics_; }
 
@@ -173,6 +176,9 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   bool IsPortOpen() const override;
   void OnDeviceFound(const DeviceRecord& record) override { tree_.OnDeviceFound(record); }
   void OnScanFinished(std::size_t) override { scan_.finished() = 1; }
+  void OnSequenceProgress(protocol::SequenceKind kind, int done, int total) override {
+    sequence_wait_.OnProgress(kind, done, total);
+  }
   void OnSequenceEnded(protocol::SequenceKind kind, bool failed) override {
     if (!verifier_.OnSequenceEnded(kind, failed)) tree_.OnSequenceEnded(kind, failed);
   }
@@ -242,6 +248,7 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   ChannelPages channel_pages_{*this, delay_pages_.units()};
   MatrixPage matrix_{*this};
   EqPage eq_{*this, refresh_table_};
+  SequenceWait sequence_wait_;
   DeviceTree tree_;
   ScanCommand scan_;
   ParameterFileCommands parameter_files_{*this};

@@ -143,7 +143,7 @@ void FlowSession::ExitInterrupted(const std::string& what) {
 
 void FlowSession::OnSequenceProgress(SequenceKind, int done, int total) {
   if (!progress_on_terminal_ || total <= 0) return;
-  std::fprintf(stderr, "\r\033[K%s %d%%", progress_label_.c_str(), done * 100 / total);
+  std::fprintf(stderr, "\r\033[K%s %d%%", progress_label_.c_str(), SequencePercent(done, total));
   std::fflush(stderr);
   progress_shown_ = true;
 }

@@ -5,6 +5,7 @@
 // arm and kill timers by identifier, and the owner calls the timer dispatch
 // (TimerCodeTable) when one fires.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -30,6 +31,12 @@ enum class SequenceKind {
   kWriteAll = 1,
   kEffectsDump = 3,  // joins with the effects dump file
 };
+
+// The share of a sequence's work done, in whole percent, as the window's wait
+// dialog and velmora-cli's progress line show it (0 while the total is unknown).
+inline int SequencePercent(int done, int total) {
+  return total > 0 ? std::clamp(done * 100 / total, 0, 100) : 0;
+}
 
 // The owner's side. Everything is called on the thread that runs the timers.
 class FlowOwner {

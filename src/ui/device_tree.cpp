@@ -3,6 +3,8 @@
 #include <QTimer>
 #include <QtGlobal>
 
+#include <utility>
+
 #include "model/wire_text.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/text_controls.h"
@@ -15,7 +17,7 @@
 #include "ui/notify_table.h"
 #include "ui/online_indicator.h"
 #include "ui/page_context.h"
-#include "ui/wait_dialog.h"
+#include "ui/sequence_wait.h"
 
 namespace velmora {
 
@@ -23,8 +25,8 @@ using namespace ui;
 using namespace names;
 
 DeviceTree::DeviceTree(PageContext& context, NotifyTable& table, Navigation& navigation,
-                       ChannelSelector& channels, protocol::Flows& flows)
-    : ctx_(context), table_(table), navigation_(navigation), channels_(channels), flows_(flows) {}
+                       ChannelSelector& channels, protocol::Flows& flows, SequenceWait& wait)
+    : ctx_(context), table_(table), navigation_(navigation), channels_(channels), flows_(flows), wait_(wait) {}
 
 void DeviceTree::Bind() {
   table_.Bind("itemselect", kTreeView, [this](TNotifyUI& msg) { OnTreeItemSelect(msg); });
@@ -220,20 +222,29 @@ bool DeviceTree::ReadBehindWaitDialog(std::uint32_t address) {
   set_tips(text);
   channels_.UpdateChannelVisibility();
 
-  WaitDialog dialog(100, text, [this] { return flows_.sequence().done(); });
-  if (!dialog.Create(ctx_.Window().GetHWND(), "Synchronize", UI_WNDSTYLE_DIALOG & ~WS_VISIBLE, WS_EX_WINDOWEDGE)) {
-    // Without its dialog the read would run unwatched: nothing is read and the
-    // device stays unsynchronised, so the next selection tries again.
-    qWarning("velmora: the wait dialog could not be shown: %s", dialog.GetLayoutError().c_str());
-    set_tips("");
-    return false;
-  }
-  dialog.CenterWindow();
-  flows_.sequence().Start(protocol::kSyncPreDelayMs, protocol::SequenceKind::kReadAll, *device);
+  DeviceRecord& record = *device;
   sync_dialog_open_ = true;
-  const int result = dialog.ShowModal();
+  const SequenceWait::Outcome outcome = wait_.Run(text, [this, &record] {
+    flows_.sequence().Start(protocol::kSyncPreDelayMs, protocol::SequenceKind::kReadAll, record);
+  });
   sync_dialog_open_ = false;
-  if (result < 0) return false;  // the program is quitting
+  const bool failure_pending = std::exchange(sync_failure_pending_, false);
+  switch (outcome) {
+    case SequenceWait::Outcome::kNotShown:
+      // Without its dialog the read would run unwatched: nothing is read and the
+      // device stays unsynchronised, so the next selection tries again.
+      set_tips("");
+      return false;
+    case SequenceWait::Outcome::kQuitting:
+      return false;
+    case SequenceWait::Outcome::kCancelled:
+      // The record is as it was before the read; the device stays unsynchronised.
+      set_tips("");
+      return true;
+    case SequenceWait::Outcome::kSucceeded:
+    case SequenceWait::Outcome::kFailed:
+      break;
+  }
   // Marked whether or not the read succeeded: the synchronise button reads again.
   if (DeviceRecord* read = FindDevice(ctx_.Devices(), address)) {
     read->synchronized = true;
@@ -243,8 +254,7 @@ bool DeviceTree::ReadBehindWaitDialog(std::uint32_t address) {
     if (ctx_.CurrentDevice() == read) channels_.RefreshAllPages();
   }
   set_tips("");
-  if (sync_failure_pending_) {
-    sync_failure_pending_ = false;
+  if (failure_pending) {
     ctx_.MessageBox(FailureText(), ctx_.Text("Warning", "警告"), MB_OK | MB_ICONWARNING);
   }
   return true;
@@ -255,7 +265,8 @@ void DeviceTree::OnSequenceEnded(protocol::SequenceKind, bool failed) {
     channels_.RefreshAllPages();
     channels_.UpdateChannelVisibility();
   }
-  if (!failed) return;
+  // A cancel was asked for (or the window is closing): nothing to warn about.
+  if (!failed || flows_.sequence().cancelled()) return;
   // Behind a wait dialog the message comes once the dialog has closed, so that it
   // is not hidden by it.
   if (sync_dialog_open_) {

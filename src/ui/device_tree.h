@@ -27,11 +27,12 @@ class DeviceRecord;
 class Navigation;
 class NotifyTable;
 class PageContext;
+class SequenceWait;
 
 class DeviceTree {
  public:
   DeviceTree(PageContext& context, NotifyTable& table, Navigation& navigation, ChannelSelector& channels,
-             protocol::Flows& flows);
+             protocol::Flows& flows, SequenceWait& wait);
   void Bind();
 
   // A device found by the scan: fresh per-device state and its node.
@@ -52,8 +53,10 @@ class DeviceTree {
   // told once the wait dialog has closed.
   void OnSequenceEnded(protocol::SequenceKind kind, bool failed);
 
-  // Reads the device behind the "Synchronize" wait dialog; false when the dialog
-  // could not be shown (the device stays unsynchronised) or the program quits.
+  // Reads the device behind the "Synchronize" wait dialog, with its progress and
+  // Cancel; false when the dialog could not be shown (the device stays
+  // unsynchronised) or the program quits. A cancelled read leaves the record as
+  // it was and the device unsynchronised.
   bool ReadBehindWaitDialog(std::uint32_t address);
 
   int shown_device() const { return shown_device_; }
@@ -80,6 +83,7 @@ class DeviceTree {
   std::string FailureText() const;
 
   protocol::Flows& flows_;
+  SequenceWait& wait_;
   QObject lifetime_;  // queued work of this page is dropped with it
   int shown_device_ = -1;           // the device whose view state is live
   bool count_shown_ = false;        // the badge shows the count

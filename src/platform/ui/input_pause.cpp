@@ -7,9 +7,7 @@
 
 namespace velmora::ui {
 
-namespace {
-
-bool IsUserInput(QEvent::Type type) {
+bool IsUserInputEvent(QEvent::Type type) {
   switch (type) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -29,11 +27,13 @@ bool IsUserInput(QEvent::Type type) {
   }
 }
 
+namespace {
+
 // Installed on the application, so it sees input for every window, native
 // windows and line edits included.
 class InputRefusal final : public QObject {
  protected:
-  bool eventFilter(QObject*, QEvent* event) override { return IsUserInput(event->type()); }
+  bool eventFilter(QObject*, QEvent* event) override { return IsUserInputEvent(event->type()); }
 };
 
 }  // namespace

@@ -7,8 +7,14 @@
 //
 // User-interface thread only.
 
+#include <QEvent>
+
 namespace velmora::ui {
 
 void RunWithoutUserInput(int ms);
+
+// Clicks, keys, the wheel, touches and context menus: what a window refuses
+// while it must not be used.
+bool IsUserInputEvent(QEvent::Type type);
 
 }  // namespace velmora::ui

@@ -270,7 +270,7 @@ bool ScenarioRunner::ClickPoint(const Found& found, int& x, int& y) {
     Fail(control->GetName() + " is disabled");
     return false;
   }
-  QWidget* modal = QApplication::activeModalWidget();
+  QWidget* modal = ActiveModalWindow();
   QWidget* host = found.manager->GetPaintWindow();
   if (modal && modal != host && !modal->isAncestorOf(host) && !(host->windowType() == Qt::Popup)) {
     Fail(control->GetName() + " is behind a modal window");

@@ -11,6 +11,11 @@
 
 #include <map>
 #include <optional>
+#include <vector>
+
+#include "platform/ui/control.h"
+#include "platform/ui/containers.h"
+#include "platform/ui/input_pause.h"
 
 namespace velmora::ui {
 
@@ -235,6 +240,69 @@ class WindowHost : public QWidget {
   std::optional<CaptionDrag> caption_drag_;
 };
 
+// --- Closable modality --------------------------------------------------------------------
+
+namespace {
+
+// The hosts of the modal loops now running, innermost last.
+std::vector<QPointer<QWidget>>& ModalHosts() {
+  static std::vector<QPointer<QWidget>> hosts;
+  return hosts;
+}
+
+// Installed on the application while a window runs modally with
+// Modality::kClosable: user input reaches the innermost modal window alone,
+// except a press on a control another window keeps live (its close button).
+// What is not input, painting and the window manager's close among it, goes
+// everywhere. A window shown with Qt's own modality on top takes over.
+class ClosableModalFilter final : public QObject {
+ protected:
+  bool eventFilter(QObject* receiver, QEvent* event) override {
+    if (!IsUserInputEvent(event->type())) return false;
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    // The window system's windows hand input on to their widgets, which are
+    // filtered in their turn.
+    if (!widget) return false;
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
+    QWidget* modal = ActiveModalWindow();
+    if (modal && (widget == modal || modal->isAncestorOf(widget))) return false;
+    return !OnLiveControl(widget, event);
+  }
+
+ private:
+  bool OnLiveControl(QWidget* widget, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease && pressed_live_) {
+      pressed_live_ = false;  // the release that completes the click
+      return true;
+    }
+    if (event->type() != QEvent::MouseButtonPress) return false;
+    auto* host = dynamic_cast<WindowHost*>(widget);
+    auto* window = host ? dynamic_cast<WindowImplBase*>(host->window()) : nullptr;
+    if (!window || window->live_while_blocked().empty()) return false;
+    const QPointF at = static_cast<QMouseEvent*>(event)->position();
+    for (CControlUI* c = window->GetPaintManager().FindControl(static_cast<int>(at.x()), static_cast<int>(at.y()));
+         c; c = c->GetParent()) {
+      if (window->live_while_blocked().count(c->GetName())) {
+        pressed_live_ = true;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  bool pressed_live_ = false;
+};
+
+}  // namespace
+
+HWND ActiveModalWindow() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  const auto& hosts = ModalHosts();
+  for (auto it = hosts.rbegin(); it != hosts.rend(); ++it)
+    if (*it) return it->data();
+  return nullptr;
+}
+
 // --- CWindowWnd -------------------------------------------------------------------------
 
 CWindowWnd::CWindowWnd() = default;
@@ -312,7 +380,14 @@ void CWindowWnd::ShowWindow(bool show, bool take_focus) {
 int CWindowWnd::ShowModal() {
   if (!host_) return -1;
   if (!closing_) {
-    host_->setWindowModality(Qt::ApplicationModal);
+    std::optional<ClosableModalFilter> filter;
+    if (modality_ == Modality::kClosable) {
+      filter.emplace();
+      QCoreApplication::instance()->installEventFilter(&*filter);
+    } else {
+      host_->setWindowModality(Qt::ApplicationModal);
+    }
+    ModalHosts().emplace_back(host_.data());
     host_->show();
     if (QGuiApplication::platformName() != "offscreen") host_->raise();
     host_->activateWindow();
@@ -320,7 +395,8 @@ int CWindowWnd::ShowModal() {
     modal_loop_ = &loop;
     loop.exec(QEventLoop::DialogExec);
     modal_loop_ = nullptr;
-  }
+    ModalHosts().pop_back();
+  }  // the filter goes with its scope
   const int result = closing_ ? modal_result_ : -1;
   DestroyNow();
   return result;

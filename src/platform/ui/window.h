@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/ui/builder.h"
@@ -70,6 +71,19 @@ class CWindowWnd {
   // program is quitting. The on-screen window is gone when it returns.
   int ShowModal();
   bool IsModal() const { return modal_loop_ != nullptr; }
+  // How ShowModal holds the other windows back.
+  enum class Modality {
+    kApplication,  // no input at all for any other window, not even its close
+    // No input for the other windows either, but each can still be closed: by
+    // the window manager, and by a press on the controls it names with
+    // SetLiveWhileBlocked (its own close button). For waits that run long.
+    kClosable,
+  };
+  void SetModality(Modality modality) { modality_ = modality; }
+  // Controls of this window that still take the mouse while another window is
+  // shown modally with Modality::kClosable (and everything inside them).
+  void SetLiveWhileBlocked(std::set<std::string> names) { live_while_blocked_ = std::move(names); }
+  const std::set<std::string>& live_while_blocked() const { return live_while_blocked_; }
   void Close(int result = IDOK);
   void Minimize();
   void Maximize();
@@ -108,6 +122,8 @@ class CWindowWnd {
   HWND parent_ = nullptr;
   std::map<std::uint32_t, std::unique_ptr<QTimer>> timers_;
   QEventLoop* modal_loop_ = nullptr;
+  Modality modality_ = Modality::kApplication;
+  std::set<std::string> live_while_blocked_;
   int modal_result_ = -1;
   bool closing_ = false;
   std::function<void()> first_paint_;
@@ -116,6 +132,8 @@ class CWindowWnd {
   LifetimeToken lifetime_;
 };
 
+// The window a modal loop is running for (either modality), or nullptr.
+HWND ActiveModalWindow();
 // Whether a handle still names a live window.
 bool IsWindow(HWND hwnd);
 // Posts a message to any live window; false when it is gone.

@@ -1,0 +1,57 @@
+#include "ui/sequence_wait.h"
+
+#include <QtGlobal>
+
+#include "platform/ui/window.h"
+#include "protocol/transfer_sequence.h"
+#include "ui/page_context.h"
+#include "ui/wait_dialog.h"
+
+namespace velmora {
+
+using namespace ui;
+
+SequenceWait::SequenceWait(PageContext& context, protocol::TransferSequence& sequence)
+    : ctx_(context), sequence_(sequence) {}
+
+void SequenceWait::OnProgress(protocol::SequenceKind, int done, int total) {
+  done_ = done;
+  total_ = total;
+}
+
+std::optional<int> SequenceWait::percent() const {
+  if (!dialog_) return std::nullopt;
+  return protocol::SequencePercent(done_, total_);
+}
+
+std::string SequenceWait::CancelledWriteText() const {
+  return ctx_.Text("The write was cancelled: the device now holds a mix of old and new values",
+                   "写入已取消：设备中的参数现在新旧混杂");
+}
+
+SequenceWait::Outcome SequenceWait::Run(const std::string& text, const std::function<void()>& start) {
+  const HWND parent = ctx_.Window().GetHWND();
+  WaitDialog dialog(100, text, [this] { return sequence_.done(); });
+  dialog.SetProgress([this] { return percent(); });
+  dialog.SetCancel([this] { sequence_.Cancel(); }, ctx_.Text("Cancel", "取消"),
+                   ctx_.Text("Cancelling...", "正在取消..."));
+  if (!dialog.Create(parent, "Synchronize", UI_WNDSTYLE_DIALOG & ~WS_VISIBLE, WS_EX_WINDOWEDGE)) {
+    qWarning("velmora: the wait dialog could not be shown: %s", dialog.GetLayoutError().c_str());
+    return Outcome::kNotShown;
+  }
+  dialog.CenterWindow();
+  done_ = 0;
+  total_ = 0;
+  dialog_ = &dialog;
+  start();
+  const int result = dialog.ShowModal();
+  dialog_ = nullptr;
+  if (result < 0 || !IsWindow(parent)) return Outcome::kQuitting;
+  if (!sequence_.failed()) return Outcome::kSucceeded;
+  if (!sequence_.cancelled()) return Outcome::kFailed;
+  if (sequence_.job() && sequence_.job()->kind() == protocol::SequenceKind::kWriteAll)
+    ctx_.MessageBox(CancelledWriteText(), ctx_.Text("Warning", "警告"), MB_OK | MB_ICONWARNING);
+  return Outcome::kCancelled;
+}
+
+}  // namespace velmora
