@@ -182,7 +182,9 @@ TEST(MonitorCap, AnHourOfTrafficKeepsTheTextUnderItsCapInWholeLines) {
   char newest[32];
   std::snprintf(newest, sizeof newest, "%08d", kRefreshesPerHour * 2 - 1);
   EXPECT_NE(kept.find(newest, kept.size() - line.size() - 1), std::string::npos);
+#ifndef __SANITIZE_ADDRESS__  // AddressSanitizer keeps freed memory in quarantine
   EXPECT_LT(after_kib - before_kib, 64 * 1024) << "the monitor grew the process by more than 64 MiB";
+#endif
 }
 
 }  // namespace
