@@ -157,6 +157,7 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   protocol::Flows& DeviceFlows() override { return flows(); }
   void Rescan() override { scan_.StartScan(); }
   CUart& LinkEngine() override { return *link_engine_; }
+  SequenceWait& TransferWait() override { return sequence_wait_; }
   // The context's two-text form beside the language-first one the window's own files use.
   using PageContext::Text;
   static std::string Text(std::int32_t language, const char* english, const char* chinese) {

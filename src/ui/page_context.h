@@ -31,6 +31,8 @@ class CUart;
 
 namespace velmora {
 
+class SequenceWait;
+
 class PageContext {
  public:
   virtual ~PageContext() = default;
@@ -75,6 +77,9 @@ class PageContext {
   virtual void Rescan() = 0;
   // The link engine, whose upload thread sends firmware and parameter images.
   virtual CUart& LinkEngine() = 0;
+  // Runs a read or a write-all of a whole device behind the wait dialog, with its
+  // progress and Cancel.
+  virtual SequenceWait& TransferWait() = 0;
 
   // The text in the console's language.
   std::string Text(const char* english, const char* chinese) const {

@@ -11,6 +11,7 @@
 #include "ui/device_command_support.h"
 #include "ui/notify_table.h"
 #include "ui/page_context.h"
+#include "ui/sequence_wait.h"
 
 namespace velmora {
 
@@ -101,9 +102,9 @@ void ParameterFileCommands::LoadFromPc() {
   }
   ctx_.RefreshAllPages();
   protocol::TransferSequence& sequence = ctx_.DeviceFlows().sequence();
-  RunBehindWaitDialog(
-      ctx_, text, [&] { sequence.Start(protocol::kWriteAllPreDelayMs, protocol::SequenceKind::kWriteAll, *device); },
-      [&sequence] { return sequence.done(); });
+  const SequenceWait::Outcome outcome = ctx_.TransferWait().Run(
+      text, [&] { sequence.Start(protocol::kWriteAllPreDelayMs, protocol::SequenceKind::kWriteAll, *device); });
+  if (outcome == SequenceWait::Outcome::kQuitting) return;
   ClearTipLabel(ctx_, address, text);
   if (read.clamped_values > 0)
     ShowTip(ctx_,

@@ -9,6 +9,8 @@
 // count ticks, not milliseconds.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QTimer>
@@ -56,11 +58,19 @@ class TestContext : public PageContext {
   void WriteNow(const protocol::TimerRequestId&) override {}
   void SelectChannel(TNotifyUI&) override {}
   void RefreshSidePages(int, int) override {}
+  void RefreshAllPages() override {}
+  void Rescan() override {}
+  // What the commands start; SequenceWait reaches none of it.
+  protocol::Flows& DeviceFlows() override { NotForSequenceWait(); }
+  CUart& LinkEngine() override { NotForSequenceWait(); }
+  SequenceWait& TransferWait() override { NotForSequenceWait(); }
 
   ProgramSettings settings;
   std::vector<std::string> messages;
 
  private:
+  [[noreturn]] static void NotForSequenceWait() { std::abort(); }
+
   CWindowWnd& window_;
   DeviceList devices_;
   DeviceStates states_;
