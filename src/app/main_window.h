@@ -113,6 +113,9 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   // The settings dialog's OK path (also reached by scripts and tests): take the
   // scan time, switch the port once the send queue is empty, offer a rescan.
   void ApplySettings(int scan_time_ms, const std::string& port);
+  // The settings dialog's fast-mode box: remembered in Setting.ini, and the
+  // link engine's pacing follows at once.
+  void SetFastMode(bool fast);
 
   // WM_DEVICECHANGE: wParam kDeviceArrival or kDeviceRemoveComplete, lParam a
   // DeviceBroadcastPort*, valid for the call (the message is sent, never posted).
@@ -166,6 +169,9 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   void OnDeviceFound(const DeviceRecord& record) override { tree_.OnDeviceFound(record); }
   void OnScanFinished(std::size_t) override { scan_.finished() = 1; }
   void OnSequenceEnded(protocol::SequenceKind kind, bool failed) override { tree_.OnSequenceEnded(kind, failed); }
+  void OnFastModeFallback(protocol::SequenceKind kind, const DeviceRecord& record) override {
+    tree_.OnFastModeFallback(kind, record);
+  }
   void OnMeterReading(const DeviceRecord& record, bool online) override;
 
  private:

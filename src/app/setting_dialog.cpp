@@ -7,6 +7,7 @@
 #include "model/program_settings.h"
 #include "platform/profile/profile_file.h"
 #include "platform/serial/network_name.h"
+#include "platform/ui/basic_controls.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/text_controls.h"
@@ -81,6 +82,8 @@ void SettingDialog::Notify(TNotifyUI& msg) {
       if (!TakeScanTimeText()) return;  // a number typed but not yet confirmed still counts
       if (!TakeNetworkPortText()) return;
       if (ParseNetworkPortName(port_)) RememberNetworkPort(settings_folder_, port_);
+      if (const auto* box = dynamic_cast<const CCheckBoxUI*>(GetPaintManager().FindControl("checkbox_fast_mode")))
+        fast_mode_ = box->GetCheck();
       Close(IDOK);
     }
   } else if (msg.sType == "itemselect" && name == "combo_uart") {
@@ -111,6 +114,7 @@ void SettingDialog::OnWindowInit() {
     }
   }
   ShowScanTime();
+  if (auto* box = dynamic_cast<CCheckBoxUI*>(pm.FindControl("checkbox_fast_mode"))) box->SetCheck(fast_mode_);
   const struct {
     const char* control;
     const char* english;
@@ -122,6 +126,8 @@ void SettingDialog::OnWindowInit() {
       {"label_scan_time", "Scan Time(ms):", "扫描时间(ms):"},
       {"label_uart", "Port:", "串口:"},
       {"label_network_port", "Network line:", "网络串口:"},
+      {"label_fast_mode", "Fast mode:", "快速模式:"},
+      {"checkbox_fast_mode", "Follow each reply at once", "收到应答即继续"},
   };
   for (const auto& t : texts)
     if (CControlUI* control = pm.FindControl(t.control)) control->SetText(Text(language_, t.english, t.chinese));

@@ -7,6 +7,7 @@
 #include "platform/ui/list_controls.h"
 #include "platform/ui/text_controls.h"
 #include "platform/ui/window.h"
+#include "protocol/fast_mode.h"
 #include "protocol/flows.h"
 #include "protocol/timer_request_id.h"
 #include "ui/channel_selection.h"
@@ -241,6 +242,11 @@ bool DeviceTree::ReadBehindWaitDialog(std::uint32_t address) {
       edit->SetText(DisplayName(*read));
   }
   set_tips("");
+  if (!fallback_notice_pending_.empty()) {
+    const std::string notice = std::move(fallback_notice_pending_);
+    fallback_notice_pending_.clear();
+    ctx_.MessageBox(notice, ctx_.Text("Tips", "提示"), MB_OK | MB_ICONINFORMATION);
+  }
   if (sync_failure_pending_) {
     sync_failure_pending_ = false;
     ctx_.MessageBox(FailureText(), ctx_.Text("Warning", "警告"), MB_OK | MB_ICONWARNING);
@@ -261,6 +267,15 @@ void DeviceTree::OnSequenceEnded(protocol::SequenceKind, bool failed) {
     return;
   }
   ctx_.MessageBox(FailureText(), ctx_.Text("Warning", "警告"), MB_OK | MB_ICONWARNING);
+}
+
+void DeviceTree::OnFastModeFallback(protocol::SequenceKind kind, const DeviceRecord& device) {
+  const std::string notice = protocol::FastModeFallbackText(ctx_.Settings().language, kind, DisplayName(device));
+  if (sync_dialog_open_) {  // not hidden by the wait dialog: once it has closed
+    fallback_notice_pending_ = notice;
+    return;
+  }
+  ctx_.MessageBox(notice, ctx_.Text("Tips", "提示"), MB_OK | MB_ICONINFORMATION);
 }
 
 // A write-all that lost its device must not read like a failed read: what the
