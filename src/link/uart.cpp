@@ -114,9 +114,12 @@ void CUart::SetTiming(const LinkTiming& timing) {
   fast_ = timing.fast;
 }
 
-int CUart::PauseAfterMs(const LinkTiming& timing, std::size_t frame_bytes, bool waited_for_reply, int baud) {
+int CUart::PauseAfterMs(const LinkTiming& timing, std::size_t frame_bytes, bool waited_for_reply,
+                        bool missed_attempt, int baud) {
   const int gap = std::max(0, timing.gap_ms);
-  if (!timing.fast || waited_for_reply || baud <= 0) return gap;
+  if (!timing.fast) return gap;
+  if (missed_attempt) return std::max(gap, LinkTiming::kDesignGapMs);
+  if (waited_for_reply || baud <= 0) return gap;
   // Ten bits a byte (start, eight data, stop), rounded up to whole milliseconds.
   const long long bits = static_cast<long long>(frame_bytes) * 10 * 1000;
   return gap + static_cast<int>((bits + baud - 1) / baud);
@@ -250,18 +253,22 @@ void CUart::RunTransactionCycle() {
         }
       }
       waited_for_reply_ = false;
-      if (had_frame) pause_ms = PauseAfterMs(timing(), frame.size(), false, baud_);
+      if (had_frame) pause_ms = PauseAfterMs(timing(), frame.size(), false, false, baud_);
       if (had_frame && IsOpen()) {
         DiscardStaleBytes();
         bool done = false;
+        bool missed = false;
         for (int attempt = 0; attempt < kAttempts && !done; ++attempt) {
           if (attempt > 0) SleepFor(kRetryPauseMs, send_running_);
           done = Attempt(frame);
-          if (!done) ++failed_attempts_;
+          if (!done) {
+            missed = true;
+            ++failed_attempts_;
+          }
         }
         if (!done && frame[kOffOpcode] == kOpcodeReadStatus)
           PushReply(MakeNoAnswerStatusReply(frame[kOffAddress]));
-        pause_ms = PauseAfterMs(timing(), frame.size(), waited_for_reply_, baud_);
+        pause_ms = PauseAfterMs(timing(), frame.size(), waited_for_reply_, missed, baud_);
       }
     } catch (const std::exception& e) {
       ReportException("send loop", e);

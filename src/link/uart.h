@@ -90,7 +90,11 @@ class CUart : public LinkQueue, public PortControl {
   std::uint64_t failed_attempts() const override { return failed_attempts_.load(); }
   // The pause after a transaction of `frame`: the gap, and in fast mode the
   // time the frame still needs on the wire unless its reply was waited for.
-  static int PauseAfterMs(const LinkTiming& timing, std::size_t frame_bytes, bool waited_for_reply, int baud);
+  // After a missed attempt fast mode leaves at least the design gap, so that a
+  // late answer (to the first attempt or the retry) is off the line before
+  // the next frame: a device answering on top of it would garble both.
+  static int PauseAfterMs(const LinkTiming& timing, std::size_t frame_bytes, bool waited_for_reply,
+                          bool missed_attempt, int baud);
 
   // Serial monitor.
   void SetHexMonitor(bool hex) { hex_monitor_ = hex; }

@@ -91,10 +91,11 @@ void TransferSequence::Tick() {
     baseline_taken_ = true;
     failed_attempts_baseline_ = context_.link.failed_attempts();
   }
+  // Before the job's tick, so that it already runs at design timing: a fast
+  // tick would send the next request at once after a reply that needed a retry.
+  if (fast_ && context_.link.failed_attempts() != failed_attempts_baseline_) FallBack(*device);
   job_->set_pace({fast_, context_.timers.NowMs()});
   const JobStatus status = job_->Tick(*device, context_.link);
-  if (fast_ && status == JobStatus::kRunning && context_.link.failed_attempts() != failed_attempts_baseline_)
-    FallBack(*device);
   if (job_->done_units() != reported_units_) {
     reported_units_ = job_->done_units();
     context_.owner.OnSequenceProgress(job_->kind(), reported_units_, job_->total_units());

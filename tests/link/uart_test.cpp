@@ -247,25 +247,29 @@ TEST_P(LinkEngine, CarriesEachRequestAsOneTransactionWithOneRetry) {
 }
 
 // The pause after a transaction: design timing's fixed gap; in fast mode the
-// gap counts from the moment an unanswered frame has left the wire.
+// gap counts from the moment an unanswered frame has left the wire, and a
+// missed attempt gets the design gap at least.
 TEST(LinkTiming, ThePauseAfterATransaction) {
   struct Case {
     LinkTiming timing;
     std::size_t bytes;
     bool waited_for_reply;
+    bool missed_attempt;
     int baud;
     int pause_ms;
   };
   const Case cases[] = {
-      {LinkTiming::Design(), 40, false, 115200, 50},  // design: the gap alone
-      {LinkTiming::Design(20), 40, false, 115200, 20},
-      {LinkTiming::Fast(), 40, true, 115200, LinkTiming::kFastGapMs},  // answered: it has left
-      {LinkTiming::Fast(), 40, false, 115200, LinkTiming::kFastGapMs + 4},  // 3.47 ms on the wire
-      {LinkTiming::Fast(0), 12, false, 9600, 13},  // 12.5 ms at 9600 baud
-      {LinkTiming::Fast(-5), 0, false, 115200, 0},
+      {LinkTiming::Design(), 40, false, false, 115200, 50},  // design: the gap alone
+      {LinkTiming::Design(20), 40, true, true, 115200, 20},
+      {LinkTiming::Fast(), 40, true, false, 115200, LinkTiming::kFastGapMs},  // answered: it has left
+      {LinkTiming::Fast(), 40, false, false, 115200, LinkTiming::kFastGapMs + 4},  // 3.47 ms on the wire
+      {LinkTiming::Fast(0), 12, false, false, 9600, 13},  // 12.5 ms at 9600 baud
+      {LinkTiming::Fast(-5), 0, false, false, 115200, 0},
+      {LinkTiming::Fast(), 8, true, true, 115200, LinkTiming::kDesignGapMs},  // a late answer may follow
+      {LinkTiming::Fast(80), 8, true, true, 115200, 80},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(CUart::PauseAfterMs(c.timing, c.bytes, c.waited_for_reply, c.baud), c.pause_ms)
+    EXPECT_EQ(CUart::PauseAfterMs(c.timing, c.bytes, c.waited_for_reply, c.missed_attempt, c.baud), c.pause_ms)
         << c.bytes << " bytes at " << c.baud;
 }
 

@@ -48,6 +48,7 @@ class EngineModel : public LinkQueue {
     std::int64_t t = std::max(free_ms_, now);
     std::int64_t reply_ms = -1;
     bool waited = false;
+    const std::size_t failures_before = failures_.size();
     const std::uint8_t cls = q[kOffClass];
     if (cls == static_cast<std::uint8_t>(FrameClass::kRequest)) {
       waited = true;
@@ -66,7 +67,7 @@ class EngineModel : public LinkQueue {
         replies_.push_back({t, MakeNoAnswerStatusReply(q[kOffAddress])});
     }
     last_end_ms_ = t;
-    free_ms_ = t + CUart::PauseAfterMs(timing_, q.size(), waited, kBaud);
+    free_ms_ = t + CUart::PauseAfterMs(timing_, q.size(), waited, failures_.size() != failures_before, kBaud);
     sent.push_back({std::move(q), now, reply_ms});
   }
   std::optional<Bytes> PopReply() override {
