@@ -242,11 +242,7 @@ bool DeviceTree::ReadBehindWaitDialog(std::uint32_t address) {
       edit->SetText(DisplayName(*read));
   }
   set_tips("");
-  if (!fallback_notice_pending_.empty()) {
-    const std::string notice = std::move(fallback_notice_pending_);
-    fallback_notice_pending_.clear();
-    ctx_.MessageBox(notice, ctx_.Text("Tips", "提示"), MB_OK | MB_ICONINFORMATION);
-  }
+  ShowFallbackNotice();
   if (sync_failure_pending_) {
     sync_failure_pending_ = false;
     ctx_.MessageBox(FailureText(), ctx_.Text("Warning", "警告"), MB_OK | MB_ICONWARNING);
@@ -259,9 +255,10 @@ void DeviceTree::OnSequenceEnded(protocol::SequenceKind, bool failed) {
     channels_.RefreshAllPages();
     channels_.UpdateChannelVisibility();
   }
+  // Behind a wait dialog the messages come once the dialog has closed, so that
+  // they are not hidden by it.
+  if (!sync_dialog_open_) ShowFallbackNotice();
   if (!failed) return;
-  // Behind a wait dialog the message comes once the dialog has closed, so that it
-  // is not hidden by it.
   if (sync_dialog_open_) {
     sync_failure_pending_ = true;
     return;
@@ -269,12 +266,16 @@ void DeviceTree::OnSequenceEnded(protocol::SequenceKind, bool failed) {
   ctx_.MessageBox(FailureText(), ctx_.Text("Warning", "警告"), MB_OK | MB_ICONWARNING);
 }
 
+// Said when the sequence has ended: a message box here would run its own loop
+// inside the sequence's tick while the sequence's timer keeps firing.
 void DeviceTree::OnFastModeFallback(protocol::SequenceKind kind, const DeviceRecord& device) {
-  const std::string notice = protocol::FastModeFallbackText(ctx_.Settings().language, kind, DisplayName(device));
-  if (sync_dialog_open_) {  // not hidden by the wait dialog: once it has closed
-    fallback_notice_pending_ = notice;
-    return;
-  }
+  fallback_notice_pending_ = protocol::FastModeFallbackText(ctx_.Settings().language, kind, DisplayName(device));
+}
+
+void DeviceTree::ShowFallbackNotice() {
+  if (fallback_notice_pending_.empty()) return;
+  const std::string notice = std::move(fallback_notice_pending_);
+  fallback_notice_pending_.clear();
   ctx_.MessageBox(notice, ctx_.Text("Tips", "提示"), MB_OK | MB_ICONINFORMATION);
 }
 

@@ -51,7 +51,8 @@ class DeviceTree {
   // The transfer sequence has ended: the pages show what was read; a failure is
   // told once the wait dialog has closed.
   void OnSequenceEnded(protocol::SequenceKind kind, bool failed);
-  // The device missed replies in fast mode; said once, after the wait dialog.
+  // The device missed replies in fast mode; said once the sequence has ended
+  // (after the wait dialog).
   void OnFastModeFallback(protocol::SequenceKind kind, const DeviceRecord& device);
 
   // Reads the device behind the "Synchronize" wait dialog; false when the dialog
@@ -73,6 +74,7 @@ class DeviceTree {
   void RemoveDevice(int position);
   void SaveShownDevice();
   std::string DisplayName(const DeviceRecord& device) const;
+  void ShowFallbackNotice();
 
   PageContext& ctx_;
   NotifyTable& table_;

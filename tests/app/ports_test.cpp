@@ -65,7 +65,8 @@ class MainWindowPorts : public ::testing::Test {
 };
 
 // The settings dialog's fast-mode box: remembered in Setting.ini, the link's
-// pacing follows it from start-up on, and a fall-back is said once, as a tip.
+// pacing follows it from start-up on, and a fall-back is said once, as a tip
+// when the sequence has ended.
 TEST_F(MainWindowPorts, FastModeIsRememberedPacesTheLinkAndAFallBackIsSaid) {
   MainWindow::Options options = OptionsFor({first_.slave_path()});
   { std::ofstream(dir_ / "Setting.ini") << "[Option]\nLanguage=1\nFastMode=1\n"; }
@@ -83,6 +84,9 @@ TEST_F(MainWindowPorts, FastModeIsRememberedPacesTheLinkAndAFallBackIsSaid) {
   DeviceRecord record = MakePlaceholderRecord();
   record.name = "Stage left";
   window.OnFastModeFallback(protocol::SequenceKind::kReadAll, record);
+  EXPECT_TRUE(Questions().empty());  // not inside the sequence's tick
+  window.OnSequenceEnded(protocol::SequenceKind::kReadAll, false);
+  window.OnSequenceEnded(protocol::SequenceKind::kReadAll, false);
   ASSERT_EQ(Questions().size(), 1u);
   EXPECT_EQ(Questions()[0],
             "Tips: Stage left missed replies in fast mode: the rest of this read runs at design timing. "
