@@ -1,16 +1,21 @@
 // velmora-bench-network: a full read and a write-all of one 8 x 8 emulated device
-// (default 3 ms latency) at the console's timing, directly on the emulator's
-// pseudo-terminal and through Debian's ser2net in raw mode (tcp://127.0.0.1),
-// side by side, with the time the same bytes take on a 115200 baud line (10 bits
-// a byte) as the reference. Needs ser2net installed; prints a table.
+// (default 3 ms latency) at design timing and in fast mode, directly on the
+// emulator's pseudo-terminal and through Debian's ser2net in raw mode
+// (tcp://127.0.0.1), side by side, with the time the same bytes take on a
+// 115200 baud line (10 bits a byte) as the reference; then a scan of eight
+// devices in both modes, which must find the same devices. Without ser2net the
+// network column is left out. Prints tables.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "live_line.h"
 #include "platform/serial/any_port.h"
+#include "protocol/fast_mode.h"
 #include "ser2net_server.h"
 
 namespace {
@@ -46,22 +51,26 @@ class CountingPort : public Port {
 
 struct Timing {
   bool ok = false;
+  bool fell_back = false;
   double seconds = 0;
   std::size_t bytes = 0;
 };
 
 struct Run {
   std::string error;
-  Timing read, write;
+  Timing read, write, fast_read, fast_write;
 };
 
-Timing Sequence(testing::LiveConsole& console, CountingPort& counter, protocol::SequenceKind kind) {
+Timing Sequence(testing::LiveConsole& console, CountingPort& counter, protocol::SequenceKind kind, bool fast) {
+  console.settings.fast_mode = fast;
+  console.uart.SetTiming(protocol::LinkTimingFor(console.settings));
   const std::size_t before = counter.Total();
   const auto start = Clock::now();
   Timing t;
   t.ok = console.RunSequence(kind, console.devices[0]);
   t.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   t.bytes = counter.Total() - before;
+  t.fell_back = console.flows.sequence().fell_back();
   return t;
 }
 
@@ -90,43 +99,91 @@ Run Measure(bool through_ser2net) {
     run.error = "the scan found " + std::to_string(console.devices.size()) + " devices";
     return run;
   }
-  run.read = Sequence(console, counter, protocol::SequenceKind::kReadAll);
-  run.write = Sequence(console, counter, protocol::SequenceKind::kWriteAll);
+  run.read = Sequence(console, counter, protocol::SequenceKind::kReadAll, false);
+  run.write = Sequence(console, counter, protocol::SequenceKind::kWriteAll, false);
+  run.fast_read = Sequence(console, counter, protocol::SequenceKind::kReadAll, true);
+  run.fast_write = Sequence(console, counter, protocol::SequenceKind::kWriteAll, true);
   return run;
 }
 
-void Row(const char* what, const Timing& direct, const Timing& network) {
-  const double line_time = static_cast<double>(direct.bytes) * 10.0 / kBaud;
-  std::printf("| %-22s | %8.1f s%s | %9.1f s%s | %7zu | %8.2f s |\n", what, direct.seconds,
-              direct.ok ? "" : " FAILED", network.seconds, network.ok ? "" : " FAILED", direct.bytes,
-              line_time);
+// Eight devices (8 x 8, 4 x 4, 2 x 6...) at default latency, scanned for 8 s:
+// the chip ids found, in address order, and the time to the last one.
+struct ScanResult {
+  std::vector<std::string> found;
+  double last_s = 0;
+};
+ScanResult ScanEight(bool fast) {
+  std::vector<sim::DeviceSetup> devices;
+  const int shapes[3][2] = {{8, 8}, {4, 4}, {2, 6}};
+  for (int i = 0; i < 8; ++i) {
+    devices.push_back(testing::LineDevice("DSP-" + std::to_string(i + 1), static_cast<std::uint8_t>(i + 1),
+                                          shapes[i % 3][0], shapes[i % 3][1]));
+    devices.back().latency = 3 * sim::kMillis;
+  }
+  testing::EmulatedLine emulator(devices);
+  emulator.Run();
+  testing::LiveConsole console(emulator.tty());
+  console.settings.fast_mode = fast;
+  console.uart.SetTiming(protocol::LinkTimingFor(console.settings));
+  console.Scan(8000);
+  ScanResult result;
+  for (const DeviceRecord& r : console.devices) result.found.push_back(r.ChipIdText());
+  std::sort(result.found.begin(), result.found.end());
+  if (!console.found_after_s.empty()) result.last_s = console.found_after_s.back();
+  return result;
+}
+
+std::string Cell(const Timing& t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f s%s", t.seconds, !t.ok ? " FAILED" : t.fell_back ? " (fell back)" : "");
+  return text;
+}
+
+void Row(const char* what, const Timing& design, const Timing& fast, const Timing* net_design,
+         const Timing* net_fast) {
+  const double line_time = static_cast<double>(design.bytes) * 10.0 / kBaud;
+  std::printf("| %-10s | %-12s | %-18s | %-14s | %-18s | %6zu | %7.2f s | %5.1fx |\n", what, Cell(design).c_str(),
+              Cell(fast).c_str(), net_design ? Cell(*net_design).c_str() : "-",
+              net_fast ? Cell(*net_fast).c_str() : "-", design.bytes, line_time, fast.seconds / line_time);
 }
 
 }  // namespace
 
 int main() {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  if (testing::Ser2netServer::Program().empty()) {
-    std::printf("skipped: ser2net is not installed (scripts/install-deps.sh installs it)\n");
-    return 0;
-  }
   const Run direct = Measure(false);
   if (!direct.error.empty()) {
-    std::printf("direct: %s\n", direct.error.c_str());
+    std::printf("pty: %s\n", direct.error.c_str());
     return 1;
   }
-  const Run network = Measure(true);
-  if (!network.error.empty()) {
-    std::printf("ser2net raw: %s\n", network.error.c_str());
-    return 1;
+  Run network;
+  if (testing::Ser2netServer::Program().empty()) {
+    network.error = "ser2net is not installed (scripts/install-deps.sh installs it)";
+  } else {
+    network = Measure(true);
   }
-  std::printf("One 8 x 8 device, 3 ms latency, console (design) timing; line time = bytes x 10 / 115200\n\n");
-  std::printf("| %-22s | %10s | %11s | %7s | %10s |\n", "8 x 8 device", "pty", "ser2net raw", "bytes", "line time");
-  std::printf("|------------------------|------------|-------------|---------|------------|\n");
-  Row("full read", direct.read, network.read);
-  Row("write-all", direct.write, network.write);
-  if (direct.read.bytes != network.read.bytes || direct.write.bytes != network.write.bytes)
-    std::printf("\nbytes through ser2net: read %zu, write-all %zu (retries differ)\n", network.read.bytes,
-                network.write.bytes);
+  const bool with_network = network.error.empty();
+  std::printf("One 8 x 8 device, 3 ms latency; design timing against fast mode (gap %d ms);\n"
+              "line time = the design run's bytes x 10 / 115200; x = fast on the pty / line time.\n"
+              "Each time includes the read's 1 s pre-delay.\n\n",
+              LinkTiming::kFastGapMs);
+  std::printf("| %-10s | %-12s | %-18s | %-14s | %-18s | %6s | %9s | %6s |\n", "8 x 8", "pty design", "pty fast",
+              "ser2net design", "ser2net fast", "bytes", "line time", "x");
+  std::printf("|------------|--------------|--------------------|----------------|--------------------|--------|-----------|--------|\n");
+  Row("full read", direct.read, direct.fast_read, with_network ? &network.read : nullptr,
+      with_network ? &network.fast_read : nullptr);
+  Row("write-all", direct.write, direct.fast_write, with_network ? &network.write : nullptr,
+      with_network ? &network.fast_write : nullptr);
+  if (!with_network) std::printf("\nser2net raw: %s\n", network.error.c_str());
+  if (direct.read.bytes != direct.fast_read.bytes || direct.write.bytes != direct.fast_write.bytes)
+    std::printf("\nbytes in fast mode: read %zu, write-all %zu (retries differ)\n", direct.fast_read.bytes,
+                direct.fast_write.bytes);
+
+  const ScanResult design_scan = ScanEight(false);
+  const ScanResult fast_scan = ScanEight(true);
+  std::printf("\nScan of eight devices (8 s): design found %zu (last after %.1f s), fast found %zu (last after "
+              "%.1f s): %s\n",
+              design_scan.found.size(), design_scan.last_s, fast_scan.found.size(), fast_scan.last_s,
+              design_scan.found == fast_scan.found ? "the same devices" : "DIFFERENT devices");
   return 0;
 }

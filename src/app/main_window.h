@@ -118,6 +118,9 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   // The settings dialog's OK path (also reached by scripts and tests): take the
   // scan time, switch the port once the send queue is empty, offer a rescan.
   void ApplySettings(int scan_time_ms, const std::string& port);
+  // The settings dialog's fast-mode box: remembered in Setting.ini, and the
+  // link engine's pacing follows at once.
+  void SetFastMode(bool fast);
 
   // WM_DEVICECHANGE: wParam kDeviceArrival or kDeviceRemoveComplete, lParam a
   // DeviceBroadcastPort*, valid for the call (the message is sent, never posted).
@@ -182,6 +185,9 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   }
   void OnSequenceEnded(protocol::SequenceKind kind, bool failed) override {
     if (!verifier_.OnSequenceEnded(kind, failed)) tree_.OnSequenceEnded(kind, failed);
+  }
+  void OnFastModeFallback(protocol::SequenceKind kind, const DeviceRecord& record) override {
+    tree_.OnFastModeFallback(kind, record);
   }
   void OnMeterReading(const DeviceRecord& record, bool online) override;
 

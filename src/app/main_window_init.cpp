@@ -11,6 +11,7 @@
 #include "app/settings/settings_folder.h"
 #include "ui/control_names.h"
 #include "app/texts.h"
+#include "protocol/fast_mode.h"
 
 namespace velmora {
 
@@ -50,6 +51,7 @@ void MainWindow::ReadSettings() {
     settings_.config_scan_time = defaults.config_scan_time;
   scan_time_ms_ = static_cast<int>(settings_.config_scan_time);
   ports_->SetBaud(static_cast<int>(settings_.config_baud));
+  link_engine_->SetTiming(protocol::LinkTimingFor(settings_));  // fast mode, remembered
 }
 
 void MainWindow::RefreshPagesFromPlaceholder() {

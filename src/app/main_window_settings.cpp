@@ -9,6 +9,7 @@
 #include "app/texts.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/input_pause.h"
+#include "protocol/fast_mode.h"
 
 namespace velmora {
 
@@ -18,6 +19,7 @@ void MainWindow::OnSetClicked() {
   SettingDialog dialog(settings_.language, scan_time_ms_, OpenPortName(), port_names());
   dialog.SetSettingsFolder(settings_folder_);  // the network lines used last
   dialog.SetVerifyAfterWrite(settings_.verify_after_write);
+  dialog.SetFastMode(settings_.fast_mode);
   if (!dialog.Create(GetHWND(), "Setting", UI_WNDSTYLE_DIALOG & ~WS_VISIBLE, WS_EX_WINDOWEDGE)) {
     qWarning("velmora: %s", dialog.GetLayoutError().c_str());
     return;
@@ -28,7 +30,15 @@ void MainWindow::OnSetClicked() {
     const profile::Status stored = SetVerifyAfterWrite(settings_, dialog.verify_after_write(), settings_folder_);
     if (!stored.ok) qWarning("velmora: the verify choice is not remembered: %s", stored.reason.c_str());
   }
+  if (dialog.fast_mode() != settings_.fast_mode) SetFastMode(dialog.fast_mode());
   ApplySettings(dialog.scan_time_ms(), dialog.port());
+}
+
+void MainWindow::SetFastMode(bool fast) {
+  settings_.fast_mode = fast;
+  link_engine_->SetTiming(protocol::LinkTimingFor(settings_));
+  if (const profile::Status stored = StoreFastMode(settings_, settings_folder_); !stored.ok)
+    qWarning("velmora: fast mode not remembered: %s", stored.reason.c_str());
 }
 
 void MainWindow::ApplySettings(int scan_time_ms, const std::string& port) {

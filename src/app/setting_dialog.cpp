@@ -84,6 +84,8 @@ void SettingDialog::Notify(TNotifyUI& msg) {
       if (ParseNetworkPortName(port_)) RememberNetworkPort(settings_folder_, port_);
       if (auto* box = dynamic_cast<CCheckBoxUI*>(GetPaintManager().FindControl("checkbox_verify_after_write")))
         verify_after_write_ = box->IsSelected();
+      if (const auto* box = dynamic_cast<const CCheckBoxUI*>(GetPaintManager().FindControl("checkbox_fast_mode")))
+        fast_mode_ = box->GetCheck();
       Close(IDOK);
     }
   } else if (msg.sType == "itemselect" && name == "combo_uart") {
@@ -116,6 +118,7 @@ void SettingDialog::OnWindowInit() {
   ShowScanTime();
   if (auto* box = dynamic_cast<CCheckBoxUI*>(pm.FindControl("checkbox_verify_after_write")))
     box->SetCheck(verify_after_write_);
+  if (auto* box = dynamic_cast<CCheckBoxUI*>(pm.FindControl("checkbox_fast_mode"))) box->SetCheck(fast_mode_);
   const struct {
     const char* control;
     const char* english;
@@ -128,6 +131,8 @@ void SettingDialog::OnWindowInit() {
       {"label_uart", "Port:", "串口:"},
       {"label_network_port", "Network line:", "网络串口:"},
       {"checkbox_verify_after_write", "Verify after write", "写入后校验"},
+      {"label_fast_mode", "Fast mode:", "快速模式:"},
+      {"checkbox_fast_mode", "Follow each reply at once", "收到应答即继续"},
   };
   for (const auto& t : texts)
     if (CControlUI* control = pm.FindControl(t.control)) control->SetText(Text(language_, t.english, t.chinese));

@@ -1,5 +1,5 @@
 #pragma once
-// SettingDialog: the serial port and the scan time, chosen in one modal run.
+// SettingDialog: the serial port, the scan time and fast mode, chosen in one modal run.
 // The caller fills it, shows it with ShowModal and, on IDOK, reads back the
 // chosen port and scan time (the main window then switches the port and offers a
 // rescan).
@@ -42,6 +42,9 @@ class SettingDialog : public ui::WindowImplBase {
   void SetVerifyAfterWrite(bool on) { verify_after_write_ = on; }
   bool verify_after_write() const { return verify_after_write_; }
 
+  // Fast mode's check box: shown as given, read back on OK.
+  void SetFastMode(bool fast) { fast_mode_ = fast; }
+  bool fast_mode() const { return fast_mode_; }
   int scan_time_ms() const { return scan_time_ms_; }
   const std::string& port() const { return port_; }
 
@@ -66,6 +69,7 @@ class SettingDialog : public ui::WindowImplBase {
   std::string port_;
   std::set<std::string> ports_;
   std::filesystem::path settings_folder_;
+  bool fast_mode_ = false;
   std::uint32_t last_step_ms_ = 0;
   bool stepped_ = false;
   bool verify_after_write_ = false;

@@ -37,7 +37,7 @@ bool Read(FlowSession& session, DeviceRecord& device) {
 
 int RunCopy(int argc, char** argv) {
   const Command* self = FindCommand("copy");
-  const ParseResult parsed = ParseArgs(argc, argv, 1, ScanOptions({{"from", "to"}, {}}));
+  const ParseResult parsed = ParseArgs(argc, argv, 1, PacedScanOptions({{"from", "to"}, {}}));
   if (!parsed.error.empty()) return UsageError(self, parsed.error);
   if (!parsed.args.positionals.empty()) return UsageError(self, "copy takes no file");
   if (parsed.args.value("device")) return UsageError(self, "name the devices with --from and --to");

@@ -27,7 +27,7 @@ std::string Levels(const DeviceRecord& r, int side, const ProgramSettings& setti
 
 int RunMeters(int argc, char** argv) {
   const Command* self = FindCommand("meters");
-  const ParseResult parsed = ParseArgs(argc, argv, 1, ScanOptions({{"count"}, {}}));
+  const ParseResult parsed = ParseArgs(argc, argv, 1, PacedScanOptions({{"count"}, {}}));
   if (!parsed.error.empty()) return UsageError(self, parsed.error);
   long rounds = 0;
   if (const auto count = parsed.args.value("count")) {

@@ -28,7 +28,7 @@ std::optional<int> Slot(const std::vector<std::string>& words, std::string& erro
 int RunPreset(int argc, char** argv) {
   using namespace protocol;
   const Command* self = FindCommand("preset");
-  const ParseResult parsed = ParseArgs(argc, argv, 1, ScanOptions({{"address"}, {}}));
+  const ParseResult parsed = ParseArgs(argc, argv, 1, PacedScanOptions({{"address"}, {}}));
   if (!parsed.error.empty()) return UsageError(self, parsed.error);
   const std::vector<std::string>& words = parsed.args.positionals;
   if (words.empty()) return UsageError(self, "say list, recall, store or rename");

@@ -10,7 +10,7 @@ namespace velmora::cli {
 
 int RunRead(int argc, char** argv) {
   const Command* self = FindCommand("read");
-  const ParseResult parsed = ParseArgs(argc, argv, 1, ScanOptions({{"address", "out"}, {}}));
+  const ParseResult parsed = ParseArgs(argc, argv, 1, PacedScanOptions({{"address", "out"}, {}}));
   if (!parsed.error.empty()) return UsageError(self, parsed.error);
   std::string error;
   const auto address = ReadAddress(parsed.args, error);

@@ -15,7 +15,7 @@ namespace velmora::cli {
 
 int RunWrite(int argc, char** argv) {
   const Command* self = FindCommand("write");
-  const ParseResult parsed = ParseArgs(argc, argv, 1, ScanOptions({{"address"}, {"force", "verify"}}));
+  const ParseResult parsed = ParseArgs(argc, argv, 1, PacedScanOptions({{"address"}, {"force", "verify"}}));
   if (!parsed.error.empty()) return UsageError(self, parsed.error);
   std::string error;
   const auto address = ReadAddress(parsed.args, error);

@@ -4,6 +4,7 @@
 
 #include "cli/cli_settings.h"
 #include "cli/command.h"
+#include "protocol/fast_mode.h"
 
 namespace velmora::cli {
 
@@ -14,6 +15,12 @@ void OnInterrupt(int) { FlowSession::Interrupted() = true; }
 KnownOptions ScanOptions(KnownOptions own) {
   own.with_value.insert({"port", "baud", "time", "device"});
   return own;
+}
+
+KnownOptions PacedScanOptions(KnownOptions own) {
+  own.with_value.insert("gap-ms");
+  own.flags.insert("fast");
+  return ScanOptions(std::move(own));
 }
 
 std::optional<long> ReadAddress(const Args& args, std::string& error) {
@@ -52,6 +59,18 @@ std::optional<ScannedLine> OpenAndScan(const Command* command, const Args& args,
     }
     settings.config_scan_time = static_cast<std::uint32_t>(*ms);
   }
+  // Design timing unless asked for here: the console's remembered choice
+  // (Setting.ini) does not change what a script does.
+  settings.fast_mode = args.has("fast");
+  settings.cycle_gap_ms = -1;
+  if (const auto gap = args.value("gap-ms")) {
+    const auto ms = ParseNumber(*gap, 0, 1000);
+    if (!ms) {
+      exit = UsageError(command, "--gap-ms is the pause between frames in ms, 0..1000, not '" + *gap + "'");
+      return std::nullopt;
+    }
+    settings.cycle_gap_ms = static_cast<std::int32_t>(*ms);
+  }
   std::signal(SIGINT, OnInterrupt);
   std::signal(SIGTERM, OnInterrupt);
 
@@ -61,6 +80,7 @@ std::optional<ScannedLine> OpenAndScan(const Command* command, const Args& args,
     exit = kExitFailed;
     return std::nullopt;
   }
+  scanned.uart->SetTiming(protocol::LinkTimingFor(settings));
   scanned.session = std::make_unique<FlowSession>(*scanned.uart, std::move(settings));
   scanned.session->set_list_on_stderr(list_on_stderr);
   if (const auto device = args.value("device")) scanned.session->set_device_selector(*device);

@@ -19,6 +19,9 @@ struct ScannedLine {
 
 // The options every scanning command takes besides its own.
 KnownOptions ScanOptions(KnownOptions own);
+// ScanOptions plus the pacing of the commands that read or write whole
+// devices or poll them: --fast, --gap-ms MS.
+KnownOptions PacedScanOptions(KnownOptions own);
 
 // Reads the line and --time options, opens the link and scans. Sets `exit`
 // and returns nothing when the command cannot go on (bad arguments: usage;

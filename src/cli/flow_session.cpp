@@ -9,6 +9,7 @@
 
 #include "cli/command.h"
 #include "cli/device_selector.h"
+#include "protocol/fast_mode.h"
 
 namespace velmora::cli {
 
@@ -151,6 +152,16 @@ void FlowSession::OnSequenceProgress(SequenceKind, int done, int total) {
 void FlowSession::OnSequenceEnded(SequenceKind, bool) {
   if (progress_shown_) std::fprintf(stderr, "\r\033[K");
   progress_shown_ = false;
+}
+
+void FlowSession::OnFastModeFallback(SequenceKind kind, const DeviceRecord& record) {
+  if (progress_shown_) std::fprintf(stderr, "\r\033[K");
+  std::fprintf(stderr, "velmora-cli: %s\n",
+               FastModeFallbackText(kLanguageEnglish, kind, record.name).c_str());
+  if (progress_shown_) {
+    std::fprintf(stderr, "%s", progress_label_.c_str());
+    std::fflush(stderr);
+  }
 }
 
 void FlowSession::OnMeterReading(const DeviceRecord& record, bool online) {

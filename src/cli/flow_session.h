@@ -65,6 +65,7 @@ class FlowSession : public protocol::FlowOwner {
   bool IsPortOpen() const override { return uart_.IsOpen(); }
   void OnSequenceProgress(protocol::SequenceKind kind, int done, int total) override;
   void OnSequenceEnded(protocol::SequenceKind kind, bool failed) override;
+  void OnFastModeFallback(protocol::SequenceKind kind, const DeviceRecord& record) override;
   void OnMeterReading(const DeviceRecord& record, bool online) override;
 
  private:

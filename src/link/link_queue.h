@@ -2,9 +2,11 @@
 // What the protocol's state machines need of the link engine. CUart implements it;
 // tests drive the state machines with a fake.
 
+#include <cstdint>
 #include <optional>
 
 #include "link/frame.h"
+#include "link/link_timing.h"
 
 namespace velmora {
 
@@ -16,6 +18,13 @@ class LinkQueue {
   // The oldest reply (real or made up), or nothing.
   virtual std::optional<Bytes> PopReply() = 0;
   virtual bool IsSendQueueEmpty() = 0;
+  // The line's pacing. The owner sets it from the settings; a sequence that
+  // falls back to design timing sets that for its rest and puts this back.
+  virtual LinkTiming timing() const { return {}; }
+  virtual void SetTiming(const LinkTiming& timing) { (void)timing; }
+  // Attempts that got no matching answer (each one the engine repeats or gives
+  // up), counted since the engine started: a rise means the device missed one.
+  virtual std::uint64_t failed_attempts() const { return 0; }
 };
 
 }  // namespace velmora

@@ -102,8 +102,27 @@ OpenResult CUart::Open(const std::string& name, int baud) {
   if (name.empty()) return {PortError::kNoName, 0};
   std::lock_guard lock(line_mutex_);
   const OpenResult result = port_->Open(name, baud);
-  if (result) port_removed_ = false;
+  if (result) {
+    port_removed_ = false;
+    if (baud > 0) baud_ = baud;
+  }
   return result;
+}
+
+void CUart::SetTiming(const LinkTiming& timing) {
+  gap_ms_ = std::max(0, timing.gap_ms);
+  fast_ = timing.fast;
+}
+
+int CUart::PauseAfterMs(const LinkTiming& timing, std::size_t frame_bytes, bool waited_for_reply,
+                        bool missed_attempt, int baud) {
+  const int gap = std::max(0, timing.gap_ms);
+  if (!timing.fast) return gap;
+  if (missed_attempt) return std::max(gap, LinkTiming::kDesignGapMs);
+  if (waited_for_reply || baud <= 0) return gap;
+  // Ten bits a byte (start, eight data, stop), rounded up to whole milliseconds.
+  const long long bits = static_cast<long long>(frame_bytes) * 10 * 1000;
+  return gap + static_cast<int>((bits + baud - 1) / baud);
 }
 
 void CUart::Close() {
@@ -214,6 +233,7 @@ void CUart::SendLoop() {
 
 void CUart::RunTransactionCycle() {
   bool had_frame = false;
+  int pause_ms = 0;
   {
     // The line for the whole transaction; the queues only for a moment at a time,
     // so that the user-interface thread never waits for the line.
@@ -232,15 +252,23 @@ void CUart::RunTransactionCycle() {
           in_flight_ = true;  // the queue reads as empty only once it is done
         }
       }
+      waited_for_reply_ = false;
+      if (had_frame) pause_ms = PauseAfterMs(timing(), frame.size(), false, false, baud_);
       if (had_frame && IsOpen()) {
         DiscardStaleBytes();
         bool done = false;
+        bool missed = false;
         for (int attempt = 0; attempt < kAttempts && !done; ++attempt) {
           if (attempt > 0) SleepFor(kRetryPauseMs, send_running_);
           done = Attempt(frame);
+          if (!done) {
+            missed = true;
+            ++failed_attempts_;
+          }
         }
         if (!done && frame[kOffOpcode] == kOpcodeReadStatus)
           PushReply(MakeNoAnswerStatusReply(frame[kOffAddress]));
+        pause_ms = PauseAfterMs(timing(), frame.size(), waited_for_reply_, missed, baud_);
       }
     } catch (const std::exception& e) {
       ReportException("send loop", e);
@@ -251,7 +279,7 @@ void CUart::RunTransactionCycle() {
     in_flight_ = false;
   }
   if (had_frame)
-    SleepFor(kPauseAfterFrameMs, send_running_);
+    SleepFor(pause_ms, send_running_);
   else
     SleepUntilWork(kPauseWhenIdleMs);
 }
@@ -280,6 +308,7 @@ bool CUart::Attempt(const Bytes& frame) {
   if (cls != kClassRequest && cls != kClassScan) return true;
   if (opcode == kOpcodeStorePreset) return true;
 
+  waited_for_reply_ = true;  // a request or scan frame: its answer was waited for
   if (cls == kClassRequest) return AwaitReply(frame);
 
   SleepFor(ReplyWaitMs(opcode), send_running_);
@@ -315,7 +344,7 @@ bool CUart::AwaitReply(const Bytes& frame) {
   std::size_t n = 0;
   while (n < buffer.size()) {
     const bool last = std::chrono::steady_clock::now() >= deadline;
-    if (!last && !SleepFor(kReplyPollMs, send_running_)) return false;
+    if (!last && !SleepFor(fast_ ? kFastReplyPollMs : kReplyPollMs, send_running_)) return false;
     const std::size_t got = ReadPort(std::span(buffer).subspan(n));
     if (got > 0) {
       RecordReceived(ByteView(buffer.data() + n, got));

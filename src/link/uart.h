@@ -29,6 +29,7 @@
 //                   workers' sleeps short and Enqueue the send loop's idle
 //                   pause; never held while taking another lock.
 //   Atomics, read without a lock: the running flags, the pause flag, the hex flag,
+//   the timing (fast flag, gap), the baud rate of the open port, the failed attempts,
 //   the removal flag, the upload's address, kind and result. Whether the port is
 //   open is the port's own atomic flag.
 
@@ -58,7 +59,8 @@ class CUart : public LinkQueue, public PortControl {
   static constexpr int kReplyWaitShortMs = 60;     // opcode 0xD6
   static constexpr int kRetryPauseMs = 25;
   static constexpr int kReplyPollMs = 2;           // how often a request's reply is looked for
-  static constexpr int kPauseAfterFrameMs = 50;
+  static constexpr int kPauseAfterFrameMs = LinkTiming::kDesignGapMs;  // design timing's gap
+  static constexpr int kFastReplyPollMs = 1;
   static constexpr int kPauseWhenIdleMs = 100;
   static constexpr int kMonitorPollMs = 100;
   static constexpr int kUploadPollMs = 50;
@@ -82,6 +84,17 @@ class CUart : public LinkQueue, public PortControl {
   void Enqueue(ByteView frame) override;
   std::optional<Bytes> PopReply() override;
   bool IsSendQueueEmpty() override;
+  // The pause after each transaction (any thread; the next pause uses it).
+  LinkTiming timing() const override { return {fast_.load(), gap_ms_.load()}; }
+  void SetTiming(const LinkTiming& timing) override;
+  std::uint64_t failed_attempts() const override { return failed_attempts_.load(); }
+  // The pause after a transaction of `frame`: the gap, and in fast mode the
+  // time the frame still needs on the wire unless its reply was waited for.
+  // After a missed attempt fast mode leaves at least the design gap, so that a
+  // late answer (to the first attempt or the retry) is off the line before
+  // the next frame: a device answering on top of it would garble both.
+  static int PauseAfterMs(const LinkTiming& timing, std::size_t frame_bytes, bool waited_for_reply,
+                          bool missed_attempt, int baud);
 
   // Serial monitor.
   void SetHexMonitor(bool hex) { hex_monitor_ = hex; }
@@ -128,7 +141,12 @@ class CUart : public LinkQueue, public PortControl {
   std::mutex queue_mutex_;
   bool in_flight_ = false;  // a frame taken off send_queue_ whose transaction runs
   std::vector<Bytes> transaction_replies_;  // the running transaction's (line_mutex_)
+  bool waited_for_reply_ = false;  // the running transaction read an answer (line_mutex_)
   std::atomic<bool> port_removed_{false};
+  std::atomic<bool> fast_{false};
+  std::atomic<int> gap_ms_{kPauseAfterFrameMs};
+  std::atomic<int> baud_{115200};
+  std::atomic<std::uint64_t> failed_attempts_{0};
   std::string debug_log_;
   std::mutex monitor_mutex_;
   std::deque<Bytes> reply_queue_;

@@ -125,7 +125,24 @@ ProgramSettings LoadProgramSettings(const ConfigSource& config, const std::files
   const std::string verify = profile::GetPrivateProfileString(
       kSettingsSection, kVerifyAfterWriteKey, "0", kLanguageBuffer, SettingsFilePath(folder));
   s.verify_after_write = ParseSigned32(verify).value_or(0) != 0;
+  const std::string fast = profile::GetPrivateProfileString(kSettingsSection, kFastModeKey, "0",
+                                                           kLanguageBuffer, SettingsFilePath(folder));
+  s.fast_mode = ParseSigned32(fast).value_or(0) != 0;
+  const std::string gap = profile::GetPrivateProfileString(kSettingsSection, kGapKey, "", kLanguageBuffer,
+                                                          SettingsFilePath(folder));
+  if (!gap.empty()) {
+    const auto value = ParseSigned32(gap);
+    if (value && *value >= 0 && *value <= 1000)
+      s.cycle_gap_ms = *value;
+    else
+      reader.Warn("Setting.ini GapMs=\"" + gap + "\" is not 0..1000 ms; the mode's own pause stays");
+  }
   return s;
+}
+
+profile::Status StoreFastMode(const ProgramSettings& settings, const std::filesystem::path& folder) {
+  return profile::WritePrivateProfileString(kSettingsSection, kFastModeKey, settings.fast_mode ? "1" : "0",
+                                            SettingsFilePath(folder));
 }
 
 profile::Status ToggleLanguage(ProgramSettings& settings, const std::filesystem::path& folder) {

@@ -20,6 +20,8 @@ inline constexpr std::string_view kSettingsFileName = "Setting.ini";
 inline constexpr std::string_view kSettingsSection = "Option";
 inline constexpr std::string_view kLanguageKey = "Language";
 inline constexpr std::string_view kVerifyAfterWriteKey = "VerifyAfterWrite";
+inline constexpr std::string_view kFastModeKey = "FastMode";  // 1: fast synchronisation
+inline constexpr std::string_view kGapKey = "GapMs";          // the pause between transactions
 inline constexpr std::int32_t kLanguageChinese = 0;
 inline constexpr std::int32_t kLanguageEnglish = 1;
 
@@ -41,6 +43,13 @@ struct ProgramSettings {
   BandTable<std::int32_t> config_reset_frequency = DefaultResetFrequencies();
   // The code page of device and preset names on the line (an iconv name).
   std::string config_code_page = "GBK";
+  // Fast synchronisation (Setting.ini, FastMode): the same frames, but each
+  // step follows its reply instead of the next timer tick. Off by default:
+  // real devices may need the design timing.
+  bool fast_mode = false;
+  // The pause between transactions in ms (Setting.ini GapMs, --gap-ms);
+  // negative: the mode's own (a few ms fast, 50 ms otherwise).
+  std::int32_t cycle_gap_ms = -1;
 
   static BandTable<std::int32_t> DefaultResetFrequencies();
 };
@@ -75,6 +84,8 @@ profile::Status ToggleLanguage(ProgramSettings& settings, const std::filesystem:
 // Sets the verify-after-write choice and stores it in `folder`/Setting.ini; the
 // choice holds for this run even when the file cannot be written.
 profile::Status SetVerifyAfterWrite(ProgramSettings& settings, bool on, const std::filesystem::path& folder);
+// Remembers the fast-mode choice in `folder`/Setting.ini.
+profile::Status StoreFastMode(const ProgramSettings& settings, const std::filesystem::path& folder);
 
 std::filesystem::path SettingsFilePath(const std::filesystem::path& folder);
 

@@ -6,6 +6,7 @@
 // (TimerCodeTable) when one fires.
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -24,6 +25,13 @@ class TimerHost {
   virtual ~TimerHost() = default;
   virtual void SetTimer(std::uint32_t id, int ms) = 0;
   virtual void KillTimer(std::uint32_t id) = 0;
+  // The clock the timers run on, in ms: budgets that fast mode measures in
+  // time rather than ticks use it. Window timers run on the steady clock.
+  virtual std::int64_t NowMs() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
 };
 
 enum class SequenceKind {
@@ -69,6 +77,10 @@ class FlowOwner {
   // TransferSequence::cancelled() tells a cancel from a failure.
   // The window refreshes its pages here and shows the failure message.
   virtual void OnSequenceEnded(SequenceKind kind, bool failed) { (void)kind, (void)failed; }
+  // In fast mode `record`'s device missed a reply: the rest of the sequence
+  // runs at design timing. Called once per sequence; the owner says so
+  // (FastModeFallbackText).
+  virtual void OnFastModeFallback(SequenceKind kind, const DeviceRecord& record) { (void)kind, (void)record; }
 
   // A status reply was applied to `record` (found by the reply's address).
   // The window sets the device's online box and, for the current device,

@@ -5,36 +5,68 @@
 #include <cstdio>
 
 #include "protocol/catalogue_read.h"
+#include "protocol/fast_mode.h"
 #include "protocol/timer_request_id.h"
 
 namespace velmora::protocol {
 
 std::uint32_t MeterPoll::PollTimerId() { return timer_code::kMeterPoll; }
 
+int MeterPoll::TickMs(const ProgramSettings& settings) {
+  return settings.fast_mode ? kFastMeterTickMs : kTickMs;
+}
+
 void MeterPoll::Tick() {
+  // The mode may have changed since the poll was armed.
+  if (const int period = TickMs(context_.settings); period != armed_ms_) {
+    armed_ms_ = period;
+    context_.timers.SetTimer(PollTimerId(), period);
+  }
   if (!context_.owner.IsPortOpen()) return;
+  if (context_.settings.fast_mode) {
+    FastTick();
+    return;
+  }
   DeviceList& devices = context_.devices;
   if (devices.empty() || position_ >= devices.size()) {
     position_ = 0;
     return;
   }
   context_.link.Enqueue(ReadStatus(static_cast<std::uint8_t>(devices[position_].address & 0xFF)));
-  TakeReply();
+  if (const auto reply = context_.link.PopReply()) ApplyReply(*reply);
   if (++position_ >= devices.size()) position_ = 0;
 }
 
-void MeterPoll::TakeReply() {
-  const auto reply = context_.link.PopReply();
-  if (!reply || reply->size() <= kOffAddress) return;
-  DeviceRecord* record = FindDevice(context_.devices, (*reply)[kOffAddress]);
-  if (!record) return;  // an address not in the list: dropped
+void MeterPoll::FastTick() {
+  while (const auto reply = context_.link.PopReply())
+    if (awaiting_ && ApplyReply(*reply) == awaited_address_) awaiting_ = false;
+  const std::int64_t now = context_.timers.NowMs();
+  if (awaiting_ && now - asked_ms_ < kTickMs) return;
+  DeviceList& devices = context_.devices;
+  if (devices.empty() || position_ >= devices.size()) {
+    position_ = 0;
+    awaiting_ = false;
+    return;
+  }
+  awaited_address_ = devices[position_].address;
+  context_.link.Enqueue(ReadStatus(static_cast<std::uint8_t>(awaited_address_ & 0xFF)));
+  awaiting_ = true;
+  asked_ms_ = now;
+  if (++position_ >= devices.size()) position_ = 0;
+}
+
+std::uint32_t MeterPoll::ApplyReply(const Bytes& reply) {
+  if (reply.size() <= kOffAddress) return 0;
+  DeviceRecord* record = FindDevice(context_.devices, reply[kOffAddress]);
+  if (!record) return 0;  // an address not in the list: dropped
   const std::int32_t preset = record->current_preset;
-  const StatusReading reading = ApplyStatus(*record, *reply);
-  if (reading.check != ReplyCheck::kApplied) return;  // another kind of reply: dropped
+  const StatusReading reading = ApplyStatus(*record, reply);
+  if (reading.check != ReplyCheck::kApplied) return 0;  // another kind of reply: dropped
   // The made-up no-answer reply carries 0xFF where the preset would be: an
   // offline device keeps the preset it was last known to run.
   if (!reading.online) record->current_preset = preset;
   context_.owner.OnMeterReading(*record, reading.online);
+  return record->address;
 }
 
 double MeterLevelDb(std::uint32_t energy, std::uint32_t energy_full, std::int32_t floor_db) {

@@ -4,6 +4,11 @@
 // (usually the answer to the previous tick's request). A silent device gets
 // the link engine's made-up no-answer reply and so shows as offline at the
 // poll after its request.
+//
+// In fast mode the timer ticks every kFastMeterTickMs: the poll takes every
+// reply that has come and asks the next device as soon as the one it asked
+// has answered, or after one design tick (200 ms) without an answer; a late
+// reply is still applied by its address.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +24,13 @@ class MeterPoll {
 
   explicit MeterPoll(FlowContext& context) : context_(context) {}
 
-  void Start() { context_.timers.SetTimer(PollTimerId(), kTickMs); }
+  // The poll's period for these settings.
+  static int TickMs(const ProgramSettings& settings);
+
+  void Start() {
+    armed_ms_ = TickMs(context_.settings);
+    context_.timers.SetTimer(PollTimerId(), armed_ms_);
+  }
   void Stop() { context_.timers.KillTimer(PollTimerId()); }
 
   // Timer 142.
@@ -30,10 +41,16 @@ class MeterPoll {
 
  private:
   static std::uint32_t PollTimerId();
-  void TakeReply();
+  // Applies one reply; the address it was for, 0 for a reply dropped.
+  std::uint32_t ApplyReply(const Bytes& reply);
+  void FastTick();
 
   FlowContext& context_;
   std::size_t position_ = 0;
+  int armed_ms_ = kTickMs;
+  bool awaiting_ = false;  // fast mode: a request whose answer has not come
+  std::uint32_t awaited_address_ = 0;
+  std::int64_t asked_ms_ = 0;
 };
 
 // The meter level of a raw energy in dB: 10 log10(energy / full), never below

@@ -43,7 +43,7 @@ bool StartPresetStore(Flows& flows, const DeviceRecord& device, int slot) {
 
 void FinishPresetStore(Flows& flows) {
   if (!flows.context().devices.empty())
-    flows.context().timers.SetTimer(timer_code::kMeterPoll, MeterPoll::kTickMs);
+    flows.context().timers.SetTimer(timer_code::kMeterPoll, MeterPoll::TickMs(flows.context().settings));
 }
 
 RenameResult RenamePreset(Flows& flows, DeviceRecord& device, int slot, std::string_view name) {

@@ -3,6 +3,18 @@
 namespace velmora::protocol {
 
 JobStatus ReadAllJob::Tick(DeviceRecord& record, LinkQueue& link) {
+  for (;;) {
+    const int step = step_index_;
+    const int state = step_state_;
+    const std::size_t item = item_;
+    const JobStatus status = TickOnce(record, link);
+    if (status != JobStatus::kRunning || !pace().fast) return status;
+    // Fast: go on until the job waits for a reply that has not come.
+    if (state == 2 && step_state_ == 2 && step == step_index_ && item == item_) return status;
+  }
+}
+
+JobStatus ReadAllJob::TickOnce(DeviceRecord& record, LinkQueue& link) {
   if (step_index_ == 0) {
     before_ = record;
     step_index_ = only_step_ > 0 ? only_step_ : 1;
@@ -44,23 +56,42 @@ ReadAllJob::StepResult ReadAllJob::RunStep(DeviceRecord& record, LinkQueue& link
       link.Enqueue(items_[item_].request);
       step_state_ = 2;
       misses_ = 0;
+      sent_ms_ = pace().now_ms;
+      sent_fast_ = pace().fast;
       return StepResult::kRunning;
-    default: {
-      const auto reply = link.PopReply();
-      // A reply must answer this item's request, index bytes included: a late
-      // answer to the previous channel or band block would fill the wrong place.
-      if (reply && ReplyMatches(items_[item_].request, *reply) &&
-          Answered(items_[item_].apply(record, *reply))) {
+    default:
+      if (TakeItemReply(record, link)) {
         misses_ = 0;
         ++answered_;
         if (++item_ >= items_.size()) return StepResult::kEnded;
         step_state_ = 1;
         return StepResult::kRunning;
       }
-      if (++misses_ >= kMissLimit) return StepResult::kFailed;
-      return StepResult::kRunning;
-    }
+      return OutOfBudget() ? StepResult::kFailed : StepResult::kRunning;
   }
+}
+
+bool ReadAllJob::TakeItemReply(DeviceRecord& record, LinkQueue& link) {
+  // Design timing takes one reply per tick; fast mode every reply that has come.
+  do {
+    const auto reply = link.PopReply();
+    if (!reply) return false;
+    // A reply must answer this item's request, index bytes included: a late
+    // answer to the previous channel or band block would fill the wrong place.
+    if (ReplyMatches(items_[item_].request, *reply) && Answered(items_[item_].apply(record, *reply)))
+      return true;
+  } while (pace().fast);
+  return false;
+}
+
+bool ReadAllJob::OutOfBudget() {
+  const std::int64_t waited = pace().now_ms - sent_ms_;
+  if (pace().fast) return waited >= static_cast<std::int64_t>(kMissLimit) * tick_ms();
+  if (sent_fast_) {  // fell back to design timing while waiting: the ticks it has had
+    sent_fast_ = false;
+    misses_ = static_cast<int>(waited / tick_ms());
+  }
+  return ++misses_ >= kMissLimit;
 }
 
 }  // namespace velmora::protocol

@@ -3,6 +3,11 @@
 // Each item costs at least two ticks (send, then take the reply); a step that
 // sees no matching reply for kMissLimit ticks ends the read with failure, and
 // what was read so far stays in the record.
+//
+// In fast mode a tick does everything up to the next wait for a reply: it
+// takes every reply that has come, and as soon as the item's reply is among
+// them it sends the next request. The miss limit keeps its time budget
+// (kMissLimit design ticks), measured on the owner's clock.
 
 #include <optional>
 
@@ -21,6 +26,7 @@ class ReadAllJob : public SequenceJob {
       : settings_(settings), only_step_(only_step) {}
 
   SequenceKind kind() const override { return SequenceKind::kReadAll; }
+  bool follows_replies() const override { return true; }
   JobStatus Tick(DeviceRecord& record, LinkQueue& link) override;
   // Puts the record back as it was when the read began.
   void Cancelled(DeviceRecord& record) override;
@@ -34,7 +40,11 @@ class ReadAllJob : public SequenceJob {
 
  private:
   enum class StepResult { kRunning, kEnded, kFailed };
+  JobStatus TickOnce(DeviceRecord& record, LinkQueue& link);
   StepResult RunStep(DeviceRecord& record, LinkQueue& link);
+  // State 2: whether the item's reply has come (the replies before it are dropped).
+  bool TakeItemReply(DeviceRecord& record, LinkQueue& link);
+  bool OutOfBudget();
 
   int LastStep() const { return only_step_ > 0 ? only_step_ : kReadSteps; }
 
@@ -48,6 +58,8 @@ class ReadAllJob : public SequenceJob {
   std::vector<ReadItem> items_;
   std::size_t item_ = 0;
   int misses_ = 0;
+  std::int64_t sent_ms_ = 0;  // when the item's request was queued
+  bool sent_fast_ = false;    // and that was in fast mode
 };
 
 }  // namespace velmora::protocol

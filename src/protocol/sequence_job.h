@@ -2,6 +2,7 @@
 // One kind of transfer sequence: what each tick does once the pre-delay is
 // over. Read-all and write-all live here; the effects dump adds its own job.
 
+#include <cstdint>
 #include <memory>
 
 #include "link/link_queue.h"
@@ -18,12 +19,23 @@ enum class SequenceFailure {
   kDeviceStoppedAnswering,  // a write-all lost its device: its settings are unknown
 };
 
+// How the sequence paces its job, set before each tick.
+struct SequencePace {
+  bool fast = false;        // follow the replies; budgets measured on the clock
+  std::int64_t now_ms = 0;  // the owner's clock at this tick
+};
+
 class SequenceJob {
  public:
   virtual ~SequenceJob() = default;
   virtual SequenceKind kind() const = 0;
-  // The tick period of this kind.
+  // The tick period of this kind at design timing.
   virtual int tick_ms() const { return 100; }
+  // Whether this kind can follow its replies in fast mode (the sequence then
+  // ticks every few ms and the job keeps its budgets in time); the others
+  // keep design timing.
+  virtual bool follows_replies() const { return false; }
+  void set_pace(const SequencePace& pace) { pace_ = pace; }
   // One tick on the sequence's device.
   virtual JobStatus Tick(DeviceRecord& record, LinkQueue& link) = 0;
   // The sequence was cancelled before this job ended: undo what can be
@@ -33,6 +45,12 @@ class SequenceJob {
   virtual int done_units() const = 0;
   virtual int total_units() const = 0;
   virtual SequenceFailure failure() const { return SequenceFailure::kNone; }
+
+ protected:
+  const SequencePace& pace() const { return pace_; }
+
+ private:
+  SequencePace pace_;
 };
 
 }  // namespace velmora::protocol

@@ -26,6 +26,7 @@ class TickScheduler : public TimerHost {
   bool empty() const { return timers_.empty(); }
 
   std::int64_t now_ms() const { return now_ms_; }
+  std::int64_t NowMs() const override { return now_ms_; }
   // Fires every timer due up to now + ms; the clock ends at now + ms.
   void Advance(std::int64_t ms);
   // Fires the next due timer (moving the clock to it); false when none is armed.

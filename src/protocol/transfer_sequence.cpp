@@ -1,5 +1,6 @@
 #include "protocol/transfer_sequence.h"
 
+#include "protocol/fast_mode.h"
 #include "protocol/meter_poll.h"
 #include "protocol/read_all_job.h"
 #include "protocol/timer_request_id.h"
@@ -17,6 +18,7 @@ void TransferSequence::Start(int pre_delay_ms, SequenceKind kind, const DeviceRe
 void TransferSequence::Start(int pre_delay_ms, const DeviceRecord& device,
                              std::unique_ptr<SequenceJob> job) {
   context_.timers.KillTimer(timer_code::kMeterPoll);
+  RestoreLinkTiming();  // a restart while a fallen-back sequence ran
   address_ = device.address;
   pre_delay_ms_ = pre_delay_ms;
   job_ = std::move(job);
@@ -25,11 +27,42 @@ void TransferSequence::Start(int pre_delay_ms, const DeviceRecord& device,
   failed_ = false;
   cancel_requested_ = false;
   cancelled_ = false;
+  fast_ = false;
+  fell_back_ = false;
+  baseline_taken_ = false;
   if (!job_) {  // a kind without a job: nothing to run
     End(true);
     return;
   }
+  fast_ = context_.settings.fast_mode && job_->follows_replies();
+  pre_delay_until_ms_ = context_.timers.NowMs() + pre_delay_ms;
+  context_.timers.SetTimer(timer_code::kSequenceTick, fast_ ? kFastSequenceTickMs : job_->tick_ms());
+}
+
+bool TransferSequence::PreDelayRunning() {
+  if (fast_) {
+    const std::int64_t left = pre_delay_until_ms_ - context_.timers.NowMs();
+    pre_delay_ms_ = left > 0 ? static_cast<int>(left) : 0;
+    return left > 0;
+  }
+  if (pre_delay_ms_ < 1) return false;
+  pre_delay_ms_ -= 100;
+  return true;
+}
+
+void TransferSequence::FallBack(const DeviceRecord& device) {
+  fast_ = false;
+  fell_back_ = true;
+  if (!timing_to_restore_) timing_to_restore_ = context_.link.timing();
+  context_.link.SetTiming(LinkTiming::Design());
   context_.timers.SetTimer(timer_code::kSequenceTick, job_->tick_ms());
+  context_.owner.OnFastModeFallback(job_->kind(), device);
+}
+
+void TransferSequence::RestoreLinkTiming() {
+  if (!timing_to_restore_) return;
+  context_.link.SetTiming(*timing_to_restore_);
+  timing_to_restore_.reset();
 }
 
 DeviceRecord* TransferSequence::Device() {
@@ -48,15 +81,20 @@ void TransferSequence::Tick() {
     End(true);
     return;
   }
-  if (pre_delay_ms_ >= 1) {
-    pre_delay_ms_ -= 100;
-    return;
-  }
+  if (PreDelayRunning()) return;
   DeviceRecord* device = Device();
   if (!device) {
     End(true);
     return;
   }
+  if (!baseline_taken_) {  // from the first step on: what came before is not this device's
+    baseline_taken_ = true;
+    failed_attempts_baseline_ = context_.link.failed_attempts();
+  }
+  // Before the job's tick, so that it already runs at design timing: a fast
+  // tick would send the next request at once after a reply that needed a retry.
+  if (fast_ && context_.link.failed_attempts() != failed_attempts_baseline_) FallBack(*device);
+  job_->set_pace({fast_, context_.timers.NowMs()});
   const JobStatus status = job_->Tick(*device, context_.link);
   if (job_->done_units() != reported_units_) {
     reported_units_ = job_->done_units();
@@ -72,7 +110,9 @@ void TransferSequence::End(bool failed) {
   cancel_requested_ = false;
   failed_ = failed;
   context_.timers.KillTimer(timer_code::kSequenceTick);
-  if (!context_.devices.empty()) context_.timers.SetTimer(timer_code::kMeterPoll, MeterPoll::kTickMs);
+  RestoreLinkTiming();
+  if (!context_.devices.empty())
+    context_.timers.SetTimer(timer_code::kMeterPoll, MeterPoll::TickMs(context_.settings));
   context_.owner.OnSequenceEnded(job_ ? job_->kind() : SequenceKind::kEffectsDump, failed);
 }
 

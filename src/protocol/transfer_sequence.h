@@ -7,9 +7,16 @@
 // The device is remembered by address and looked up at every tick (address 0
 // is the placeholder), so a device deleted or rescanned away meanwhile ends
 // the sequence with failure instead of being written through a stale record.
+//
+// In fast mode (the settings' fast_mode, for jobs that follow their replies)
+// the timer ticks every few ms and the job moves on as soon as its reply is
+// there. When the link engine reports a failed attempt meanwhile, the device
+// is missing replies: the rest of the sequence runs at design timing (timer,
+// job and the engine's gap, put back at the end) and the owner is told once.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "protocol/flow_owner.h"
 #include "protocol/sequence_job.h"
@@ -48,11 +55,19 @@ class TransferSequence {
   SequenceFailure failure() const { return job_ ? job_->failure() : SequenceFailure::kNone; }
   const SequenceJob* job() const { return job_.get(); }
   int pre_delay_ms() const { return pre_delay_ms_; }
+  // Whether the running (or last) sequence follows its replies; false again
+  // once its device missed one and it fell back to design timing.
+  bool fast() const { return fast_; }
+  bool fell_back() const { return fell_back_; }
   std::uint32_t device_address() const { return address_; }
 
  private:
   DeviceRecord* Device();
   void End(bool failed);
+  bool PreDelayRunning();
+  // The device missed a reply in fast mode: design timing from here on.
+  void FallBack(const DeviceRecord& device);
+  void RestoreLinkTiming();
 
   FlowContext& context_;
   bool done_ = true;
@@ -63,6 +78,12 @@ class TransferSequence {
   std::uint32_t address_ = 0;
   std::unique_ptr<SequenceJob> job_;
   int reported_units_ = 0;
+  bool fast_ = false;
+  bool fell_back_ = false;
+  std::int64_t pre_delay_until_ms_ = 0;  // fast mode: the pre-delay on the clock
+  bool baseline_taken_ = false;
+  std::uint64_t failed_attempts_baseline_ = 0;
+  std::optional<LinkTiming> timing_to_restore_;
 };
 
 }  // namespace velmora::protocol

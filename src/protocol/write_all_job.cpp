@@ -86,16 +86,33 @@ JobStatus WriteAllJob::Fail() {
   return JobStatus::kFailed;
 }
 
+void WriteAllJob::StartWait() {
+  wait_ticks_ = 0;
+  wait_started_ms_ = pace().now_ms;
+  wait_started_fast_ = pace().fast;
+}
+
+bool WriteAllJob::WaitedTooLong() {
+  const std::int64_t waited = pace().now_ms - wait_started_ms_;
+  if (pace().fast) return waited >= static_cast<std::int64_t>(kStatusWaitTicks) * tick_ms();
+  if (wait_started_fast_) {  // fell back to design timing while waiting: the ticks it has had
+    wait_started_fast_ = false;
+    wait_ticks_ = static_cast<int>(waited / tick_ms());
+  }
+  return ++wait_ticks_ >= kStatusWaitTicks;
+}
+
 JobStatus WriteAllJob::Tick(DeviceRecord& record, LinkQueue& link) {
   total_ = WriteAllBatchCount(record);
   const auto address = static_cast<std::uint8_t>(record.address & 0xFF);
-  ++ticks_since_batch_;
+  // Fast mode paces nothing by ticks; after a fall-back the count starts afresh.
+  ticks_since_batch_ = pace().fast ? 0 : ticks_since_batch_ + 1;
 
   // Waits for the status asked after a probe or a chunk; kNone while it may still come.
   bool timed_out = false;
   auto await = [&]() {
     Answer answer = TakeStatus(record, link);
-    if (answer == Answer::kNone && ++wait_ticks_ >= kStatusWaitTicks) {
+    if (answer == Answer::kNone && WaitedTooLong()) {
       timed_out = true;
       answer = Answer::kSilent;
     }
@@ -105,7 +122,7 @@ JobStatus WriteAllJob::Tick(DeviceRecord& record, LinkQueue& link) {
   switch (state_) {
     case State::kProbe:
       link.Enqueue(ReadStatus(address));
-      wait_ticks_ = 0;
+      StartWait();
       state_ = State::kAwaitProbe;
       return JobStatus::kRunning;
     case State::kAwaitProbe: {
@@ -148,7 +165,7 @@ JobStatus WriteAllJob::Tick(DeviceRecord& record, LinkQueue& link) {
     if (batch_ >= total_) {
       state_ = State::kDrain;
     } else {
-      if (batch_ > 0 && ticks_since_batch_ < kBatchGapMs / 100 + 1) return JobStatus::kRunning;
+      if (!pace().fast && batch_ > 0 && ticks_since_batch_ < kBatchGapMs / 100 + 1) return JobStatus::kRunning;
       SplitBatch(record);
       ticks_since_batch_ = 0;
     }
@@ -156,7 +173,7 @@ JobStatus WriteAllJob::Tick(DeviceRecord& record, LinkQueue& link) {
   if (state_ == State::kNextChunk) {
     for (const Bytes& frame : chunks_.front()) link.Enqueue(frame);
     link.Enqueue(ReadStatus(address));
-    wait_ticks_ = 0;
+    StartWait();
     state_ = State::kAwaitChunk;
     return JobStatus::kRunning;
   }

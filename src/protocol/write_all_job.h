@@ -12,6 +12,10 @@
 // finds the device again; a second miss, or a device silent for the whole
 // probe budget, ends the write-all with kDeviceStoppedAnswering. Batches start
 // at least kBatchGapMs apart, as before; in practice the line is slower.
+//
+// In fast mode batches follow one another as soon as the previous chunk is
+// confirmed, so the link engine's gap alone paces the frames; the status
+// wait keeps its time budget (kStatusWaitTicks design ticks) on the clock.
 
 #include <deque>
 #include <string_view>
@@ -51,6 +55,7 @@ class WriteAllJob : public SequenceJob {
   explicit WriteAllJob(const ProgramSettings& settings) : settings_(settings) {}
 
   SequenceKind kind() const override { return SequenceKind::kWriteAll; }
+  bool follows_replies() const override { return true; }
   JobStatus Tick(DeviceRecord& record, LinkQueue& link) override;
   int done_units() const override { return batch_; }
   int total_units() const override { return total_; }
@@ -66,6 +71,8 @@ class WriteAllJob : public SequenceJob {
   Answer TakeStatus(const DeviceRecord& record, LinkQueue& link);
   void SplitBatch(const DeviceRecord& record);
   JobStatus Fail();
+  void StartWait();
+  bool WaitedTooLong();
 
   const ProgramSettings& settings_;
   State state_ = State::kProbe;
@@ -76,6 +83,8 @@ class WriteAllJob : public SequenceJob {
   bool chunk_rewritten_ = false;           // the front chunk is on its second write
   bool resend_after_probe_ = false;
   int wait_ticks_ = 0;
+  std::int64_t wait_started_ms_ = 0;  // when the awaited status was asked for
+  bool wait_started_fast_ = false;
   int probes_left_ = kProbeBudget;
   int rewritten_chunks_ = 0;
   SequenceFailure failure_ = SequenceFailure::kNone;

@@ -9,6 +9,7 @@
 #include "platform/ui/list_controls.h"
 #include "platform/ui/text_controls.h"
 #include "platform/ui/window.h"
+#include "protocol/fast_mode.h"
 #include "protocol/flows.h"
 #include "protocol/timer_request_id.h"
 #include "ui/channel_selection.h"
@@ -254,6 +255,7 @@ bool DeviceTree::ReadBehindWaitDialog(std::uint32_t address) {
     if (ctx_.CurrentDevice() == read) channels_.RefreshAllPages();
   }
   set_tips("");
+  ShowFallbackNotice();
   if (failure_pending) {
     ctx_.MessageBox(FailureText(), ctx_.Text("Warning", "警告"), MB_OK | MB_ICONWARNING);
   }
@@ -265,15 +267,29 @@ void DeviceTree::OnSequenceEnded(protocol::SequenceKind, bool failed) {
     channels_.RefreshAllPages();
     channels_.UpdateChannelVisibility();
   }
+  // Behind a wait dialog the messages come once the dialog has closed, so that
+  // they are not hidden by it.
+  if (!sync_dialog_open_) ShowFallbackNotice();
   // A cancel was asked for (or the window is closing): nothing to warn about.
   if (!failed || flows_.sequence().cancelled()) return;
-  // Behind a wait dialog the message comes once the dialog has closed, so that it
-  // is not hidden by it.
   if (sync_dialog_open_) {
     sync_failure_pending_ = true;
     return;
   }
   ctx_.MessageBox(FailureText(), ctx_.Text("Warning", "警告"), MB_OK | MB_ICONWARNING);
+}
+
+// Said when the sequence has ended: a message box here would run its own loop
+// inside the sequence's tick while the sequence's timer keeps firing.
+void DeviceTree::OnFastModeFallback(protocol::SequenceKind kind, const DeviceRecord& device) {
+  fallback_notice_pending_ = protocol::FastModeFallbackText(ctx_.Settings().language, kind, DisplayName(device));
+}
+
+void DeviceTree::ShowFallbackNotice() {
+  if (fallback_notice_pending_.empty()) return;
+  const std::string notice = std::move(fallback_notice_pending_);
+  fallback_notice_pending_.clear();
+  ctx_.MessageBox(notice, ctx_.Text("Tips", "提示"), MB_OK | MB_ICONINFORMATION);
 }
 
 // A write-all that lost its device must not read like a failed read: what the

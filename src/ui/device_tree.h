@@ -52,6 +52,9 @@ class DeviceTree {
   // The transfer sequence has ended: the pages show what was read; a failure is
   // told once the wait dialog has closed.
   void OnSequenceEnded(protocol::SequenceKind kind, bool failed);
+  // The device missed replies in fast mode; said once the sequence has ended
+  // (after the wait dialog).
+  void OnFastModeFallback(protocol::SequenceKind kind, const DeviceRecord& device);
 
   // Reads the device behind the "Synchronize" wait dialog, with its progress and
   // Cancel; false when the dialog could not be shown (the device stays
@@ -74,6 +77,7 @@ class DeviceTree {
   void RemoveDevice(int position);
   void SaveShownDevice();
   std::string DisplayName(const DeviceRecord& device) const;
+  void ShowFallbackNotice();
 
   PageContext& ctx_;
   NotifyTable& table_;
@@ -89,6 +93,7 @@ class DeviceTree {
   bool count_shown_ = false;        // the badge shows the count
   bool sync_dialog_open_ = false;   // a failure message waits for the dialog to close
   bool sync_failure_pending_ = false;
+  std::string fallback_notice_pending_;
 };
 
 }  // namespace velmora

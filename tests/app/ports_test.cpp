@@ -64,6 +64,35 @@ class MainWindowPorts : public ::testing::Test {
   PtyPair first_, second_;
 };
 
+// The settings dialog's fast-mode box: remembered in Setting.ini, the link's
+// pacing follows it from start-up on, and a fall-back is said once, as a tip
+// when the sequence has ended.
+TEST_F(MainWindowPorts, FastModeIsRememberedPacesTheLinkAndAFallBackIsSaid) {
+  MainWindow::Options options = OptionsFor({first_.slave_path()});
+  { std::ofstream(dir_ / "Setting.ini") << "[Option]\nLanguage=1\nFastMode=1\n"; }
+  MainWindow window(options, nullptr);
+  ASSERT_TRUE(Open(window, 1280, 800)) << window.GetLayoutError();
+  EXPECT_TRUE(window.settings().fast_mode);
+  EXPECT_EQ(window.link_engine().timing(), LinkTiming::Fast());
+
+  window.SetFastMode(false);
+  EXPECT_EQ(window.link_engine().timing(), LinkTiming::Design());
+  std::ifstream in(dir_ / "Setting.ini");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("FastMode=0"), std::string::npos) << text;
+
+  DeviceRecord record = MakePlaceholderRecord();
+  record.name = "Stage left";
+  window.OnFastModeFallback(protocol::SequenceKind::kReadAll, record);
+  EXPECT_TRUE(Questions().empty());  // not inside the sequence's tick
+  window.OnSequenceEnded(protocol::SequenceKind::kReadAll, false);
+  window.OnSequenceEnded(protocol::SequenceKind::kReadAll, false);
+  ASSERT_EQ(Questions().size(), 1u);
+  EXPECT_EQ(Questions()[0],
+            "Tips: Stage left missed replies in fast mode: the rest of this read runs at design timing. "
+            "If this happens again, turn fast mode off in Set.");
+}
+
 TEST_F(MainWindowPorts, StartUpOpensTheFirstPortGivenAndShowsItInTheTitle) {
   const std::string missing = (dir_ / "no-such-port").string();
   MainWindow window(OptionsFor({missing, first_.slave_path(), second_.slave_path()}), nullptr);

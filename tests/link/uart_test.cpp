@@ -106,6 +106,7 @@ class LinkEngine : public ::testing::TestWithParam<Transport> {
     uart_ = std::make_unique<CUart>(std::make_unique<TimedPort>(peer_->MakePort(), write_times_));
     const OpenResult opened = uart_->Open(peer_->port_name(), 115200);
     ASSERT_TRUE(opened) << DescribeError(opened);
+    uart_->SetTiming(timing_);
   }
   void SetUp() override { Start(); }
   void TearDown() override {
@@ -158,6 +159,7 @@ class LinkEngine : public ::testing::TestWithParam<Transport> {
     return false;
   }
 
+  LinkTiming timing_;  // for the next Start
   std::unique_ptr<ScriptedPeer> peer_;
   std::shared_ptr<WriteTimes> write_times_;
   std::unique_ptr<CUart> uart_;
@@ -208,8 +210,13 @@ TEST_P(LinkEngine, CarriesEachRequestAsOneTransactionWithOneRetry) {
        {CommandFrame(FrameClass::kReply, 1, 0x70).Finish()}, 1, {}},
   };
 
+  // Fast mode changes only when the next transaction may begin: the same
+  // frames, retries and made-up replies, and a retry no sooner than the
+  // design's reply window and retry pause allow.
+  for (const LinkTiming timing : {LinkTiming::Design(), LinkTiming::Fast()})
   for (const Exchange& c : cases) {
-    SCOPED_TRACE(c.behaviour);
+    SCOPED_TRACE(std::string(c.behaviour) + (timing.fast ? ", fast" : ", design"));
+    timing_ = timing;
     // A run in which the peer's thread answered after the engine's read proves
     // nothing about the engine (a loaded machine); such a run is repeated.
     bool late = true;
@@ -228,9 +235,42 @@ TEST_P(LinkEngine, CarriesEachRequestAsOneTransactionWithOneRetry) {
       if (late) continue;
       EXPECT_EQ(FramesBeforeSentinel(), std::vector<Bytes>(c.attempts, c.request));
       EXPECT_EQ(PopAllReplies(), c.replies);
+      if (c.attempts == 2) {
+        std::lock_guard lock(write_times_->mutex);
+        ASSERT_GE(write_times_->at.size(), 2u);
+        EXPECT_GE(write_times_->at[1] - write_times_->at[0],
+                  std::chrono::milliseconds(CUart::kReplyWaitMs + CUart::kRetryPauseMs));
+      }
     }
     EXPECT_FALSE(late) << "the peer never answered in time";
   }
+}
+
+// The pause after a transaction: design timing's fixed gap; in fast mode the
+// gap counts from the moment an unanswered frame has left the wire, and a
+// missed attempt gets the design gap at least.
+TEST(LinkTiming, ThePauseAfterATransaction) {
+  struct Case {
+    LinkTiming timing;
+    std::size_t bytes;
+    bool waited_for_reply;
+    bool missed_attempt;
+    int baud;
+    int pause_ms;
+  };
+  const Case cases[] = {
+      {LinkTiming::Design(), 40, false, false, 115200, 50},  // design: the gap alone
+      {LinkTiming::Design(20), 40, true, true, 115200, 20},
+      {LinkTiming::Fast(), 40, true, false, 115200, LinkTiming::kFastGapMs},  // answered: it has left
+      {LinkTiming::Fast(), 40, false, false, 115200, LinkTiming::kFastGapMs + 4},  // 3.47 ms on the wire
+      {LinkTiming::Fast(0), 12, false, false, 9600, 13},  // 12.5 ms at 9600 baud
+      {LinkTiming::Fast(-5), 0, false, false, 115200, 0},
+      {LinkTiming::Fast(), 8, true, true, 115200, LinkTiming::kDesignGapMs},  // a late answer may follow
+      {LinkTiming::Fast(80), 8, true, true, 115200, 80},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CUart::PauseAfterMs(c.timing, c.bytes, c.waited_for_reply, c.missed_attempt, c.baud), c.pause_ms)
+        << c.bytes << " bytes at " << c.baud;
 }
 
 // Bytes that come between transactions (a reply after its window closed) are

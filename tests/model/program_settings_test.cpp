@@ -173,5 +173,29 @@ TEST_F(ProgramSettingsTest, LanguageIsReadThroughAnEightByteBuffer) {
   EXPECT_EQ(LoadProgramSettings(FakeLayout{}, folder_).language, 1234567);
 }
 
+// Fast mode is off unless remembered; the gap is the mode's own unless
+// Setting.ini names one in range.
+TEST_F(ProgramSettingsTest, FastModeAndGapAreRememberedBesideTheLanguage) {
+  ProgramSettings s = LoadProgramSettings(FakeLayout{}, folder_);
+  EXPECT_FALSE(s.fast_mode);
+  EXPECT_EQ(s.cycle_gap_ms, -1);
+  s.fast_mode = true;
+  ASSERT_TRUE(StoreFastMode(s, folder_).ok);
+  EXPECT_EQ(SettingsText(), "[Option]\r\nFastMode=1\r\n");
+  EXPECT_TRUE(LoadProgramSettings(FakeLayout{}, folder_).fast_mode);
+
+  const struct {
+    const char* gap;
+    std::int32_t ms;
+    std::size_t warnings;
+  } gaps[] = {{"10", 10, 0}, {"0", 0, 0}, {"1001", -1, 1}, {"-3", -1, 1}, {"soon", -1, 1}};
+  for (const auto& g : gaps) {
+    std::ofstream(SettingsFilePath(folder_), std::ios::binary) << "[Option]\nGapMs=" << g.gap << "\n";
+    std::vector<std::string> warnings;
+    EXPECT_EQ(LoadProgramSettings(FakeLayout{}, folder_, &warnings).cycle_gap_ms, g.ms) << g.gap;
+    EXPECT_EQ(warnings.size(), g.warnings) << g.gap;
+  }
+}
+
 }  // namespace
 }  // namespace velmora

@@ -213,6 +213,25 @@ TEST(FlowsLive, WriteAllThenReadBackIsTheIdentity) {
   EXPECT_EQ(DifferingLines(device, written), "");
 }
 
+// Fast mode on the real line: the same parameter file as a design read.
+TEST(FlowsLive, AFastReadGivesTheSameParameterFileAsADesignRead) {
+  EmulatedLine emulator({LineDevice("Tiny", 1, 1, 1)});
+  emulator.line().device(1)->store().current() = RandomStore(31);
+  emulator.Run();
+  LiveConsole console(emulator.tty());
+  console.ScanFor(1);
+  ASSERT_EQ(console.devices.size(), 1u);
+  const DeviceRecord fresh = console.devices[0];
+
+  ASSERT_TRUE(console.RunSequence(SequenceKind::kReadAll, console.devices[0]));
+  const std::string design = ParameterText(console.devices[0]);
+  console.devices[0] = fresh;
+  console.settings.fast_mode = true;
+  console.uart.SetTiming(LinkTiming::Fast());
+  ASSERT_TRUE(console.RunSequence(SequenceKind::kReadAll, console.devices[0]));
+  EXPECT_EQ(ParameterText(console.devices[0]), design);
+}
+
 TEST(FlowsLive, AnUnpluggedDeviceGoesOfflineAtItsNextPoll) {
   EmulatedLine emulator({LineDevice("Stays", 1, 1, 1), LineDevice("Leaves", 2, 1, 1)});
   emulator.Run();
