@@ -25,6 +25,7 @@
 #include "protocol/flow_owner.h"
 #include "ui/channel_pages.h"
 #include "ui/channel_selection.h"
+#include "ui/copy_command.h"
 #include "ui/delay_pages.h"
 #include "ui/device_state.h"
 #include "ui/device_tree.h"
@@ -34,6 +35,7 @@
 #include "ui/notify_table.h"
 #include "ui/page_context.h"
 #include "ui/page_refresh_table.h"
+#include "ui/presets_command.h"
 #include "ui/scan_command.h"
 #include "ui/window_frame.h"
 #include "views/dynamics_pages.h"
@@ -174,6 +176,7 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   ui::LRESULT OnCreateMessage(ui::UINT, ui::WPARAM, ui::LPARAM, bool& handled);
   ui::LRESULT OnTimerMessage(ui::UINT, ui::WPARAM, ui::LPARAM, bool& handled);
   ui::LRESULT OnDeviceChangeMessage(ui::UINT, ui::WPARAM, ui::LPARAM, bool& handled);
+  ui::LRESULT OnPresetMessage(ui::UINT, ui::WPARAM, ui::LPARAM, bool& handled);
 
   void BindPages();
   void BuildTimerTable();
@@ -234,6 +237,14 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   EqPage eq_{*this, refresh_table_};
   DeviceTree tree_;
   ScanCommand scan_;
+  PresetsCommand presets_{*this, flows()};
+  CopyCommand copy_{*this, flows(),
+                    {[this](std::uint32_t address) { return tree_.ReadBehindWaitDialog(address); },
+                     [this] {
+                       channels_.RefreshAllPages();
+                       channels_.UpdateChannelVisibility();
+                     },
+                     {}}};
 
   std::function<void()> window_init_;
 };
