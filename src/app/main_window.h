@@ -239,8 +239,7 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   ScanCommand scan_;
   PresetsCommand presets_{*this, flows()};
   CopyCommand copy_{*this, flows(),
-                    {[this](std::uint32_t address) { return tree_.ReadBehindWaitDialog(address); },
-                     [this] {
+                    {[this] {
                        channels_.RefreshAllPages();
                        channels_.UpdateChannelVisibility();
                      },

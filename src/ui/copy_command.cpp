@@ -54,8 +54,10 @@ void CopyCommand::Copy(std::int32_t source, const std::set<std::int32_t>& destin
     const DeviceRecord* destination = FindDevice(ctx_.Devices(), address);
     if (!destination) continue;
     if (!destination->synchronized) {
+      const ReadResult read = ReadFirst(address);
+      if (read == ReadResult::kStopped) return;
       // The read's own failure message tells the user; this device is left alone.
-      if (!hooks_.read_device || !hooks_.read_device(address) || flows_.sequence().failed()) continue;
+      if (read == ReadResult::kFailed) continue;
     }
     DeviceRecord* to = FindDevice(ctx_.Devices(), address);
     const DeviceRecord* source_record = FindDevice(ctx_.Devices(), from);
@@ -86,6 +88,21 @@ bool CopyCommand::Wait(const std::string& text, const std::function<void()>& sta
   dialog.CenterWindow();
   start();
   return dialog.ShowModal() >= 0;
+}
+
+CopyCommand::ReadResult CopyCommand::ReadFirst(std::uint32_t address) {
+  DeviceRecord* device = FindDevice(ctx_.Devices(), address);
+  if (!device) return ReadResult::kFailed;
+  const std::string text = ctx_.Text("Synchronize from device...", "从设备读取数据中...");
+  SetTips(address, text);
+  const bool waited = Wait(text, [&] {
+    flows_.sequence().Start(protocol::kSyncPreDelayMs, protocol::SequenceKind::kReadAll, *device);
+  });
+  SetTips(address, "");
+  if (!waited) return ReadResult::kStopped;
+  if (flows_.sequence().failed()) return ReadResult::kFailed;
+  if (DeviceRecord* read = FindDevice(ctx_.Devices(), address)) read->synchronized = true;
+  return ReadResult::kRead;
 }
 
 void CopyCommand::SetTips(std::uint32_t address, const std::string& text) {

@@ -26,9 +26,6 @@ class PageContext;
 class CopyCommand {
  public:
   struct Hooks {
-    // Reads a device behind its wait dialog (the device tree's synchronising
-    // read); false when nothing could be read.
-    std::function<bool(std::uint32_t address)> read_device;
     // Shows every page from the current device again.
     std::function<void()> refresh_pages;
     // Waits, once the write has started, until the transfer sequence is done,
@@ -47,6 +44,9 @@ class CopyCommand {
   // false (nothing started) when no dialog could be shown or the program quits.
   bool Wait(const std::string& text, const std::function<void()>& start);
   void SetTips(std::uint32_t address, const std::string& text);
+  enum class ReadResult { kRead, kFailed, kStopped };
+  // Reads a destination never read before it is written.
+  ReadResult ReadFirst(std::uint32_t address);
 
   PageContext& ctx_;
   protocol::Flows& flows_;

@@ -144,7 +144,9 @@ TEST(PresetReactions, StoreStopsTheMetersUntilItHasFinishedAndRenameSendsTheReco
 struct CopyRig {
   CopyRig() {
     rig.settings.language = kLanguageEnglish;
-    rig.link.set_responder(SimpleDevice{});
+    SimpleDevice four_by_four;
+    four_by_four.inputs = four_by_four.outputs = 4;
+    rig.link.set_responder(four_by_four);
     for (const char* name : {"Stage", "Fill", "Delay"}) {
       DeviceRecord& d = rig.AddDevice(4, 4, name);
       d.synchronized = true;
@@ -157,6 +159,12 @@ struct CopyRig {
   }
   // Runs the write-all in virtual time, noting whose it was.
   bool Wait(const std::string& text) {
+    if (text == "Synchronize from device...") {
+      read.push_back(rig.flows->sequence().device_address());
+      rig.RunUntilKilled(protocol::timer_code::kSequenceTick);
+      as_read.push_back(*FindDevice(rig.devices, read.back()));
+      return true;
+    }
     waited.push_back(rig.flows->sequence().device_address());
     texts.push_back(text);
     tips_while_writing.push_back(context.Tips(static_cast<int>(waited.back()) - 1));
@@ -167,15 +175,11 @@ struct CopyRig {
   FlowRig rig;
   FakeContext context{rig};
   std::vector<std::uint32_t> read, waited;
+  std::vector<DeviceRecord> as_read;
   std::vector<std::string> texts, tips_while_writing;
   int refreshed = 0;
   CopyCommand copy{context, *rig.flows,
-                   {[this](std::uint32_t address) {
-                      read.push_back(address);
-                      FindDevice(rig.devices, address)->synchronized = true;
-                      return true;
-                    },
-                    [this] { ++refreshed; }, [this](const std::string& text) { return Wait(text); }}};
+                   {[this] { ++refreshed; }, [this](const std::string& text) { return Wait(text); }}};
 };
 
 TEST(CopyCommand, RefusalsSayWhyAndChangeOrSendNothing) {
@@ -200,23 +204,28 @@ TEST(CopyCommand, RefusalsSayWhyAndChangeOrSendNothing) {
 TEST(CopyCommand, OneWriteAllPerDestinationAscendingKeepingMatrixNamePresetsAndChipId) {
   CopyRig r;
   r.rig.devices[2].synchronized = false;  // read before it is written
-  const DeviceList before = r.rig.devices;
+  DeviceList before = r.rig.devices;
   r.context.current = &r.rig.devices[0];
   r.copy.Copy(1, {3, 2, 1});
-  EXPECT_EQ(r.read, std::vector<std::uint32_t>{3});
+  ASSERT_EQ(r.read, std::vector<std::uint32_t>{3});
+  EXPECT_TRUE(r.rig.devices[2].synchronized);
+  before[2] = r.as_read[0];  // what device 3 holds, as read
   EXPECT_EQ(r.waited, (std::vector<std::uint32_t>{2, 3}));
   EXPECT_EQ(r.texts, (std::vector<std::string>(2, "Synchronize to device...")));
   EXPECT_EQ(r.tips_while_writing, (std::vector<std::string>(2, "Synchronize to device...")));
   EXPECT_EQ(r.context.Tips(1), "");
   EXPECT_EQ(r.context.Tips(2), "");
-  EXPECT_EQ(r.rig.owner.sequence_ends, (std::vector<bool>{false, false}));
+  EXPECT_EQ(r.rig.owner.sequence_ends, (std::vector<bool>{false, false, false}));
   EXPECT_EQ(r.refreshed, 1);
   const DeviceRecord& source = r.rig.devices[0];
   for (std::size_t i : {1u, 2u}) {
     const DeviceRecord& d = r.rig.devices[i];
-    EXPECT_EQ(d.gain, source.gain);
-    EXPECT_EQ(d.compressor_ratio, source.compressor_ratio);
-    EXPECT_EQ(d.noise_gate_start_gate, source.noise_gate_start_gate);
+    for (std::size_t c = 0; c < 4; ++c) {  // the channels the devices have
+      EXPECT_EQ(d.gain[kSideInput][c], source.gain[kSideInput][c]);
+      EXPECT_EQ(d.gain[kSideOutput][c], source.gain[kSideOutput][c]);
+      EXPECT_EQ(d.compressor_ratio[c], source.compressor_ratio[c]);
+      EXPECT_EQ(d.noise_gate_start_gate[c], source.noise_gate_start_gate[c]);
+    }
     EXPECT_EQ(d.router, before[i].router);
     EXPECT_EQ(d.name, before[i].name);
     EXPECT_EQ(d.preset_names, before[i].preset_names);
