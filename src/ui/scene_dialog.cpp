@@ -40,7 +40,9 @@ std::string SceneDialog::Text(const char* english, const char* chinese) const {
 LRESULT SceneDialog::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
   if (msg == WM_CREATE) GetPaintManager().SetForceUseSharedRes(true);  // the main window's fonts
   if (msg == WM_CHAR && wparam == VK_ESCAPE) {
-    Close(IDCANCEL);
+    // The wait dialog hands Escape on to its parent, this dialog: a recall or
+    // store in progress is not left behind.
+    if (!waiting_) Close(IDCANCEL);
     return 0;
   }
   return WindowImplBase::HandleMessage(msg, wparam, lparam);
@@ -113,7 +115,10 @@ bool SceneDialog::Wait(int minimum_ms, const std::string& text, std::function<bo
     return false;
   }
   dialog.CenterWindow();
-  return dialog.ShowModal() >= 0;
+  waiting_ = true;
+  const int result = dialog.ShowModal();
+  waiting_ = false;
+  return result >= 0;
 }
 
 void SceneDialog::Recall() {

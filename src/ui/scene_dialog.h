@@ -65,6 +65,7 @@ class SceneDialog : public ui::WindowImplBase {
   std::int32_t language_;
   std::string code_page_;
   std::function<bool()> done_;
+  bool waiting_ = false;  // a wait dialog runs over this one
 };
 
 }  // namespace velmora
