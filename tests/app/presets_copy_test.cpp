@@ -476,6 +476,13 @@ TEST(PresetAndCopyMenus, TheyRefuseWithoutDevicesOrSelectionAndOtherwiseOpenThei
   ClickMenuItem(window, "menu_item_file_effect");
   EXPECT_TRUE(scenes_seen);
   EXPECT_EQ(boxes.size(), before + 3);
+
+  // The dialog's messages reach the reactions through the window's message table.
+  CControlUI* tips = window.GetPaintManager().FindControl("label_tips_0");
+  window.SendMessage(preset_message::kStoreStarts, 2, 1);
+  EXPECT_EQ(tips->GetText(), "Saving...");
+  window.SendMessage(preset_message::kStoreFinished, 2, 1);
+  EXPECT_EQ(tips->GetText(), "");
 }
 
 }  // namespace
