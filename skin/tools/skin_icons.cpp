@@ -1,5 +1,5 @@
-// velmora-skin-icons FOLDER: draws the console's navigation icons and channel-list
-// backgrounds into FOLDER/image, at 1x and 2x ("@2x"), from one description each.
+// velmora-skin-icons FOLDER: draws the console's navigation icons, channel-list
+// backgrounds and check boxes into FOLDER/image, at 1x and 2x ("@2x"), from one description each.
 // Every icon is 1.5 px strokes on a 24 px grid, in three states (normal, hot,
 // pushed) and two looks: closed (a page not shown) and open ("_selected").
 //
@@ -154,6 +154,33 @@ bool DrawChannel(const QString& folder, const char* side, const QColor& accent) 
   return true;
 }
 
+// The copy dialog's row check box, 16 x 16: an empty rounded box, or the box
+// filled with the accent and a tick.
+bool DrawCheckBox(const QString& folder) {
+  for (bool checked : {false, true})
+    for (int scale : {1, 2}) {
+      QImage image(16 * scale, 16 * scale, QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::transparent);
+      QPainter painter(&image);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.scale(scale, scale);
+      painter.setPen(QPen(checked ? QColor(0x7D, 0xC8, 0xFA) : QColor(0x5A, 0x60, 0x68), 1));
+      painter.setBrush(checked ? QColor(0x7D, 0xC8, 0xFA) : QColor(0x2A, 0x2D, 0x33));
+      painter.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+      if (checked) {
+        QPen tick(QColor(0x17, 0x18, 0x1B), 2);
+        tick.setCapStyle(Qt::RoundCap);
+        tick.setJoinStyle(Qt::RoundJoin);
+        painter.setPen(tick);
+        painter.drawPolyline(QPolygonF({{4, 8.5}, {7, 11.5}, {12, 5}}));
+      }
+      painter.end();
+      const QString name = QString("%1%2").arg(checked ? "checked" : "unchecked", scale == 2 ? "@2x.png" : ".png");
+      if (!Save(image, folder + "/" + name)) return false;
+    }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -174,7 +201,7 @@ int main(int argc, char** argv) {
         return 1;
     }
   if (!DrawChannel(folder, "input", QColor(0x03, 0xC1, 0x71)) ||
-      !DrawChannel(folder, "output", QColor(0xFE, 0xA3, 0x07)))
+      !DrawChannel(folder, "output", QColor(0xFE, 0xA3, 0x07)) || !DrawCheckBox(folder))
     return 1;
   return 0;
 }

@@ -6,6 +6,7 @@
 #include "protocol/deferred_writes.h"
 #include "ui/control_factory.h"
 #include "ui/control_names.h"
+#include "ui/scene_dialog.h"
 
 namespace velmora {
 
@@ -81,6 +82,8 @@ void MainWindow::BindPages() {
   parameter_files_.Bind(notify_table_);
   effects_files_.Bind(notify_table_);
   firmware_update_.Bind(notify_table_);
+  presets_.Bind(notify_table_);
+  copy_.Bind(notify_table_);
 }
 
 void MainWindow::BuildTimerTable() {
@@ -105,12 +108,17 @@ void MainWindow::BindTimerCode(std::uint8_t code, TimerHandler handler) {
 // --- Window messages ---------------------------------------------------------------
 
 const std::map<UINT, MainWindow::MessageHandler>& MainWindow::MessageTable() {
-  // The preset dialog's messages (WM_USER+1 to +5) join this table with their
-  // handlers. WM_CHAR reaches OnChar through the base.
+  // WM_CHAR reaches OnChar through the base.
   static const std::map<UINT, MessageHandler> table = {
       {WM_CREATE, &MainWindow::OnCreateMessage},
       {WM_DEVICECHANGE, &MainWindow::OnDeviceChangeMessage},
       {WM_TIMER, &MainWindow::OnTimerMessage},
+      // The presets dialog's messages (ui/scene_dialog.h).
+      {preset_message::kRecallStarts, &MainWindow::OnPresetMessage},
+      {preset_message::kRecallFinished, &MainWindow::OnPresetMessage},
+      {preset_message::kStoreStarts, &MainWindow::OnPresetMessage},
+      {preset_message::kStoreFinished, &MainWindow::OnPresetMessage},
+      {preset_message::kNameChanged, &MainWindow::OnPresetMessage},
   };
   return table;
 }
@@ -134,6 +142,11 @@ LRESULT MainWindow::OnCreateMessage(UINT, WPARAM, LPARAM, bool& handled) {
 LRESULT MainWindow::OnTimerMessage(UINT, WPARAM wparam, LPARAM, bool& handled) {
   // 134 and codes without a handler stay unhandled.
   handled = device_flows_->OnTimer(static_cast<std::uint32_t>(wparam));
+  return 0;
+}
+
+LRESULT MainWindow::OnPresetMessage(UINT msg, WPARAM wparam, LPARAM lparam, bool& handled) {
+  handled = presets_.OnMessage(msg, wparam, lparam);
   return 0;
 }
 

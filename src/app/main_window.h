@@ -25,6 +25,7 @@
 #include "protocol/flow_owner.h"
 #include "ui/channel_pages.h"
 #include "ui/channel_selection.h"
+#include "ui/copy_command.h"
 #include "ui/delay_pages.h"
 #include "ui/device_state.h"
 #include "ui/device_tree.h"
@@ -37,6 +38,7 @@
 #include "ui/page_context.h"
 #include "ui/page_refresh_table.h"
 #include "ui/parameter_file_commands.h"
+#include "ui/presets_command.h"
 #include "ui/scan_command.h"
 #include "ui/sequence_wait.h"
 #include "ui/window_frame.h"
@@ -197,6 +199,7 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   ui::LRESULT OnCreateMessage(ui::UINT, ui::WPARAM, ui::LPARAM, bool& handled);
   ui::LRESULT OnTimerMessage(ui::UINT, ui::WPARAM, ui::LPARAM, bool& handled);
   ui::LRESULT OnDeviceChangeMessage(ui::UINT, ui::WPARAM, ui::LPARAM, bool& handled);
+  ui::LRESULT OnPresetMessage(ui::UINT, ui::WPARAM, ui::LPARAM, bool& handled);
 
   void BindPages();
   void BuildTimerTable();
@@ -262,6 +265,13 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   EffectsFileCommands effects_files_{*this};
   FirmwareUpdateCommand firmware_update_{*this};
   WriteVerifier verifier_;
+  PresetsCommand presets_{*this, flows()};
+  CopyCommand copy_{*this, flows(),
+                    {[this] {
+                       channels_.RefreshAllPages();
+                       channels_.UpdateChannelVisibility();
+                     },
+                     {}}};
 
   std::function<void()> window_init_;
 };

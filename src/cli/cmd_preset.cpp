@@ -7,6 +7,7 @@
 #include "cli/command.h"
 #include "cli/flow_command.h"
 #include "model/preset_names.h"
+#include "model/wire_text.h"
 #include "protocol/preset_commands.h"
 
 namespace velmora::cli {
@@ -64,7 +65,8 @@ int RunPreset(int argc, char** argv) {
       return kExitFailed;
     }
     for (int s = 0; s < static_cast<int>(kPresetSlots); ++s)
-      std::printf("%d\t%s\n", s, device->PresetName(s).c_str());
+      std::printf("%d\t%s\n", s,
+                  DecodeWireText(device->PresetName(s), flows.context().settings.config_code_page).c_str());
     return kExitOk;
   }
   if (action == "recall") {
@@ -77,7 +79,7 @@ int RunPreset(int argc, char** argv) {
       return kExitFailed;
     }
     std::fprintf(stderr, "recalled preset %d (%s) on device %u (%s) and read it back\n", *slot,
-                 device->PresetName(*slot).c_str(), device->address, device->name.c_str());
+                 DecodeWireText(device->PresetName(*slot), flows.context().settings.config_code_page).c_str(), device->address, device->name.c_str());
     return kExitOk;
   }
   if (action == "store") {
@@ -92,7 +94,16 @@ int RunPreset(int argc, char** argv) {
                  device->address, device->name.c_str());
     return kExitOk;
   }
-  RenamePreset(flows, *device, *slot, words[2]);
+  const RenameResult renamed = RenamePreset(flows, *device, *slot, words[2]);
+  if (renamed == RenameResult::kNotInCodePage) {
+    std::fprintf(stderr, "velmora-cli: %s\n",
+                 PresetNameNotInCodePageText(kLanguageEnglish, flows.context().settings.config_code_page).c_str());
+    return kExitRefused;
+  }
+  if (renamed != RenameResult::kSent) {  // the bytes did not fit the field
+    std::fprintf(stderr, "velmora-cli: %s\n", PresetNameTooLongText(kLanguageEnglish).c_str());
+    return kExitRefused;
+  }
   // A write is not answered: done once the frame has left the send queue.
   while (!line->uart->IsSendQueueEmpty()) session.Pause(20, "the name may or may not have been sent");
   std::fprintf(stderr, "renamed preset %d on device %u (%s) to \"%s\"\n", *slot, device->address,

@@ -1,6 +1,7 @@
 #include "model/preset_names.h"
 
 #include "model/device_record.h"
+#include "model/wire_text.h"
 
 namespace velmora {
 
@@ -17,6 +18,20 @@ std::size_t Characters(std::string_view text) {
 bool PresetNameAccepted(std::string_view text) {
   return Characters(text) < kPresetNameRefusedFrom && text.size() <= kPresetNameMax &&
          text.find('\0') == std::string_view::npos;
+}
+
+PresetNameWire PresetNameToWire(std::string_view text, const std::string& code_page) {
+  if (Characters(text) >= kPresetNameRefusedFrom || text.find('\0') != std::string_view::npos)
+    return {PresetNameCheck::kTooLong, {}};
+  std::optional<std::string> bytes = EncodeWireText(text, code_page);
+  if (!bytes) return {PresetNameCheck::kNotInCodePage, {}};
+  if (bytes->size() > kPresetNameMax) return {PresetNameCheck::kTooLong, {}};
+  return {PresetNameCheck::kAccepted, std::move(*bytes)};
+}
+
+std::string PresetNameNotInCodePageText(std::int32_t language, const std::string& code_page) {
+  return language != 0 ? "The name has characters that " + code_page + " cannot carry"
+                       : "名字中有" + code_page + "无法表示的字符";
 }
 
 std::string PresetNameTooLongText(std::int32_t language) {

@@ -48,10 +48,19 @@ void FinishPresetStore(Flows& flows) {
 
 RenameResult RenamePreset(Flows& flows, DeviceRecord& device, int slot, std::string_view name) {
   if (!ValidSlot(slot)) return RenameResult::kBadSlot;
-  if (!PresetNameAccepted(name)) return RenameResult::kNameTooLong;
-  device.SetPresetName(slot, name);
-  if (const auto frame = WritePresetName(device, slot)) flows.context().link.Enqueue(*frame);
+  const PresetNameWire wire = PresetNameToWire(name, flows.context().settings.config_code_page);
+  if (wire.check == PresetNameCheck::kTooLong) return RenameResult::kNameTooLong;
+  if (wire.check == PresetNameCheck::kNotInCodePage) return RenameResult::kNotInCodePage;
+  device.SetPresetName(slot, wire.bytes);
+  SendPresetName(flows, device, slot);
   return RenameResult::kSent;
+}
+
+bool SendPresetName(Flows& flows, const DeviceRecord& device, int slot) {
+  const auto frame = WritePresetName(device, slot);
+  if (!frame) return false;
+  flows.context().link.Enqueue(*frame);
+  return true;
 }
 
 void StartPresetNamesRead(Flows& flows, const DeviceRecord& device) {

@@ -11,8 +11,9 @@
 //            device confirms nothing, so the owner waits kPresetStoreWaitMs
 //            and then calls FinishPresetStore, which restarts the meter poll.
 //            The mark stays where it was.
-//   rename:  RenamePreset checks the name (PresetNameAccepted), stores it in
-//            the record and sends WritePresetName.
+//   rename:  RenamePreset checks the name and turns it into the wire's code
+//            page (PresetNameToWire), stores it in the record and sends
+//            WritePresetName (SendPresetName: the slot's field as it stands).
 //   list:    StartPresetNamesRead reads the 17 names alone (ReadPresetName
 //            for slots 0..16) into the record.
 
@@ -37,8 +38,11 @@ void FinishPresetRecall(DeviceRecord& device, int slot);
 bool StartPresetStore(Flows& flows, const DeviceRecord& device, int slot);
 void FinishPresetStore(Flows& flows);
 
-enum class RenameResult { kSent, kNameTooLong, kBadSlot };
+// `name` is UTF-8; the record keeps it in the settings' config_code_page.
+enum class RenameResult { kSent, kNameTooLong, kNotInCodePage, kBadSlot };
 RenameResult RenamePreset(Flows& flows, DeviceRecord& device, int slot, std::string_view name);
+// Sends the slot's name field as the record holds it; false for a bad slot.
+bool SendPresetName(Flows& flows, const DeviceRecord& device, int slot);
 
 void StartPresetNamesRead(Flows& flows, const DeviceRecord& device);
 

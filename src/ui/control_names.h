@@ -227,4 +227,8 @@ struct EqPageNames {
 // Side 0 inputs, 1 outputs.
 const EqPageNames& EqPageNamesOf(int side);
 
+// --- Menu items of the presets and the copy between devices (sent as "itemclick") ----
+inline constexpr char kMenuItemFileEffect[] = "menu_item_file_effect";
+inline constexpr char kMenuItemOptionDeviceCopy[] = "menu_item_option_device_copy";
+
 }  // namespace velmora::names

@@ -17,6 +17,7 @@
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/list_controls.h"
+#include "protocol/catalogue.h"
 #include "protocol/flows.h"
 #include "protocol/timer_request_id.h"
 #include "protocol/transfer_sequence.h"
@@ -290,6 +291,64 @@ TEST_F(WindowOnEmulatedLine, VerifyAfterWriteReadsBackAndNamesWhatTheDeviceMisse
             "OUT 2 limiter release: console 100 ms, device 5000 ms");
   // The console's record keeps what it meant to write.
   EXPECT_EQ(FindDevice(window_->devices(), fill)->limit_release_time[0], 100);
+}
+
+TEST_F(WindowOnEmulatedLine, ACopyReadsAnUnreadDestinationFirstAndWritesItKeepingItsMatrix) {
+  ScanForBoth();
+  ASSERT_EQ(window_->devices().size(), 2u);
+  const std::uint32_t stage = AddressOf("Stage"), fill = AddressOf("Fill");
+  // The source's record is what is copied; taken as read, to keep the test short.
+  DeviceRecord& source = *FindDevice(window_->devices(), stage);
+  source.synchronized = true;
+  source.gain[kSideInput][0] = -1230;  // the wire carries tenths of a dB
+  source.gain[kSideOutput][1] = -450;
+  source.equalizer_gain[kSideOutput][1][3] = 450;
+  // Fill's matrix on the device differs from what a record never read holds.
+  DeviceRecord routed = *FindDevice(window_->devices(), fill);
+  routed.router_enable[0][0] = true;  // the factory's route stays
+  routed.router[0][0] = 100;
+  routed.router_enable[0][1] = true;
+  routed.router[0][1] = 77;
+  window_->link_engine().Enqueue(*protocol::WriteMatrixRow(routed, 0));
+
+  // Stage as the source, Fill ticked, then Confirm.
+  bool confirmed = false;
+  std::function<void()> drive = [&] {
+    for (CPaintManagerUI* pm : CPaintManagerUI::AllManagers()) {
+      if (!pm->GetWindow() || pm->GetWindow()->GetWindowClassName() != "CopyDialog" || !pm->GetRoot()) continue;
+      dynamic_cast<CComboUI*>(pm->FindControl("combo_source"))->SelectItem(static_cast<int>(stage) - 1, true);
+      dynamic_cast<CCheckBoxUI*>(pm->FindControl("checkbox_device_" + std::to_string(fill - 1)))->SetCheck(true);
+      pm->SendNotify(pm->FindControl("button_ok"), "click");
+      confirmed = true;
+      return;
+    }
+    QTimer::singleShot(50, drive);
+  };
+  QTimer::singleShot(50, drive);
+  CButtonUI item;
+  item.SetName("menu_item_option_device_copy");
+  TNotifyUI click;
+  click.sType = "itemclick";
+  click.pSender = &item;
+  window_->Notify(click);
+  ASSERT_TRUE(confirmed);
+  EXPECT_TRUE(dialogs_.messages().empty());
+  EXPECT_TRUE(FindDevice(window_->devices(), fill)->synchronized);  // read before it was written
+  EXPECT_EQ(Find("label_tips_" + std::to_string(fill - 1))->GetText(), "");
+
+  // In the emulator's store: the copied members arrived; the matrix (the
+  // factory's route and the one written above) and the name are Fill's own.
+  line_.Stop();
+  const sim::Device* device = line_.line().device(2);  // Fill is second on the line
+  ASSERT_NE(device, nullptr);
+  const sim::ParameterSet& set = device->store().current();
+  EXPECT_EQ(set.inputs[0].gain, -1230);
+  EXPECT_EQ(set.outputs[1].gain, -450);
+  EXPECT_EQ(set.outputs[1].eq[3].gain, 450);
+  EXPECT_TRUE(set.inputs[0].route_enable[0]);
+  EXPECT_TRUE(set.inputs[0].route_enable[1]);
+  EXPECT_EQ(set.inputs[0].route_level[1], 77);
+  EXPECT_EQ(FindDevice(window_->devices(), fill)->name, "Fill");
 }
 
 }  // namespace

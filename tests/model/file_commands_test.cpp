@@ -53,6 +53,28 @@ TEST(PresetNames, NineteenCharactersAreAcceptedTwentyRefusedAndBytesMustFitTheFi
   EXPECT_EQ(PresetNameTooLongText(1), "Name length must less than 20 !");
 }
 
+TEST(PresetNames, OnTheWireANameIsItsCodePagesBytesWithinTheField) {
+  const struct {
+    const char* typed;
+    PresetNameCheck check;
+    const char* bytes;
+  } cases[] = {
+      {"Evening", PresetNameCheck::kAccepted, "Evening"},
+      {"演出", PresetNameCheck::kAccepted, "\xD1\xDD\xB3\xF6"},
+      {"演出演出演出演出演", PresetNameCheck::kAccepted, nullptr},  // 9 characters, 18 bytes
+      {"演出演出演出演出演出", PresetNameCheck::kTooLong, nullptr},  // 10 characters, 20 bytes
+      {"aaaaaaaaaaaaaaaaaaaa", PresetNameCheck::kTooLong, nullptr},
+      {"\xF0\x9F\x8E\xB5 Music", PresetNameCheck::kNotInCodePage, nullptr},  // no place in GBK
+  };
+  for (const auto& c : cases) {
+    const PresetNameWire wire = PresetNameToWire(c.typed, "GBK");
+    EXPECT_EQ(wire.check, c.check) << c.typed;
+    if (c.bytes) {
+      EXPECT_EQ(wire.bytes, c.bytes) << c.typed;
+    }
+  }
+}
+
 DeviceList Line(std::initializer_list<std::uint8_t> chip_tags) {
   DeviceList list;
   for (std::uint8_t tag : chip_tags) AppendDiscoveredDevice(list, ChipId{tag}, 2, 2, "D", {});

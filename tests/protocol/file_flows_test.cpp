@@ -123,6 +123,11 @@ TEST(Presets, RenameSendsNineteenCharactersAndRefusesTwentyWithoutSending) {
   EXPECT_EQ(d.PresetName(4), std::string(19, 'y'));
   ASSERT_EQ(rig.link.sent.size(), 1u);
   EXPECT_EQ(rig.link.sent[0], *WritePresetName(d, 4));
+  // The record and the wire hold the name in the code page (GBK by default).
+  EXPECT_EQ(RenamePreset(*rig.flows, d, 5, "演出"), RenameResult::kSent);
+  EXPECT_EQ(d.PresetName(5), "\xD1\xDD\xB3\xF6");
+  EXPECT_EQ(RenamePreset(*rig.flows, d, 5, "\xF0\x9F\x8E\xB5"), RenameResult::kNotInCodePage);
+  EXPECT_EQ(rig.link.sent.size(), 2u);
 }
 
 TEST(Presets, TheNamesAloneAreReadWithSeventeenRequests) {

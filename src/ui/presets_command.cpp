@@ -1,0 +1,83 @@
+#include "ui/presets_command.h"
+
+#include <QtGlobal>
+
+#include "platform/ui/window.h"
+#include "protocol/flows.h"
+#include "protocol/preset_commands.h"
+#include "ui/control_names.h"
+#include "ui/notify_table.h"
+#include "ui/page_context.h"
+#include "ui/scene_dialog.h"
+
+namespace velmora {
+
+using namespace ui;
+
+PresetsCommand::PresetsCommand(PageContext& context, protocol::Flows& flows) : ctx_(context), flows_(flows) {}
+
+void PresetsCommand::Bind(NotifyTable& table) {
+  table.Bind("itemclick", names::kMenuItemFileEffect, [this](TNotifyUI&) { OnEffectMenu(); });
+}
+
+void PresetsCommand::OnEffectMenu() {
+  const std::string caption = ctx_.Text("Tips", "提示");
+  if (ctx_.Devices().empty()) {
+    ctx_.MessageBox(ctx_.Text("No device", "无可用设备"), caption, MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  DeviceRecord* device = ctx_.CurrentDevice();
+  if (!device) {
+    ctx_.MessageBox(ctx_.Text("Select a device", "请选择一个设备"), caption, MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  SceneDialog dialog(*device, ctx_.Settings().language, ctx_.Settings().config_code_page,
+                     [this] { return flows_.sequence().done(); });
+  if (!dialog.Create(ctx_.Window().GetHWND(), SceneDialog::kCaption, UI_WNDSTYLE_DIALOG & ~WS_VISIBLE,
+                     WS_EX_WINDOWEDGE)) {
+    qWarning("velmora: the presets dialog could not be shown: %s", dialog.GetLayoutError().c_str());
+    return;
+  }
+  dialog.CenterWindow();
+  dialog.ShowModal();
+}
+
+void PresetsCommand::SetTips(LPARAM address, const std::string& text) {
+  if (CControlUI* label = ctx_.Find(names::Member(names::kLabelTips, static_cast<int>(address) - 1)))
+    label->SetText(text);
+}
+
+bool PresetsCommand::OnMessage(UINT msg, WPARAM wparam, LPARAM address) {
+  using namespace preset_message;
+  if (msg < kRecallStarts || msg > kNameChanged) return false;
+  const int slot = static_cast<int>(wparam);
+  // The dialog names its device by address; a device gone meanwhile gets nothing.
+  DeviceRecord* device = FindDevice(ctx_.Devices(), static_cast<std::uint32_t>(address));
+  const std::int32_t language = ctx_.Settings().language;
+  switch (msg) {
+    case kRecallStarts:
+      if (!device) return true;
+      SetTips(address, protocol::PresetRecallTip(language));
+      // Stops the meter poll, clears the done flag, read-back after the pre-delay.
+      protocol::StartPresetRecall(flows_, *device, slot);
+      break;
+    case kRecallFinished:
+      SetTips(address, "");
+      break;
+    case kStoreStarts:
+      if (!device) return true;
+      SetTips(address, protocol::PresetStoreTip(language));
+      protocol::StartPresetStore(flows_, *device, slot);
+      break;
+    case kStoreFinished:
+      SetTips(address, "");
+      protocol::FinishPresetStore(flows_);
+      break;
+    case kNameChanged:
+      if (device) protocol::SendPresetName(flows_, *device, slot);
+      break;
+  }
+  return true;
+}
+
+}  // namespace velmora
