@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/main_window.h"
+#include "fake_page_context.h"
 #include "flow_rig.h"
 #include "model/copy_parameters.h"
 #include "platform/ui/basic_controls.h"
@@ -40,38 +41,14 @@ using ui::testing::RunUntil;
 
 // The window as the commands see it, over a rig's devices and settings; the
 // device tip labels exist, message boxes are recorded.
-class FakeContext : public PageContext {
+// The rig's devices and settings behind a context of no window.
+class FakeContext : public velmora::testing::FakePageContext {
  public:
-  explicit FakeContext(FlowRig& rig) : rig_(rig) {}
-  DeviceRecord* CurrentDevice() override { return current; }
-  DeviceList& Devices() override { return rig_.devices; }
-  const ProgramSettings& Settings() const override { return rig_.settings; }
-  DeviceStates& States() override { return states_; }
-  CControlUI* Find(const std::string& name) override {
-    auto& label = labels_[name];
-    if (!label) label = std::make_unique<CLabelUI>();
-    return label.get();
-  }
-  CWindowWnd& Window() override { return window_; }
-  int MessageBox(const std::string& text, const std::string& caption, UINT) override {
-    messages.push_back(text + " / " + caption);
-    return IDOK;
-  }
-  void ArmWrite(const protocol::TimerRequestId&, int) override {}
-  void WriteNow(const protocol::TimerRequestId&) override {}
-  void SelectChannel(TNotifyUI&) override {}
-  void RefreshSidePages(int, int) override {}
-
+  explicit FakeContext(FlowRig& rig) : FakePageContext(rig.devices, rig.settings, window_) {}
   std::string Tips(int n) { return Find("label_tips_" + std::to_string(n))->GetText(); }
 
-  DeviceRecord* current = nullptr;
-  std::vector<std::string> messages;
-
  private:
-  FlowRig& rig_;
-  DeviceStates states_;
   RecordingWindow window_;
-  std::map<std::string, std::unique_ptr<CLabelUI>> labels_;
 };
 
 struct PresetRig {
@@ -190,15 +167,16 @@ TEST(CopyCommand, RefusalsSayWhyAndChangeOrSendNothing) {
   r.copy.Copy(1, {});
   r.rig.devices[0].synchronized = false;  // never read
   r.copy.Copy(1, {2, 3});
-  EXPECT_EQ(r.context.messages, (std::vector<std::string>{"Invalid Source / Tips", "Have None valid Target / Tips",
-                                                           "Have None valid Target / Tips",
-                                                           "Synchronize From Device First / Tips"}));
+  EXPECT_EQ(r.context.messages, (std::vector<std::string>{"Invalid Source", "Have None valid Target",
+                                                           "Have None valid Target", "Synchronize From Device First"}));
+  EXPECT_EQ(r.context.captions, std::vector<std::string>(4, "Tips"));
   EXPECT_TRUE(r.rig.link.sent.empty());
   EXPECT_TRUE(r.waited.empty());
   EXPECT_EQ(r.rig.devices[1].gain, before[1].gain);
   r.rig.devices.clear();
   r.copy.OnCopyMenu();
-  EXPECT_EQ(r.context.messages.back(), "No device / Tips");
+  EXPECT_EQ(r.context.messages.back(), "No device");
+  EXPECT_EQ(r.context.captions.back(), "Tips");
 }
 
 TEST(CopyCommand, OneWriteAllPerDestinationAscendingKeepingMatrixNamePresetsAndChipId) {

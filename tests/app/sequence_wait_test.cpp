@@ -9,7 +9,6 @@
 // count ticks, not milliseconds.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -19,6 +18,7 @@
 #include <set>
 
 #include "app/main_window.h"
+#include "fake_page_context.h"
 #include "flow_rig.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/list_controls.h"
@@ -41,39 +41,13 @@ using ui::testing::RecordingWindow;
 
 // What SequenceWait reaches of a window: the parent, the language and the
 // message boxes (recorded).
-class TestContext : public PageContext {
+class TestContext : public velmora::testing::FakePageContext {
  public:
-  explicit TestContext(CWindowWnd& window) : window_(window) {}
-  DeviceRecord* CurrentDevice() override { return nullptr; }
-  DeviceList& Devices() override { return devices_; }
-  const ProgramSettings& Settings() const override { return settings; }
-  DeviceStates& States() override { return states_; }
-  CControlUI* Find(const std::string&) override { return nullptr; }
-  CWindowWnd& Window() override { return window_; }
-  int MessageBox(const std::string& text, const std::string&, UINT) override {
-    messages.push_back(text);
-    return IDOK;
-  }
-  void ArmWrite(const protocol::TimerRequestId&, int) override {}
-  void WriteNow(const protocol::TimerRequestId&) override {}
-  void SelectChannel(TNotifyUI&) override {}
-  void RefreshSidePages(int, int) override {}
-  void RefreshAllPages() override {}
-  void Rescan() override {}
-  // What the commands start; SequenceWait reaches none of it.
-  protocol::Flows& DeviceFlows() override { NotForSequenceWait(); }
-  CUart& LinkEngine() override { NotForSequenceWait(); }
-  SequenceWait& TransferWait() override { NotForSequenceWait(); }
-
+  explicit TestContext(CWindowWnd& window) : FakePageContext(devices_, settings, window) {}
   ProgramSettings settings;
-  std::vector<std::string> messages;
 
  private:
-  [[noreturn]] static void NotForSequenceWait() { std::abort(); }
-
-  CWindowWnd& window_;
   DeviceList devices_;
-  DeviceStates states_;
 };
 
 // One sequence behind the dialog. `on_tick` runs after every virtual tick with
