@@ -9,7 +9,8 @@
 #include "ui/copy_dialog.h"
 #include "ui/notify_table.h"
 #include "ui/page_context.h"
-#include "ui/wait_dialog.h"
+#include "ui/device_command_support.h"
+#include "ui/sequence_wait.h"
 
 namespace velmora {
 
@@ -62,15 +63,15 @@ void CopyCommand::Copy(std::int32_t source, const std::set<std::int32_t>& destin
     DeviceRecord* to = FindDevice(ctx_.Devices(), address);
     const DeviceRecord* source_record = FindDevice(ctx_.Devices(), from);
     if (!to || !source_record) return;
-    SetTips(address, text);
+    SetTipLabel(ctx_, address, text);
     // The record changes only once its write can be watched.
     const bool waited = Wait(text, [&] {
       CopyParameters(*to, *source_record);
       // Stops the meter poll, clears the done flag; one tick before the first batch.
       flows_.sequence().Start(protocol::kWriteAllPreDelayMs, protocol::SequenceKind::kWriteAll, *to);
     });
-    SetTips(address, "");
-    if (!waited) return;  // the program is quitting, or no dialog could be shown
+    ClearTipLabel(ctx_, address, text);
+    if (!waited) return;  // cancelled, the program is quitting, or no dialog could be shown
   }
   if (ctx_.CurrentDevice() && hooks_.refresh_pages) hooks_.refresh_pages();
 }
@@ -80,34 +81,24 @@ bool CopyCommand::Wait(const std::string& text, const std::function<void()>& sta
     start();
     return hooks_.wait(text);
   }
-  WaitDialog dialog(100, text, [this] { return flows_.sequence().done(); });
-  if (!dialog.Create(ctx_.Window().GetHWND(), "Synchronize", UI_WNDSTYLE_DIALOG & ~WS_VISIBLE, WS_EX_WINDOWEDGE)) {
-    qWarning("velmora: the wait dialog could not be shown: %s", dialog.GetLayoutError().c_str());
-    return false;
-  }
-  dialog.CenterWindow();
-  start();
-  return dialog.ShowModal() >= 0;
+  // A cancel ends the whole copy, not only this destination.
+  const SequenceWait::Outcome outcome = ctx_.TransferWait().Run(text, start);
+  return outcome == SequenceWait::Outcome::kSucceeded || outcome == SequenceWait::Outcome::kFailed;
 }
 
 CopyCommand::ReadResult CopyCommand::ReadFirst(std::uint32_t address) {
   DeviceRecord* device = FindDevice(ctx_.Devices(), address);
   if (!device) return ReadResult::kFailed;
   const std::string text = ctx_.Text("Synchronize from device...", "从设备读取数据中...");
-  SetTips(address, text);
+  SetTipLabel(ctx_, address, text);
   const bool waited = Wait(text, [&] {
     flows_.sequence().Start(protocol::kSyncPreDelayMs, protocol::SequenceKind::kReadAll, *device);
   });
-  SetTips(address, "");
+  SetTipLabel(ctx_, address, "");
   if (!waited) return ReadResult::kStopped;
   if (flows_.sequence().failed()) return ReadResult::kFailed;
   if (DeviceRecord* read = FindDevice(ctx_.Devices(), address)) read->synchronized = true;
   return ReadResult::kRead;
-}
-
-void CopyCommand::SetTips(std::uint32_t address, const std::string& text) {
-  if (CControlUI* label = ctx_.Find(names::Member(names::kLabelTips, static_cast<int>(address) - 1)))
-    label->SetText(text);
 }
 
 }  // namespace velmora

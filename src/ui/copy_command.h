@@ -40,10 +40,10 @@ class CopyCommand {
   void Copy(std::int32_t source, const std::set<std::int32_t>& destinations);
 
  private:
-  // Shows the wait dialog, runs `start` and waits until the sequence is done;
-  // false (nothing started) when no dialog could be shown or the program quits.
+  // Shows the transfer wait, runs `start` and waits until the sequence is done;
+  // false when the user cancelled it, no dialog could be shown (nothing started)
+  // or the program quits.
   bool Wait(const std::string& text, const std::function<void()>& start);
-  void SetTips(std::uint32_t address, const std::string& text);
   enum class ReadResult { kRead, kFailed, kStopped };
   // Reads a destination never read before it is written.
   ReadResult ReadFirst(std::uint32_t address);
