@@ -38,7 +38,8 @@ MainWindow::MainWindow(Options options, PortFactory make_port)
           *this, DeviceFlowsHost::Resources{*link_engine_, devices_, placeholder_, settings_, band_counts_},
           *this)),
       tree_(*this, notify_table_, navigation_, channels_, device_flows_->flows()),
-      scan_(*this, device_flows_->flows(), tree_, channels_, [this] { return link_engine_->IsOpen(); }) {
+      scan_(*this, device_flows_->flows(), tree_, channels_, [this] { return link_engine_->IsOpen(); }),
+      menus_(*this, refresh_table_, tree_, device_flows_->flows(), settings_, settings_folder_) {
   // 5. The lookup tables: the navigation-button table is fixed (Navigation), then
   //    the notification table, the timer-code table and the page refreshes, which
   //    the pages register as they bind.
@@ -65,6 +66,7 @@ void MainWindow::BindPages() {
   });
   frame_.Bind(notify_table_);
   scan_.Bind(notify_table_);
+  menus_.Bind(notify_table_);
   tree_.Bind();
   navigation_.Bind(notify_table_);
   channels_.Bind(notify_table_);

@@ -30,6 +30,7 @@
 #include "ui/device_tree.h"
 #include "ui/energy_page.h"
 #include "ui/matrix_page.h"
+#include "ui/menu_bar.h"
 #include "ui/navigation.h"
 #include "ui/notify_table.h"
 #include "ui/page_context.h"
@@ -160,6 +161,7 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   DeviceTree& tree() { return tree_; }
   const PageRefreshTable& refresh_table() const { return refresh_table_; }
   views::DynamicsPages& dynamics() { return dynamics_; }
+  MenuBar& menus() { return menus_; }
 
   // --- FlowOwner: what the device flows report -------------------------------------------
   bool IsPortOpen() const override;
@@ -183,7 +185,7 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   void ReadSettings();
   void RefreshPagesFromPlaceholder();
   void OpenFirstPort();
-  void ApplyLanguageTexts();           // hook: the language's text tables fill it
+  void ApplyLanguageTexts();
   void RefreshMonitor();               // timer 143; hook: the serial monitor fills it
 
   // Ports (main_window_ports.cpp).
@@ -234,6 +236,7 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   EqPage eq_{*this, refresh_table_};
   DeviceTree tree_;
   ScanCommand scan_;
+  MenuBar menus_;
 
   std::function<void()> window_init_;
 };

@@ -281,7 +281,8 @@ void ChannelPages::RefreshHomeOverview() {
   for (int n = 0; n < ChannelCount(*d, 0); ++n) {
     const bool delay_on = TableGet(d->delay_enable, 0, n);
     status(kButtonInputDelay, n, delay_on, kInputOn);
-    text(kButtonInputDelayValue, n, DelayOverviewText(TableGet(d->delay, 0, n), delay_on, delay_unit_[0]));
+    text(kButtonInputDelayValue, n,
+         delay_on ? DelayOverviewText(TableGet(d->delay, 0, n), true, delay_unit_[0]) : ctx_.Text(texts::kOff));
     status(kButtonInputEq, n, EveryBandOn(*d, 0, n), kInputOn);
     const bool gate_on = TableGet(d->noise_gate_enable, n);
     status(kButtonNoiseGate, n, gate_on, kInputOn);
@@ -291,7 +292,8 @@ void ChannelPages::RefreshHomeOverview() {
   for (int n = 0; n < ChannelCount(*d, 1); ++n) {
     const bool delay_on = TableGet(d->delay_enable, 1, n);
     status(kButtonOutputDelay, n, delay_on, kOutputOn);
-    text(kButtonOutputDelayValue, n, DelayOverviewText(TableGet(d->delay, 1, n), delay_on, delay_unit_[1]));
+    text(kButtonOutputDelayValue, n,
+         delay_on ? DelayOverviewText(TableGet(d->delay, 1, n), true, delay_unit_[1]) : ctx_.Text(texts::kOff));
     status(kButtonOutputEq, n, EveryBandOn(*d, 1, n), kOutputOn);
     const bool limit_on = TableGet(d->limit_enable, n);
     status(kButtonLimit, n, limit_on, kOutputOn);

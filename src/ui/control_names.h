@@ -39,6 +39,22 @@ inline constexpr char kButtonDebug[] = "button_debug";
 inline constexpr char kButtonSet[] = "button_set";
 inline constexpr char kButtonScan[] = "button_scan";
 
+// --- The File and Option menus (their layouts live in the skin's menu folder) ------------
+inline constexpr char kFileMenuLayout[] = "menu/FileMenu.xml";        // Chinese
+inline constexpr char kFileMenuLayoutEn[] = "menu/FileMenu_en.xml";
+inline constexpr char kOptionMenuLayout[] = "menu/OptionMenu.xml";    // Chinese
+inline constexpr char kOptionMenuLayoutEn[] = "menu/OptionMenu_en.xml";
+inline constexpr char kMenuItemLoadFromDevice[] = "menu_item_file_load_from_device";
+inline constexpr char kMenuItemLoadFromPc[] = "menu_item_file_load_from_pc";
+inline constexpr char kMenuItemSaveToPc[] = "menu_item_file_save_to_pc";
+inline constexpr char kMenuItemLoadAllFromPc[] = "menu_item_file_load_all_from_pc";
+inline constexpr char kMenuItemSaveAllToPc[] = "menu_item_file_save_all_to_pc";
+inline constexpr char kMenuItemEffect[] = "menu_item_file_effect";
+inline constexpr char kMenuItemDeviceCopy[] = "menu_item_option_device_copy";
+inline constexpr char kMenuItemFirmwareUpdate[] = "menu_item_option_firmware_update";
+inline constexpr char kMenuItemReset[] = "menu_item_option_reset";
+inline constexpr char kMenuItemLanguage[] = "menu_item_option_language";
+
 // --- Device tree (families: + "_" + address - 1) -------------------------------------
 inline constexpr char kDevicePanel[] = "device";
 inline constexpr char kTreeView[] = "treeview_device_list";

@@ -55,6 +55,14 @@ class DeviceTree {
   // Reads the device behind the "Synchronize" wait dialog; false when the dialog
   // could not be shown (the device stays unsynchronised) or the program quits.
   bool ReadBehindWaitDialog(std::uint32_t address);
+  // The same with another tip text and start (a factory reset recalls preset 0
+  // first and waits longer); `mark_synchronized` false leaves the mark as it is.
+  struct WaitedRead {
+    std::string tips;
+    std::function<void(const DeviceRecord&)> start;
+    bool mark_synchronized = true;
+  };
+  bool ReadBehindWaitDialog(std::uint32_t address, const WaitedRead& read);
 
   int shown_device() const { return shown_device_; }
 

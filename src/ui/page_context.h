@@ -61,6 +61,7 @@ class PageContext {
   std::string Text(const char* english, const char* chinese) const {
     return velmora::Text(Settings().language, english, chinese);
   }
+  std::string Text(const TextPair& text) const { return velmora::Text(Settings().language, text); }
 };
 
 }  // namespace velmora
