@@ -286,7 +286,7 @@ void ChannelPages::RefreshHomeOverview() {
     status(kButtonInputEq, n, EveryBandOn(*d, 0, n), kInputOn);
     const bool gate_on = TableGet(d->noise_gate_enable, n);
     status(kButtonNoiseGate, n, gate_on, kInputOn);
-    text(kButtonNoiseGateStartGate, n, gate_on ? Printf("%d", TableGet(d->noise_gate_start_gate, n)) : "OFF");
+    text(kButtonNoiseGateStartGate, n, gate_on ? Printf("%d", TableGet(d->noise_gate_start_gate, n)) : ctx_.Text(texts::kOff));
     // liner_noise_gate_<n>: the dynamics curve control, once the layout has it.
   }
   for (int n = 0; n < ChannelCount(*d, 1); ++n) {
@@ -297,12 +297,12 @@ void ChannelPages::RefreshHomeOverview() {
     status(kButtonOutputEq, n, EveryBandOn(*d, 1, n), kOutputOn);
     const bool limit_on = TableGet(d->limit_enable, n);
     status(kButtonLimit, n, limit_on, kOutputOn);
-    text(kButtonLimitStartGate, n, limit_on ? Printf("%d", TableGet(d->limit_start_gate, n)) : "OFF");
+    text(kButtonLimitStartGate, n, limit_on ? Printf("%d", TableGet(d->limit_start_gate, n)) : ctx_.Text(texts::kOff));
     const bool comp_on = TableGet(d->compressor_enable, n);
     status(kButtonComp, n, comp_on, kOutputOn);
     char threshold[32];
     std::snprintf(threshold, sizeof threshold, "%.1f", TableGet(d->compressor_start_gate, n) / 10.0);
-    text(kButtonCompStartGate, n, comp_on ? threshold : "OFF");
+    text(kButtonCompStartGate, n, comp_on ? threshold : ctx_.Text(texts::kOff));
     // liner_limit_<n>, liner_comp_<n>: likewise.
   }
 }
