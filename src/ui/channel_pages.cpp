@@ -272,6 +272,7 @@ void ChannelPages::RefreshHomeStrip(int side) {
 void ChannelPages::RefreshHomeOverview() {
   const DeviceRecord* d = ctx_.CurrentDevice();
   if (!d) return;
+  if (CControlUI* shown = ctx_.Find(kHomeDevice)) shown->SetText(ctx_.DeviceCaption(*d));
   const auto status = [&](const char* stem, int n, bool on, ARGB on_colour) {
     if (CControlUI* button = ctx_.Find(Member(stem, n))) button->SetBkColor(on ? on_colour : kOff);
   };
@@ -286,7 +287,8 @@ void ChannelPages::RefreshHomeOverview() {
     status(kButtonInputEq, n, EveryBandOn(*d, 0, n), kInputOn);
     const bool gate_on = TableGet(d->noise_gate_enable, n);
     status(kButtonNoiseGate, n, gate_on, kInputOn);
-    text(kButtonNoiseGateStartGate, n, gate_on ? Printf("%d", TableGet(d->noise_gate_start_gate, n)) : ctx_.Text(texts::kOff));
+    text(kButtonNoiseGateStartGate, n,
+         gate_on ? Printf("%d", TableGet(d->noise_gate_start_gate, n)) : ctx_.Text(texts::kOff));
     // liner_noise_gate_<n>: the dynamics curve control, once the layout has it.
   }
   for (int n = 0; n < ChannelCount(*d, 1); ++n) {
@@ -297,7 +299,8 @@ void ChannelPages::RefreshHomeOverview() {
     status(kButtonOutputEq, n, EveryBandOn(*d, 1, n), kOutputOn);
     const bool limit_on = TableGet(d->limit_enable, n);
     status(kButtonLimit, n, limit_on, kOutputOn);
-    text(kButtonLimitStartGate, n, limit_on ? Printf("%d", TableGet(d->limit_start_gate, n)) : ctx_.Text(texts::kOff));
+    text(kButtonLimitStartGate, n,
+         limit_on ? Printf("%d", TableGet(d->limit_start_gate, n)) : ctx_.Text(texts::kOff));
     const bool comp_on = TableGet(d->compressor_enable, n);
     status(kButtonComp, n, comp_on, kOutputOn);
     char threshold[32];

@@ -144,6 +144,7 @@ inline constexpr char kChannelOutputSelectedImage[] = "image/channel_output_sele
 // --- Energy page ---------------------------------------------------------------------------
 inline constexpr char kEnergyTitle[] = "label_window_energy_title";
 inline constexpr char kEnergyDevice[] = "label_energy_device";
+inline constexpr char kHomeDevice[] = "label_home_device";  // the home view's device, as the energy page names it
 inline constexpr char kPinkNoiseChannel[] = "label_pink_noise_channel";
 inline constexpr char kPinkNoisePlay[] = "button_pink_noise_play";
 inline constexpr char kPinkNoiseStop[] = "button_pink_noise_stop";

@@ -15,7 +15,6 @@ const std::vector<ControlText>& ControlTexts() {
       {"button_scan", {"Scan", "扫描"}},
       {"label_device_list", {"Device List", "设备列表"}},
       {"treenode_device", {"Device", "设备"}},
-      {"label_device_on_line", {"On the line", "线路上的设备"}},
       {"checkbox_hide_device_list", {"Hide", "隐藏"}},
       {"label_device_hint",
        {"No devices yet. Press Scan to search the line; each device answers with its address.",
