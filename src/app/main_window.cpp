@@ -41,7 +41,8 @@ MainWindow::MainWindow(Options options, PortFactory make_port)
       sequence_wait_(*this, device_flows_->flows().sequence()),
       tree_(*this, notify_table_, navigation_, channels_, device_flows_->flows(), sequence_wait_),
       scan_(*this, device_flows_->flows(), tree_, channels_, [this] { return link_engine_->IsOpen(); }),
-      verifier_(*this, device_flows_->flows()) {
+      verifier_(*this, device_flows_->flows()),
+      menus_(*this, refresh_table_, tree_, device_flows_->flows(), settings_, settings_folder_) {
   // 5. The lookup tables: the navigation-button table is fixed (Navigation), then
   //    the notification table, the timer-code table and the page refreshes, which
   //    the pages register as they bind.
@@ -70,6 +71,7 @@ void MainWindow::BindPages() {
   });
   frame_.Bind(notify_table_);
   scan_.Bind(notify_table_);
+  menus_.Bind(notify_table_);
   tree_.Bind();
   navigation_.Bind(notify_table_);
   channels_.Bind(notify_table_);

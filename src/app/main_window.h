@@ -33,6 +33,7 @@
 #include "ui/energy_page.h"
 #include "ui/firmware_update_command.h"
 #include "ui/matrix_page.h"
+#include "ui/menu_bar.h"
 #include "ui/navigation.h"
 #include "ui/notify_table.h"
 #include "ui/page_context.h"
@@ -177,6 +178,7 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   SequenceWait& sequence_wait() { return sequence_wait_; }
   const PageRefreshTable& refresh_table() const { return refresh_table_; }
   views::DynamicsPages& dynamics() { return dynamics_; }
+  MenuBar& menus() { return menus_; }
 
   // --- FlowOwner: what the device flows report -------------------------------------------
   bool IsPortOpen() const override;
@@ -209,7 +211,7 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   void ReadSettings();
   void RefreshPagesFromPlaceholder();
   void OpenFirstPort();
-  void ApplyLanguageTexts();           // hook: the language's text tables fill it
+  void ApplyLanguageTexts();
   void RefreshMonitor();               // timer 143; hook: the serial monitor fills it
 
   // Ports (main_window_ports.cpp).
@@ -272,6 +274,7 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
                        channels_.UpdateChannelVisibility();
                      },
                      {}}};
+  MenuBar menus_;
 
   std::function<void()> window_init_;
 };

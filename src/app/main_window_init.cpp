@@ -10,6 +10,7 @@
 #include "app/paint_manager_config_source.h"
 #include "app/settings/settings_folder.h"
 #include "ui/control_names.h"
+#include "ui/language_texts.h"
 #include "app/texts.h"
 #include "protocol/fast_mode.h"
 
@@ -85,10 +86,7 @@ void MainWindow::OpenFirstPort() {
   });
 }
 
-void MainWindow::ApplyLanguageTexts() {
-  // Hook for the language's text tables: every text of the main window in
-  // settings_.language (1 English, 0 Chinese).
-}
+void MainWindow::ApplyLanguageTexts() { velmora::ApplyLanguageTexts(*this); }
 
 void MainWindow::RefreshMonitor() {
   // Only once the monitor exists (shown or hidden); until then the text waits in

@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "model/table_access.h"
-#include "model/wire_text.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/paint_manager.h"
 #include "ui/channel_units.h"
@@ -269,7 +268,7 @@ void ChannelPages::RefreshHomeStrip(int side) {
 
 void ChannelPages::RefreshHomeOverview() {
   const DeviceRecord* d = ctx_.CurrentDevice();
-  if (CControlUI* label = ctx_.Find(kLabelHomeDevice)) label->SetText(d ? HomeDeviceText(*d) : std::string());
+  if (CControlUI* shown = ctx_.Find(kHomeDevice)) shown->SetText(d ? HomeDeviceText(*d) : std::string());
   if (!d) return;
   const auto status = [&](const char* stem, int n, bool on, ARGB on_colour) {
     if (CControlUI* button = ctx_.Find(Member(stem, n))) button->SetBkColor(on ? on_colour : kOff);
@@ -280,36 +279,39 @@ void ChannelPages::RefreshHomeOverview() {
   for (int n = 0; n < ChannelCount(*d, 0); ++n) {
     const bool delay_on = TableGet(d->delay_enable, 0, n);
     status(kButtonInputDelay, n, delay_on, kInputOn);
-    text(kButtonInputDelayValue, n, DelayOverviewText(TableGet(d->delay, 0, n), delay_on, delay_unit_[0]));
+    text(kButtonInputDelayValue, n,
+         delay_on ? DelayOverviewText(TableGet(d->delay, 0, n), true, delay_unit_[0]) : ctx_.Text(texts::kOff));
     status(kButtonInputEq, n, EveryBandOn(*d, 0, n), kInputOn);
     const bool gate_on = TableGet(d->noise_gate_enable, n);
     status(kButtonNoiseGate, n, gate_on, kInputOn);
-    text(kButtonNoiseGateStartGate, n, gate_on ? Printf("%d", TableGet(d->noise_gate_start_gate, n)) : "OFF");
+    text(kButtonNoiseGateStartGate, n,
+         gate_on ? Printf("%d", TableGet(d->noise_gate_start_gate, n)) : ctx_.Text(texts::kOff));
     // liner_noise_gate_<n>: the dynamics curve control, once the layout has it.
   }
   for (int n = 0; n < ChannelCount(*d, 1); ++n) {
     const bool delay_on = TableGet(d->delay_enable, 1, n);
     status(kButtonOutputDelay, n, delay_on, kOutputOn);
-    text(kButtonOutputDelayValue, n, DelayOverviewText(TableGet(d->delay, 1, n), delay_on, delay_unit_[1]));
+    text(kButtonOutputDelayValue, n,
+         delay_on ? DelayOverviewText(TableGet(d->delay, 1, n), true, delay_unit_[1]) : ctx_.Text(texts::kOff));
     status(kButtonOutputEq, n, EveryBandOn(*d, 1, n), kOutputOn);
     const bool limit_on = TableGet(d->limit_enable, n);
     status(kButtonLimit, n, limit_on, kOutputOn);
-    text(kButtonLimitStartGate, n, limit_on ? Printf("%d", TableGet(d->limit_start_gate, n)) : "OFF");
+    text(kButtonLimitStartGate, n,
+         limit_on ? Printf("%d", TableGet(d->limit_start_gate, n)) : ctx_.Text(texts::kOff));
     const bool comp_on = TableGet(d->compressor_enable, n);
     status(kButtonComp, n, comp_on, kOutputOn);
     char threshold[32];
     std::snprintf(threshold, sizeof threshold, "%.1f", TableGet(d->compressor_start_gate, n) / 10.0);
-    text(kButtonCompStartGate, n, comp_on ? threshold : "OFF");
+    text(kButtonCompStartGate, n, comp_on ? threshold : ctx_.Text(texts::kOff));
     // liner_limit_<n>, liner_comp_<n>: likewise.
   }
 }
 
-// Whose settings the overview shows: the placeholder is not a device, and a
-// device not read yet shows defaults, not what it holds.
+// Whose settings the overview shows; a device not read yet shows defaults, not
+// what it holds.
 std::string ChannelPages::HomeDeviceText(const DeviceRecord& d) const {
-  if (d.address == 0) return ctx_.Text("No device", "无设备");
-  std::string text = DecodeWireText(d.name, ctx_.Settings().config_code_page) + Printf("  #%d", static_cast<int>(d.address));
-  if (!d.synchronized) text += ctx_.Text("  (not synchronised)", "（未同步）");
+  std::string text = ctx_.DeviceCaption(d);
+  if (d.address != 0 && !d.synchronized) text += ctx_.Text(texts::kNotSynchronised);
   return text;
 }
 

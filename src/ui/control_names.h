@@ -39,6 +39,22 @@ inline constexpr char kButtonDebug[] = "button_debug";
 inline constexpr char kButtonSet[] = "button_set";
 inline constexpr char kButtonScan[] = "button_scan";
 
+// --- The File and Option menus (their layouts live in the skin's menu folder) ------------
+inline constexpr char kFileMenuLayout[] = "menu/FileMenu.xml";        // Chinese
+inline constexpr char kFileMenuLayoutEn[] = "menu/FileMenu_en.xml";
+inline constexpr char kOptionMenuLayout[] = "menu/OptionMenu.xml";    // Chinese
+inline constexpr char kOptionMenuLayoutEn[] = "menu/OptionMenu_en.xml";
+inline constexpr char kMenuItemLoadFromDevice[] = "menu_item_file_load_from_device";
+inline constexpr char kMenuItemLoadFromPc[] = "menu_item_file_load_from_pc";
+inline constexpr char kMenuItemSaveToPc[] = "menu_item_file_save_to_pc";
+inline constexpr char kMenuItemLoadAllFromPc[] = "menu_item_file_load_all_from_pc";
+inline constexpr char kMenuItemSaveAllToPc[] = "menu_item_file_save_all_to_pc";
+inline constexpr char kMenuItemEffect[] = "menu_item_file_effect";
+inline constexpr char kMenuItemDeviceCopy[] = "menu_item_option_device_copy";
+inline constexpr char kMenuItemFirmwareUpdate[] = "menu_item_option_firmware_update";
+inline constexpr char kMenuItemReset[] = "menu_item_option_reset";
+inline constexpr char kMenuItemLanguage[] = "menu_item_option_language";
+
 // --- Device tree (families: + "_" + address - 1) -------------------------------------
 inline constexpr char kDevicePanel[] = "device";
 inline constexpr char kTreeView[] = "treeview_device_list";
@@ -98,7 +114,6 @@ inline constexpr char kButtonCompStartGate[] = "button_comp_start_gate";
 inline constexpr char kButtonInputDelayValue[] = "button_input_delay_value";
 inline constexpr char kButtonLimitStartGate[] = "button_limit_start_gate";
 inline constexpr char kButtonMatrixMixInHome[] = "button_matrix_mix_in_home";  // single
-inline constexpr char kLabelHomeDevice[] = "label_home_device";                // single
 inline constexpr char kButtonNoiseGateStartGate[] = "button_noise_gate_start_gate";
 inline constexpr char kButtonOutputDelayValue[] = "button_output_delay_value";
 inline constexpr char kLinerLimit[] = "liner_limit";
@@ -136,6 +151,7 @@ inline constexpr char kChannelOutputSelectedImage[] = "image/channel_output_sele
 // --- Energy page ---------------------------------------------------------------------------
 inline constexpr char kEnergyTitle[] = "label_window_energy_title";
 inline constexpr char kEnergyDevice[] = "label_energy_device";
+inline constexpr char kHomeDevice[] = "label_home_device";  // the home view's device, as the energy page names it
 inline constexpr char kPinkNoiseChannel[] = "label_pink_noise_channel";
 inline constexpr char kPinkNoisePlay[] = "button_pink_noise_play";
 inline constexpr char kPinkNoiseStop[] = "button_pink_noise_stop";

@@ -79,7 +79,7 @@ void DeviceTree::AddDeviceNode(const std::string& name, int n) {
   add(new CEditUI, "editstyle")->SetText(DecodeWireText(name, ctx_.Settings().config_code_page));
   add(new CLabelUI, "labeltipsstyle");
   CControlUI* circle = add(new CLabelUI, "labelcirclestyle");
-  if (ctx_.Settings().language != kLanguageChinese) circle->SetText("click to syn");
+  circle->SetText(ctx_.Text(texts::kClickToSync));
   add(new OnlineIndicatorUI, "checkboxstyle");
   add(new CButtonUI, "buttoncirclestyle");
   CControlUI* remove = add(new CButtonUI, "buttondeletestyle");
@@ -124,7 +124,7 @@ void DeviceTree::OnDeleteButton(const std::string& node_name) {
     const std::string question =
         ctx_.Text("Remove device ", "从列表中删除设备 ") + std::to_string(device.address) + " \"" +
         DisplayName(device) + "\"" + ctx_.Text(" from the list ?", " ？");
-    if (ctx_.MessageBox(question, ctx_.Text("Question", "询问"), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+    if (ctx_.MessageBox(question, ctx_.Text(texts::kQuestion), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
     RemoveDevice(i);
     return;
   }
@@ -213,10 +213,19 @@ void DeviceTree::OnSyncButton(TNotifyUI& msg) {
 }
 
 bool DeviceTree::ReadBehindWaitDialog(std::uint32_t address) {
+  return ReadBehindWaitDialog(address, {ctx_.Text(texts::kSynchronizing),
+                                        [this](const DeviceRecord& device) {
+                                          flows_.sequence().Start(protocol::kSyncPreDelayMs,
+                                                                  protocol::SequenceKind::kReadAll, device);
+                                        },
+                                        true});
+}
+
+bool DeviceTree::ReadBehindWaitDialog(std::uint32_t address, const WaitedRead& read) {
   DeviceRecord* device = FindDevice(ctx_.Devices(), address);
   if (!device) return false;
   const std::string tips = Member(kLabelTips, static_cast<int>(address) - 1);
-  const std::string text = ctx_.Text("Synchronize from device...", "从设备读取数据中...");
+  const std::string& text = read.tips;
   auto set_tips = [this, &tips](const std::string& value) {
     if (CControlUI* label = ctx_.Find(tips)) label->SetText(value);
   };
@@ -225,9 +234,7 @@ bool DeviceTree::ReadBehindWaitDialog(std::uint32_t address) {
 
   DeviceRecord& record = *device;
   sync_dialog_open_ = true;
-  const SequenceWait::Outcome outcome = wait_.Run(text, [this, &record] {
-    flows_.sequence().Start(protocol::kSyncPreDelayMs, protocol::SequenceKind::kReadAll, record);
-  });
+  const SequenceWait::Outcome outcome = wait_.Run(text, [&read, &record] { read.start(record); });
   sync_dialog_open_ = false;
   const bool failure_pending = std::exchange(sync_failure_pending_, false);
   switch (outcome) {
@@ -239,7 +246,10 @@ bool DeviceTree::ReadBehindWaitDialog(std::uint32_t address) {
     case SequenceWait::Outcome::kQuitting:
       return false;
     case SequenceWait::Outcome::kCancelled:
-      // The record is as it was before the read; the device stays unsynchronised.
+      // The record is as it was before the read. After a factory reset it no
+      // longer tells what the device holds: the next selection reads it.
+      if (!read.mark_synchronized)
+        if (DeviceRecord* stale = FindDevice(ctx_.Devices(), address)) stale->synchronized = false;
       set_tips("");
       return true;
     case SequenceWait::Outcome::kSucceeded:
@@ -247,18 +257,16 @@ bool DeviceTree::ReadBehindWaitDialog(std::uint32_t address) {
       break;
   }
   // Marked whether or not the read succeeded: the synchronise button reads again.
-  if (DeviceRecord* read = FindDevice(ctx_.Devices(), address)) {
-    read->synchronized = true;
+  if (DeviceRecord* done = FindDevice(ctx_.Devices(), address)) {
+    if (read.mark_synchronized) done->synchronized = true;
     if (CControlUI* edit = ctx_.Find(Member(kEditDeviceName, static_cast<int>(address) - 1)))
-      edit->SetText(DisplayName(*read));
+      edit->SetText(DisplayName(*done));
     // The pages were refreshed as the read ended, before this mark.
-    if (ctx_.CurrentDevice() == read) channels_.RefreshAllPages();
+    if (ctx_.CurrentDevice() == done) channels_.RefreshAllPages();
   }
   set_tips("");
   ShowFallbackNotice();
-  if (failure_pending) {
-    ctx_.MessageBox(FailureText(), ctx_.Text("Warning", "警告"), MB_OK | MB_ICONWARNING);
-  }
+  if (failure_pending) ctx_.MessageBox(FailureText(), ctx_.Text(texts::kWarning), MB_OK | MB_ICONWARNING);
   return true;
 }
 
@@ -276,7 +284,7 @@ void DeviceTree::OnSequenceEnded(protocol::SequenceKind, bool failed) {
     sync_failure_pending_ = true;
     return;
   }
-  ctx_.MessageBox(FailureText(), ctx_.Text("Warning", "警告"), MB_OK | MB_ICONWARNING);
+  ctx_.MessageBox(FailureText(), ctx_.Text(texts::kWarning), MB_OK | MB_ICONWARNING);
 }
 
 // Said when the sequence has ended: a message box here would run its own loop
@@ -296,9 +304,8 @@ void DeviceTree::ShowFallbackNotice() {
 // device holds now is unknown, and the user has to know that.
 std::string DeviceTree::FailureText() const {
   if (flows_.sequence().failure() == protocol::SequenceFailure::kDeviceStoppedAnswering)
-    return ctx_.Text("The device stopped answering; its settings are unknown",
-                     "设备已停止应答，其设置未知");
-  return ctx_.Text("Synchronize from device fail", "从下位机同步数据失败");
+    return ctx_.Text(texts::kDeviceStoppedAnswering);
+  return ctx_.Text(texts::kSynchronizeFailed);
 }
 
 // --- Names, hiding, online marks --------------------------------------------------------------
@@ -311,11 +318,11 @@ void DeviceTree::OnDeviceNameReturn(TNotifyUI& msg) {
   if (!bytes) {
     ctx_.MessageBox(ctx_.Text(("The name has characters that " + code_page + " cannot carry").c_str(),
                               ("名称中有" + code_page + "无法表示的字符").c_str()),
-                    ctx_.Text("Tips", "提示"), MB_OK | MB_ICONINFORMATION);
+                    ctx_.Text(texts::kTips), MB_OK | MB_ICONINFORMATION);
     return;
   }
   if (bytes->size() > kDeviceNameMax) {
-    ctx_.MessageBox(ctx_.Text("Exceeding the maximum length(20)", "超出最大长度(20)"), ctx_.Text("Tips", "提示"),
+    ctx_.MessageBox(ctx_.Text("Exceeding the maximum length(20)", "超出最大长度(20)"), ctx_.Text(texts::kTips),
                     MB_OK | MB_ICONINFORMATION);
     return;
   }

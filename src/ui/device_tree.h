@@ -61,6 +61,14 @@ class DeviceTree {
   // unsynchronised) or the program quits. A cancelled read leaves the record as
   // it was and the device unsynchronised.
   bool ReadBehindWaitDialog(std::uint32_t address);
+  // The same with another tip text and start (a factory reset recalls preset 0
+  // first and waits longer); `mark_synchronized` false leaves the mark as it is.
+  struct WaitedRead {
+    std::string tips;
+    std::function<void(const DeviceRecord&)> start;
+    bool mark_synchronized = true;
+  };
+  bool ReadBehindWaitDialog(std::uint32_t address, const WaitedRead& read);
 
   int shown_device() const { return shown_device_; }
 

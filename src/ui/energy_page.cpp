@@ -27,13 +27,10 @@ void EnergyPage::Bind(NotifyTable& table, PageRefreshTable& refresh) {
 }
 
 void EnergyPage::RefreshMeters() {
-  if (CControlUI* title = ctx_.Find(kEnergyTitle)) title->SetText(ctx_.Text("Energy", "能量"));
+  if (CControlUI* title = ctx_.Find(kEnergyTitle)) title->SetText(ctx_.Text(texts::kEnergyTitle));
   const DeviceRecord* device = ctx_.CurrentDevice();
   if (!device) return;
-  if (CControlUI* subtitle = ctx_.Find(kEnergyDevice)) {
-    const std::string name = DecodeWireText(device->name, ctx_.Settings().config_code_page);
-    subtitle->SetText(device->address == 0 ? name : std::to_string(device->address) + "  " + name);
-  }
+  if (CControlUI* subtitle = ctx_.Find(kEnergyDevice)) subtitle->SetText(ctx_.DeviceCaption(*device));
   if (CControlUI* channel = ctx_.Find(kPinkNoiseChannel))
     channel->SetText(std::string("IN ") + static_cast<char>('A' + ctx_.StateOf(device->address).channels.input()));
   const std::uint32_t now = MonotonicMs();

@@ -11,6 +11,7 @@
 
 #include "model/device_list.h"
 #include "model/program_settings.h"
+#include "model/wire_text.h"
 #include "platform/ui/ui_types.h"
 #include "protocol/timer_request_id.h"
 #include "ui/device_state.h"
@@ -84,6 +85,13 @@ class PageContext {
   // The text in the console's language.
   std::string Text(const char* english, const char* chinese) const {
     return velmora::Text(Settings().language, english, chinese);
+  }
+  std::string Text(const TextPair& text) const { return velmora::Text(Settings().language, text); }
+
+  // How a page names a device: "1  Stage left", or the placeholder's "offline".
+  std::string DeviceCaption(const DeviceRecord& device) const {
+    const std::string name = DecodeWireText(device.name, Settings().config_code_page);
+    return device.address == 0 ? name : std::to_string(device.address) + "  " + name;
   }
 };
 

@@ -7,7 +7,7 @@ namespace velmora {
 DeviceRecord* DeviceToEdit(PageContext& ctx) {
   DeviceRecord* device = ctx.CurrentDevice();
   if (!device && !ctx.Devices().empty())
-    ctx.MessageBox(ctx.Text("Please select a device !", "请先选择一个设备！"), ctx.Text("Comfirm", "确认"),
+    ctx.MessageBox(ctx.Text(texts::kPleaseSelectADevice), ctx.Text(texts::kComfirm),
                    ui::MB_OK | ui::MB_ICONINFORMATION);
   return device;
 }

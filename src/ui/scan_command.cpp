@@ -24,7 +24,7 @@ void ScanCommand::Bind(NotifyTable& table) {
 
 void ScanCommand::OnScanButton() {
   if (!ctx_.Devices().empty() &&
-      ctx_.MessageBox(ctx_.Text("Rescran ?", "重新扫描？"), ctx_.Text("Comfirm", "确认"), MB_OKCANCEL | MB_ICONQUESTION) !=
+      ctx_.MessageBox(ctx_.Text(texts::kRescanQuestion), ctx_.Text(texts::kComfirm), MB_OKCANCEL | MB_ICONQUESTION) !=
           IDOK)
     return;
   StartScan();
@@ -47,7 +47,7 @@ void ScanCommand::StartScan() {
   channels_.UpdateChannelVisibility();
   // 3. Nothing to scan without a port.
   if (!port_open_()) {
-    ctx_.MessageBox(ctx_.Text("None uart device", "无可用串口"), ctx_.Text("Warning", "警告"), MB_OK | MB_ICONWARNING);
+    ctx_.MessageBox(ctx_.Text(texts::kNoUartDevice), ctx_.Text(texts::kWarning), MB_OK | MB_ICONWARNING);
     return;
   }
   // 4. Every device forgets its address.
@@ -64,7 +64,7 @@ void ScanCommand::StartScan() {
   scan.Start();
   // 6. The wait dialog closes once the scan has finished (or Escape ended it).
   {
-    WaitDialog dialog(100, ctx_.Text("Scanning...", "扫描中..."), &finished_);
+    WaitDialog dialog(100, ctx_.Text(texts::kScanning), &finished_);
     if (!dialog.Create(window, "Scanning", UI_WNDSTYLE_DIALOG & ~WS_VISIBLE, WS_EX_WINDOWEDGE)) {
       Finish();
       return;

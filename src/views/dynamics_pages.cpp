@@ -236,7 +236,7 @@ void DynamicsPage::RefreshOverview() {
     if (CControlUI* status = ctx_.Find(Member(d_.home_status_stem, n)))
       status->SetBkColor(on ? (d_.side == 0 ? kInputOn : kOutputOn) : kOff);
     if (CControlUI* text = ctx_.Find(Member(d_.home_threshold_stem, n)))
-      text->SetText(on ? FormatValue(threshold_row.format, Get(*device, d_.threshold, n)) : "OFF");
+      text->SetText(on ? FormatValue(threshold_row.format, Get(*device, d_.threshold, n)) : ctx_.Text(texts::kOff));
     if (auto* curve = ctx_.FindAs<CLinerUI>(Member(d_.home_curve_stem, n))) ShowCurve(*curve, *device, n);
   }
 }

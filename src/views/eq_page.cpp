@@ -236,7 +236,7 @@ void EqPage::RefreshEqPage(int side, int channel) {
   }
 
   const auto bb = static_cast<std::size_t>(b);
-  const std::string on = ctx_.Text("ON", "开"), off = ctx_.Text("OFF", "关");
+  const std::string on = ctx_.Text(texts::kOn), off = ctx_.Text(texts::kOff);
   if (CControlUI* enable = find(n.enable)) {
     SetChecked(enable, d.equalizer_enable[s][c][bb]);
     enable->SetText(d.equalizer_enable[s][c][bb] ? on : off);

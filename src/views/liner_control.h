@@ -37,6 +37,8 @@ class CLinerUI : public ui::CControlUI {
   int GetRatio() const { return settings_.ratio; }
   void SetXText(const std::string& text);
   void SetYText(const std::string& text);
+  const std::string& GetXText() const { return x_text_; }
+  const std::string& GetYText() const { return y_text_; }
 
   const LinerSettings& GetSettings() const { return settings_; }
   // Where the last paint put the plot and the handles (empty: not drawn).

@@ -98,7 +98,7 @@ TEST_F(TreeOnEmulatedLine, EachDeviceKeepsItsPagesAndScrollAndASecondSelectionRe
   ASSERT_TRUE(Record(b_).synchronized);
   EXPECT_TRUE(Shown(names::kWindowHome));  // a first selection starts at home
   // The overview names whose settings it shows.
-  EXPECT_EQ(Find(names::kLabelHomeDevice)->GetText(), "Fill  #" + std::to_string(b_));
+  EXPECT_EQ(Find(names::kHomeDevice)->GetText(), std::to_string(b_) + "  Fill");
   EXPECT_FALSE(Shown(names::kWindowInputEq));
   // B has 4 inputs and 6 outputs: the rows it lacks are hidden.
   EXPECT_TRUE(Shown("layout_home_input_3"));

@@ -5,6 +5,9 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
+#include <map>
+#include <memory>
+
 #include "platform/ui/containers.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/menu.h"
@@ -107,8 +110,8 @@ TEST_F(Controls, RichEditAppendsWithoutBreaksAndScrollsToTheEnd) {
 }
 
 TEST_F(Controls, MenusSendTheirChoiceToTheOwnerAndClose) {
-  auto* menu = new CMenuWnd;
-  menu->Init(&window, "menu/File.xml", window.GetHWND()->mapToGlobal(QPoint(10, 10)));
+  auto menu = std::make_unique<CMenuWnd>();
+  menu->Init(nullptr, "menu/File.xml", window.GetHWND()->mapToGlobal(QPoint(10, 10)), &window.GetPaintManager());
   HWND menu_hwnd = menu->GetHWND();
   ASSERT_TRUE(IsWindow(menu_hwnd));
   ASSERT_TRUE(RunUntil([&] { return menu->IsInitialized(); }));
@@ -126,11 +129,30 @@ TEST_F(Controls, MenusSendTheirChoiceToTheOwnerAndClose) {
   EXPECT_TRUE(RunUntil([&] { return !IsWindow(menu_hwnd); }));
 }
 
-TEST_F(Controls, AMenuWithABrokenLayoutIsDroppedWithoutHarm) {
-  auto* menu = new CMenuWnd;
-  menu->Init(&window, "menu/Missing.xml", QPoint(0, 0));  // deletes itself
-  QApplication::processEvents();
+TEST_F(Controls, AMenuWithoutItsLayoutIsAnEmptyMenu) {
+  auto menu = std::make_unique<CMenuWnd>();
+  menu->Init(nullptr, "menu/Missing.xml", QPoint(0, 0), &window.GetPaintManager());
+  EXPECT_FALSE(menu->IsClosed());
+  EXPECT_TRUE(menu->GetLayoutError().empty());
+  EXPECT_TRUE(RunUntil([&] { return menu->IsInitialized(); }));
+  menu->Close();
+  EXPECT_TRUE(RunUntil([&] { return menu->IsClosed(); }));
+  menu.reset();  // the owner deletes it, once
   EXPECT_TRUE(IsWindow(window.GetHWND()));
+}
+
+TEST_F(Controls, AMenuAlignedRightBottomEndsAtThePointAndShowsItsChecks) {
+  const std::map<std::string, bool> checks = {{"menu_item_file_save_to_pc", true}};
+  const QPoint point = window.GetHWND()->mapToGlobal(QPoint(300, 250));
+  auto menu = std::make_unique<CMenuWnd>();
+  menu->Init(nullptr, "menu/File.xml", point, &window.GetPaintManager(), &checks,
+             CMenuWnd::kAlignRight | CMenuWnd::kAlignBottom);
+  ASSERT_FALSE(menu->IsClosed());
+  EXPECT_EQ(menu->TopLeft() + QPoint(menu->GetHWND()->width(), menu->GetHWND()->height()), point);
+  auto* item = dynamic_cast<CMenuElementUI*>(menu->GetPaintManager().FindControl("menu_item_file_save_to_pc"));
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(item->IsChecked());
+  EXPECT_EQ(item->GetText(), "\u2713 Save to PC");
 }
 
 }  // namespace
