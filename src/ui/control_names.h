@@ -70,13 +70,6 @@ inline constexpr char kLabelCircle[] = "label_circle";
 inline constexpr char kConnectStatus[] = "checkbox_connect_status";
 inline constexpr char kButtonDelete[] = "button_delete";
 
-// --- Menu items ("itemclick"): parameter files, effects image, firmware ------------------
-inline constexpr char kMenuFileSaveToPc[] = "menu_item_file_save_to_pc";
-inline constexpr char kMenuFileLoadFromPc[] = "menu_item_file_load_from_pc";
-inline constexpr char kMenuFileSaveAllToPc[] = "menu_item_file_save_all_to_pc";
-inline constexpr char kMenuFileLoadAllFromPc[] = "menu_item_file_load_all_from_pc";
-inline constexpr char kMenuOptionFirmwareUpdate[] = "menu_item_option_firmware_update";
-
 // --- Views and pages -----------------------------------------------------------------------
 inline constexpr char kWindowHome[] = "window_home";
 inline constexpr char kWindowDetail[] = "window_detail";
@@ -242,9 +235,5 @@ struct EqPageNames {
 };
 // Side 0 inputs, 1 outputs.
 const EqPageNames& EqPageNamesOf(int side);
-
-// --- Menu items of the presets and the copy between devices (sent as "itemclick") ----
-inline constexpr char kMenuItemFileEffect[] = "menu_item_file_effect";
-inline constexpr char kMenuItemOptionDeviceCopy[] = "menu_item_option_device_copy";
 
 }  // namespace velmora::names

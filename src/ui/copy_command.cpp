@@ -20,7 +20,7 @@ CopyCommand::CopyCommand(PageContext& context, protocol::Flows& flows, Hooks hoo
     : ctx_(context), flows_(flows), hooks_(std::move(hooks)) {}
 
 void CopyCommand::Bind(NotifyTable& table) {
-  table.Bind("itemclick", names::kMenuItemOptionDeviceCopy, [this](TNotifyUI&) { OnCopyMenu(); });
+  table.Bind("itemclick", names::kMenuItemDeviceCopy, [this](TNotifyUI&) { OnCopyMenu(); });
 }
 
 void CopyCommand::OnCopyMenu() {

@@ -7,6 +7,7 @@
 #include "platform/ui/window.h"
 #include "ui/control_names.h"
 #include "ui/page_context.h"
+#include "ui/texts.h"
 #include "ui/wait_dialog.h"
 
 namespace velmora {
@@ -15,16 +16,16 @@ using namespace ui;
 
 DeviceRecord* DeviceForCommand(PageContext& context) {
   if (context.Devices().empty()) {
-    ShowTip(context, context.Text("No device", "无可用设备"), MB_ICONINFORMATION);
+    ShowTip(context, context.Text(texts::kNoDevice), MB_ICONINFORMATION);
     return nullptr;
   }
   DeviceRecord* device = context.CurrentDevice();
-  if (!device) ShowTip(context, context.Text("Select a device", "请选择一个设备"), MB_ICONINFORMATION);
+  if (!device) ShowTip(context, context.Text(texts::kSelectADevice), MB_ICONINFORMATION);
   return device;
 }
 
 void ShowTip(PageContext& context, const std::string& text, unsigned icon) {
-  context.MessageBox(text, context.Text("Tips", "提示"), MB_OK | icon);
+  context.MessageBox(text, context.Text(texts::kTips), MB_OK | icon);
 }
 
 std::optional<std::string> AskForFile(PageContext& context, const FileDialogRequest& request) {

@@ -18,8 +18,8 @@ namespace velmora {
 using namespace ui;
 
 void EffectsFileCommands::Bind(NotifyTable& table) {
-  table.Bind("itemclick", names::kMenuFileSaveAllToPc, [this](TNotifyUI&) { SaveAllToPc(); });
-  table.Bind("itemclick", names::kMenuFileLoadAllFromPc, [this](TNotifyUI&) { LoadAllFromPc(); });
+  table.Bind("itemclick", names::kMenuItemSaveAllToPc, [this](TNotifyUI&) { SaveAllToPc(); });
+  table.Bind("itemclick", names::kMenuItemLoadAllFromPc, [this](TNotifyUI&) { LoadAllFromPc(); });
 }
 
 void EffectsFileCommands::SaveAllToPc() {

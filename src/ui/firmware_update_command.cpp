@@ -18,7 +18,7 @@ namespace velmora {
 using namespace ui;
 
 void FirmwareUpdateCommand::Bind(NotifyTable& table) {
-  table.Bind("itemclick", names::kMenuOptionFirmwareUpdate, [this](TNotifyUI&) { Run(); });
+  table.Bind("itemclick", names::kMenuItemFirmwareUpdate, [this](TNotifyUI&) { Run(); });
 }
 
 void FirmwareUpdateCommand::Run() {

@@ -8,6 +8,7 @@
 #include "protocol/flows.h"
 #include "protocol/preset_commands.h"
 #include "ui/control_names.h"
+#include "ui/device_command_support.h"
 #include "ui/device_tree.h"
 #include "ui/language_texts.h"
 #include "ui/notify_table.h"
@@ -83,17 +84,7 @@ CMenuWnd* MenuBar::MenuOf(const std::string& button) const {
 
 // --- Device commands ---------------------------------------------------------------------
 
-DeviceRecord* MenuBar::DeviceForCommand() {
-  // The English form only for language 1, as the console's message boxes do.
-  const auto text = [this](const TextPair& pair) { return Text(settings_.language == 1 ? 1 : 0, pair); };
-  if (ctx_.Devices().empty()) {
-    ctx_.MessageBox(text(texts::kNoDevice), text(texts::kTips), MB_OK | MB_ICONINFORMATION);
-    return nullptr;
-  }
-  DeviceRecord* device = ctx_.CurrentDevice();
-  if (!device) ctx_.MessageBox(text(texts::kSelectADevice), text(texts::kTips), MB_OK | MB_ICONINFORMATION);
-  return device;
-}
+DeviceRecord* MenuBar::DeviceForCommand() { return velmora::DeviceForCommand(ctx_); }
 
 void MenuBar::OnReadAgain() {
   if (DeviceRecord* device = DeviceForCommand()) tree_.ReadBehindWaitDialog(device->address);

@@ -34,8 +34,8 @@ FileDialogRequest ParameterFileDialog(PageContext& ctx, bool save, const DeviceR
 }  // namespace
 
 void ParameterFileCommands::Bind(NotifyTable& table) {
-  table.Bind("itemclick", names::kMenuFileSaveToPc, [this](TNotifyUI&) { SaveToPc(); });
-  table.Bind("itemclick", names::kMenuFileLoadFromPc, [this](TNotifyUI&) { LoadFromPc(); });
+  table.Bind("itemclick", names::kMenuItemSaveToPc, [this](TNotifyUI&) { SaveToPc(); });
+  table.Bind("itemclick", names::kMenuItemLoadFromPc, [this](TNotifyUI&) { LoadFromPc(); });
 }
 
 void ParameterFileCommands::SaveToPc() {

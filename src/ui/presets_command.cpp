@@ -6,6 +6,7 @@
 #include "protocol/flows.h"
 #include "protocol/preset_commands.h"
 #include "ui/control_names.h"
+#include "ui/device_command_support.h"
 #include "ui/notify_table.h"
 #include "ui/page_context.h"
 #include "ui/scene_dialog.h"
@@ -17,20 +18,12 @@ using namespace ui;
 PresetsCommand::PresetsCommand(PageContext& context, protocol::Flows& flows) : ctx_(context), flows_(flows) {}
 
 void PresetsCommand::Bind(NotifyTable& table) {
-  table.Bind("itemclick", names::kMenuItemFileEffect, [this](TNotifyUI&) { OnEffectMenu(); });
+  table.Bind("itemclick", names::kMenuItemEffect, [this](TNotifyUI&) { OnEffectMenu(); });
 }
 
 void PresetsCommand::OnEffectMenu() {
-  const std::string caption = ctx_.Text("Tips", "提示");
-  if (ctx_.Devices().empty()) {
-    ctx_.MessageBox(ctx_.Text("No device", "无可用设备"), caption, MB_OK | MB_ICONINFORMATION);
-    return;
-  }
-  DeviceRecord* device = ctx_.CurrentDevice();
-  if (!device) {
-    ctx_.MessageBox(ctx_.Text("Select a device", "请选择一个设备"), caption, MB_OK | MB_ICONINFORMATION);
-    return;
-  }
+  DeviceRecord* device = DeviceForCommand(ctx_);
+  if (!device) return;
   SceneDialog dialog(*device, ctx_.Settings().language, ctx_.Settings().config_code_page,
                      [this] { return flows_.sequence().done(); });
   if (!dialog.Create(ctx_.Window().GetHWND(), SceneDialog::kCaption, UI_WNDSTYLE_DIALOG & ~WS_VISIBLE,

@@ -35,7 +35,7 @@ inline constexpr TextPair kError{"Error", "错误"};
 
 // Preconditions of the device commands.
 inline constexpr TextPair kNoDevice{"No device", "无可用设备"};
-inline constexpr TextPair kSelectADevice{"Select a device", "请选择设备"};
+inline constexpr TextPair kSelectADevice{"Select a device", "请选择一个设备"};
 // After a device's name where its settings were not read: the pages show defaults.
 inline constexpr TextPair kNotSynchronised{"  (not synchronised)", "（未同步）"};
 inline constexpr TextPair kPleaseSelectADevice{"Please select a device !", "请先选择一个设备！"};

@@ -137,7 +137,7 @@ TEST_F(FileMenuOnEmulatedLine, DumpImportParameterFileAndFirmwareReachTheDeviceU
   dialogs_.AnswerNextFile((folder_ / "dump.dat").string());
   QElapsedTimer clock;
   clock.start();
-  ClickMenu(names::kMenuFileSaveAllToPc);
+  ClickMenu(names::kMenuItemSaveAllToPc);
   const qint64 dump_ms = clock.elapsed();
   recorder.stop();
   EXPECT_TRUE(Messages().empty()) << Messages()[0];
@@ -157,7 +157,7 @@ TEST_F(FileMenuOnEmulatedLine, DumpImportParameterFileAndFirmwareReachTheDeviceU
   // The parameter import: the dumped image goes back with YMODEM, unchanged.
   Forget();
   dialogs_.AnswerNextFile((folder_ / "dump.dat.bin").string());
-  ClickMenu(names::kMenuFileLoadAllFromPc);
+  ClickMenu(names::kMenuItemLoadAllFromPc);
   EXPECT_EQ(Messages(), std::vector<std::string>{"Finish: Import Parameter Success"});
   EXPECT_EQ(Slurp(folder_ / "store" / "dump.dat.bin"), image);
 
@@ -181,7 +181,7 @@ TEST_F(FileMenuOnEmulatedLine, DumpImportParameterFileAndFirmwareReachTheDeviceU
   dialogs_.AnswerNextFile((folder_ / "venue.ini").string());
   window_->settings().verify_after_write = true;
   clock.restart();
-  ClickMenu(names::kMenuFileLoadFromPc);
+  ClickMenu(names::kMenuItemLoadFromPc);
   const qint64 write_ms = clock.elapsed();
   window_->settings().verify_after_write = false;
   EXPECT_TRUE(Messages().empty()) << Messages()[0];
@@ -216,7 +216,7 @@ TEST_F(FileMenuOnEmulatedLine, DumpImportParameterFileAndFirmwareReachTheDeviceU
   });
   upload_watch.start(1);
   clock.restart();
-  ClickMenu(names::kMenuOptionFirmwareUpdate);
+  ClickMenu(names::kMenuItemFirmwareUpdate);
   upload_watch.stop();
   EXPECT_EQ(Messages(), std::vector<std::string>{"Finish: Update Success"});
   EXPECT_EQ(Slurp(folder_ / "store" / "fw.bin"), bytes);
@@ -235,7 +235,7 @@ TEST_F(FileMenuOnEmulatedLine, FirmwareGoesOnlyToTheChosenDeviceAloneOnTheLine) 
 
   SelectUnread(AddressOf("Stage"));
   dialogs_.AnswerNextFile((folder_ / "fw.bin").string());
-  ClickMenu(names::kMenuOptionFirmwareUpdate);
+  ClickMenu(names::kMenuItemFirmwareUpdate);
   EXPECT_EQ(Messages(), std::vector<std::string>{"Tips: Only one device can be online when upgrade"});
   ASSERT_EQ(window_->devices().size(), 2u);  // the rescan's list
 
@@ -245,7 +245,7 @@ TEST_F(FileMenuOnEmulatedLine, FirmwareGoesOnlyToTheChosenDeviceAloneOnTheLine) 
   ScansFind(1);
   Forget();
   dialogs_.AnswerNextFile((folder_ / "fw.bin").string());
-  ClickMenu(names::kMenuOptionFirmwareUpdate);
+  ClickMenu(names::kMenuItemFirmwareUpdate);
   EXPECT_EQ(Messages(), std::vector<std::string>{"Tips: Is an other devie"});
   ASSERT_EQ(window_->devices().size(), 1u);
   EXPECT_EQ(window_->devices()[0].name, "Fill");

@@ -90,8 +90,8 @@ class FileCommands : public ::testing::Test {
 };
 
 TEST_F(FileCommands, EveryCommandNeedsADeviceAndASelectionAndAsksNothingElseWithoutThem) {
-  const char* items[] = {names::kMenuFileSaveToPc, names::kMenuFileLoadFromPc, names::kMenuFileSaveAllToPc,
-                         names::kMenuFileLoadAllFromPc, names::kMenuOptionFirmwareUpdate};
+  const char* items[] = {names::kMenuItemSaveToPc, names::kMenuItemLoadFromPc, names::kMenuItemSaveAllToPc,
+                         names::kMenuItemLoadAllFromPc, names::kMenuItemFirmwareUpdate};
   for (const char* item : items) {
     SCOPED_TRACE(item);
     Forget();
@@ -122,7 +122,7 @@ TEST_F(FileCommands, SaveGivesTheFileItsIniUnlessItEndsInOneAndLoadsBackTheSameV
     SCOPED_TRACE(c.typed);
     Forget();
     dialogs_.AnswerNextFile((folder_ / c.typed).string());
-    ClickMenu(names::kMenuFileSaveToPc);
+    ClickMenu(names::kMenuItemSaveToPc);
     ASSERT_EQ(dialogs_.files().size(), 1u);
     const FileDialogRequest& request = dialogs_.files()[0].request;
     EXPECT_TRUE(request.save);
@@ -133,7 +133,7 @@ TEST_F(FileCommands, SaveGivesTheFileItsIniUnlessItEndsInOneAndLoadsBackTheSameV
   }
   // A cancelled dialog does nothing.
   Forget();
-  ClickMenu(names::kMenuFileSaveToPc);
+  ClickMenu(names::kMenuItemSaveToPc);
   EXPECT_TRUE(Messages().empty());
 
   DeviceRecord read = device;
@@ -183,7 +183,7 @@ TEST_F(FileCommands, AFileThatIsNotAParameterFileOrThatTheUserDoesNotWantChanges
     Forget();
     dialogs_.AnswerNextFile((folder_ / c.file).string());
     if (c.question) dialogs_.AnswerNextMessage(IDCANCEL);
-    ClickMenu(names::kMenuFileLoadFromPc);
+    ClickMenu(names::kMenuItemLoadFromPc);
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0].rfind(c.message_start, 0), 0u) << Messages()[0];
     EXPECT_TRUE(window_->transfer_done());  // nothing goes to the device
@@ -200,7 +200,7 @@ TEST_F(FileCommands, TheDumpIsRefusedWithoutABlockCountBeforeAnyFileIsChosen) {
     Forget();
     window_->settings().config_effects = blocks;
     dialogs_.AnswerNextFile((folder_ / "dump").string());
-    ClickMenu(names::kMenuFileSaveAllToPc);
+    ClickMenu(names::kMenuItemSaveAllToPc);
     ASSERT_EQ(dialogs_.messages().size(), 1u);
     EXPECT_EQ(dialogs_.messages()[0].text, protocol::EffectsDumpRefusedText(kLanguageEnglish));
     EXPECT_TRUE(dialogs_.files().empty());
@@ -214,7 +214,7 @@ TEST_F(FileCommands, WithoutExactlyOneDeviceAfterTheRescanNoFirmwareIsSent) {
   const std::string image = (folder_ / "fw.bin").string();
   std::ofstream(image, std::ios::binary) << std::string(2048, 'x');
   dialogs_.AnswerNextFile(image);
-  ClickMenu(names::kMenuOptionFirmwareUpdate);
+  ClickMenu(names::kMenuItemFirmwareUpdate);
   // No port: the rescan finds nobody.
   EXPECT_EQ(Messages(), (std::vector<std::string>{"Warning: None uart device",
                                                   "Tips: Only one device can be online when upgrade"}));

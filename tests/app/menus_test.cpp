@@ -197,7 +197,7 @@ TEST_F(Menus, DeviceCommandsWithoutADeviceSayWhyAndStartNothing) {
   window_->devices().emplace_back(1, std::nullopt, 4, 4, "DSP-1");
   for (const char* item : {"menu_item_file_load_from_device", "menu_item_option_reset"}) {
     Send("itemclick", item);
-    EXPECT_EQ(dialogs_.service().messages().back().text, "请选择设备") << item;
+    EXPECT_EQ(dialogs_.service().messages().back().text, "请选择一个设备") << item;
   }
   EXPECT_TRUE(window_->transfer_done());
   EXPECT_FALSE(window_->IsTimerArmed(141));
