@@ -6,22 +6,20 @@
 
 namespace velmora {
 
-namespace {
-std::string Format(const char* format, double value) {
+std::string FormatNumber(const char* format, double value) {
   char text[64];
   std::snprintf(text, sizeof text, format, value);
   return text;
 }
-}  // namespace
 
-std::string GainText(std::int32_t gain) { return Format("%.1f", gain / 100.0); }
+std::string GainText(std::int32_t gain) { return FormatNumber("%.1f", gain / 100.0); }
 
 std::string DelayOverviewText(std::int32_t samples, bool enabled, int unit) {
   if (!enabled) return "OFF";
   const double ms = samples / kSamplesPerMs;
-  if (unit == kDelayFeet) return Format("%.3fft", ms * kCentimetresPerMs * kFeetPerCentimetre);
-  if (unit == kDelayCentimetres) return Format("%.2fcm", ms * kCentimetresPerMs);
-  return Format("%.3fms", ms);
+  if (unit == kDelayFeet) return FormatNumber("%.3fft", ms * kCentimetresPerMs * kFeetPerCentimetre);
+  if (unit == kDelayCentimetres) return FormatNumber("%.2fcm", ms * kCentimetresPerMs);
+  return FormatNumber("%.3fms", ms);
 }
 
 }  // namespace velmora

@@ -15,6 +15,9 @@ inline constexpr double kFeetPerMs = 1.1154856;  // sound's travel in a millisec
 inline constexpr double kCentimetresPerMs = 34;
 inline constexpr double kFeetPerCentimetre = 0.0328084;
 
+// `value` printed with a printf format of one double ("%.2f", "%.3fms"...).
+std::string FormatNumber(const char* format, double value);
+
 // "%.1f" of gain / 100.
 std::string GainText(std::int32_t gain);
 // The overview's short text: "OFF", or the delay without rounding with its unit

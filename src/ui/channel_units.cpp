@@ -12,16 +12,6 @@
 
 namespace velmora {
 
-namespace {
-
-std::string Format(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
-}  // namespace
-
 double ParseNumber(const std::string& text) {
   // from_chars, not strtod: the decimal point is "." whatever the user's locale.
   std::size_t i = 0;
@@ -66,9 +56,9 @@ std::int32_t DelaySamplesFromText(const std::string& text, int unit, std::int32_
 std::string DelayEditText(std::int32_t samples, int unit) {
   const double ms = samples / kSamplesPerMs;
   if (unit == kDelayFeet)
-    return Format("%.3f", std::ceil(ms * kCentimetresPerMs * kFeetPerCentimetre * 1000) / 1000);
-  if (unit == kDelayCentimetres) return Format("%.2f", std::ceil(ms * kCentimetresPerMs * 100) / 100);
-  return Format("%.3f", std::ceil(ms * 1000) / 1000);
+    return FormatNumber("%.3f", std::ceil(ms * kCentimetresPerMs * kFeetPerCentimetre * 1000) / 1000);
+  if (unit == kDelayCentimetres) return FormatNumber("%.2f", std::ceil(ms * kCentimetresPerMs * 100) / 100);
+  return FormatNumber("%.3f", std::ceil(ms * 1000) / 1000);
 }
 
 }  // namespace velmora
