@@ -145,12 +145,14 @@ TEST(MainWindowPages, WithoutDevicesEveryEditGoesToThePlaceholderWithoutAMessage
   {
     MainWindow window(QuietOptions(), nullptr);
     ASSERT_TRUE(Open(window, 1280, 800));
+    // The start-up notice of a window without a port, and nothing after it.
+    ASSERT_TRUE(RunUntil([&] { return dialogs.messages().size() == 1; }));
     CPaintManagerUI& pm = window.GetPaintManager();
     pm.SendNotify(pm.FindControl("list_item_input_2"), "itemclick");
     EXPECT_EQ(window.States().At(0).channels.input(), 2);
     pm.SendNotify(pm.FindControl("button_pink_noise_play"), "click");
     EXPECT_TRUE(window.IsTimerArmed(protocol::TimerRequestId::PinkNoise(0, 2, true).Pack()));
-    EXPECT_TRUE(dialogs.messages().empty());
+    EXPECT_EQ(dialogs.messages().size(), 1u);
   }
   CPaintManagerUI::SetDialogService(nullptr);
 }

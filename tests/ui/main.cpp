@@ -1,11 +1,43 @@
-// The toolkit's tests share one QApplication on the offscreen platform.
+// The window tests share one QApplication on the offscreen platform.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <cstdio>
+
+#include "platform/ui/dialog_service.h"
+#include "platform/ui/paint_manager.h"
+
+namespace {
+
+using namespace velmora::ui;
+
+// A box no test scripted would wait offscreen for a click that never comes (a
+// window without a port queues one at start, and a test's event loop may reach
+// it). Here it is answered as by someone who walked away, and printed so that
+// the test's author sees it.
+class UnattendedDialogs final : public DialogService {
+ public:
+  int MessageBox(QWidget*, const std::string& text, const std::string& caption, UINT type) override {
+    std::fprintf(stderr, "unscripted message box \"%s\": %s\n", caption.c_str(), text.c_str());
+    return (type & 0xF) == MB_OKCANCEL ? IDCANCEL : IDOK;
+  }
+  std::optional<std::string> FileDialog(QWidget*, const FileDialogRequest& request) override {
+    std::fprintf(stderr, "unscripted file dialog \"%s\"\n", request.title.c_str());
+    return std::nullopt;
+  }
+};
+
+}  // namespace
+
+using velmora::ui::CPaintManagerUI;
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  UnattendedDialogs unattended;
+  CPaintManagerUI::SetDefaultDialogService(&unattended);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int status = RUN_ALL_TESTS();
+  CPaintManagerUI::SetDefaultDialogService(nullptr);
+  return status;
 }

@@ -30,6 +30,7 @@ struct Shared {
   std::unique_ptr<SkinSource> source;
   int resource_type = CPaintManagerUI::kResourceZip;
   DialogService* dialogs = nullptr;
+  DialogService* default_dialogs = nullptr;
   std::vector<CPaintManagerUI*> managers;
   std::map<int, TFontInfo> fonts;
   int default_font = -1;
@@ -126,9 +127,12 @@ bool CPaintManagerUI::LoadResource(const std::string& path, std::vector<std::uin
 
 void CPaintManagerUI::SetDialogService(DialogService* service) { shared().dialogs = service; }
 
+void CPaintManagerUI::SetDefaultDialogService(DialogService* service) { shared().default_dialogs = service; }
+
 DialogService& CPaintManagerUI::Dialogs() {
   static QtDialogService qt_dialogs;
-  return shared().dialogs ? *shared().dialogs : qt_dialogs;
+  if (shared().dialogs) return *shared().dialogs;
+  return shared().default_dialogs ? *shared().default_dialogs : qt_dialogs;
 }
 
 const std::vector<CPaintManagerUI*>& CPaintManagerUI::AllManagers() { return shared().managers; }

@@ -76,8 +76,12 @@ class CPaintManagerUI {
   // Reads one skin file; false (with a reason) when it cannot.
   static bool LoadResource(const std::string& path, std::vector<std::uint8_t>& bytes,
                            std::string& error);
-  // Message boxes and file dialogs for every window. Not owned.
+  // Message boxes and file dialogs for every window. Not owned; nullptr goes
+  // back to the default service.
   static void SetDialogService(DialogService* service);
+  // What answers when no service is set: Qt's dialogs, unless a program with no
+  // one at the screen (a test run) puts its own in their place. Not owned.
+  static void SetDefaultDialogService(DialogService* service);
   static DialogService& Dialogs();
   // Every live window's manager, oldest first.
   static const std::vector<CPaintManagerUI*>& AllManagers();
