@@ -169,6 +169,7 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   static std::string Text(std::int32_t language, const char* english, const char* chinese) {
     return velmora::Text(language, english, chinese);
   }
+  static std::string Text(std::int32_t language, const TextPair& text) { return velmora::Text(language, text); }
 
   // --- The pages (a page reaches another only through the window) -----------------------
   Navigation& navigation() { return navigation_; }

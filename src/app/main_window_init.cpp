@@ -56,6 +56,8 @@ void MainWindow::ReadSettings() {
 }
 
 void MainWindow::RefreshPagesFromPlaceholder() {
+  // Both sides' pages for channel 0 (the placeholder's selection), and with them
+  // the home view and the matrix, which would otherwise show the layout's values.
   channels_.RefreshAllPages();
   channels_.UpdateChannelVisibility();
 }
@@ -72,17 +74,15 @@ void MainWindow::OpenFirstPort() {
   const std::int32_t lang = settings_.language;
   std::string text;
   if (report.refused.empty()) {
-    text = Text(lang, "No serial port found. Connect a USB serial adapter: it is offered as soon as it appears.",
-                "未找到串口。请连接USB串口适配器，插入后会提示使用。");
+    text = Text(lang, texts::kNoSerialPort);
   } else {
-    text = Text(lang, "No serial port could be opened:", "无法打开串口：");
+    text = Text(lang, texts::kNoPortOpened);
     for (const auto& [name, result] : report.refused) text += "\n" + name + ": " + DescribeOpenResult(result);
-    text += Text(lang, "\nConnect an adapter or free the port, then choose it with Set.",
-                 "\n请连接适配器或释放串口，然后在“设置”中选择。");
+    text += "\n" + Text(lang, texts::kConnectOrFreeThePort);
   }
   // From the queue: "windowinit" finishes and the window is up behind the box.
   QTimer::singleShot(0, lifetime_.get(), [this, text] {
-    MessageBox(text, Text(settings_.language, "Warning", "警告"), MB_OK | MB_ICONWARNING);
+    MessageBox(text, Text(settings_.language, texts::kWarning), MB_OK | MB_ICONWARNING);
   });
 }
 

@@ -119,23 +119,14 @@ void SettingDialog::OnWindowInit() {
   if (auto* box = dynamic_cast<CCheckBoxUI*>(pm.FindControl("checkbox_verify_after_write")))
     box->SetCheck(verify_after_write_);
   if (auto* box = dynamic_cast<CCheckBoxUI*>(pm.FindControl("checkbox_fast_mode"))) box->SetCheck(fast_mode_);
-  const struct {
-    const char* control;
-    const char* english;
-    const char* chinese;
-  } texts[] = {
-      {"title_label", "Setting", "设置"},
-      {"button_ok", "OK", "确认"},
-      {"button_cancel", "Cancel", "取消"},
-      {"label_scan_time", "Scan Time(ms):", "扫描时间(ms):"},
-      {"label_uart", "Port:", "串口:"},
-      {"label_network_port", "Network line:", "网络串口:"},
-      {"checkbox_verify_after_write", "Verify after write", "写入后校验"},
-      {"label_fast_mode", "Fast mode:", "快速模式:"},
-      {"checkbox_fast_mode", "Follow each reply at once", "收到应答即继续"},
-  };
-  for (const auto& t : texts)
-    if (CControlUI* control = pm.FindControl(t.control)) control->SetText(Text(language_, t.english, t.chinese));
+  for (const ControlText& row : SettingDialogTexts()) {
+    CControlUI* control = pm.FindControl(row.control);
+    if (!control) continue;
+    if (row.tooltip)
+      control->SetToolTip(Text(language_, row.text));
+    else
+      control->SetText(Text(language_, row.text));
+  }
 }
 
 bool SettingDialog::TakeNetworkPortText() {
@@ -146,7 +137,7 @@ bool SettingDialog::TakeNetworkPortText() {
   if (!ParseNetworkPortName(typed)) {
     const std::string english = "\"" + typed + "\" is not a network line: use tcp://HOST:PORT or rfc2217://HOST:PORT";
     const std::string chinese = "\"" + typed + "\" 不是网络串口地址：请使用 tcp://主机:端口 或 rfc2217://主机:端口";
-    UiMessageBox(GetHWND(), Text(language_, english.c_str(), chinese.c_str()), Text(language_, "Warning", "警告"),
+    UiMessageBox(GetHWND(), Text(language_, english.c_str(), chinese.c_str()), Text(language_, texts::kWarning),
                  MB_OK | MB_ICONWARNING);
     return false;
   }
@@ -172,7 +163,7 @@ bool SettingDialog::TakeScanTimeText() {
     UiMessageBox(GetHWND(),
                  Text(language_, "The scan time must be a whole number of milliseconds above 0.",
                       "扫描时间必须是大于0的整数（毫秒）。"),
-                 Text(language_, "Warning", "警告"), MB_OK | MB_ICONWARNING);
+                 Text(language_, texts::kWarning), MB_OK | MB_ICONWARNING);
   return valid;
 }
 

@@ -14,6 +14,7 @@
 #include "protocol/timer_request_id.h"
 #include "ui/channel_selection.h"
 #include "ui/control_names.h"
+#include "ui/language_texts.h"
 #include "ui/navigation.h"
 #include "ui/notify_table.h"
 #include "ui/online_indicator.h"
@@ -78,8 +79,7 @@ void DeviceTree::AddDeviceNode(const std::string& name, int n) {
   add(new CLabelUI, "labelstyle")->SetText(std::to_string(n + 1));
   add(new CEditUI, "editstyle")->SetText(DecodeWireText(name, ctx_.Settings().config_code_page));
   add(new CLabelUI, "labeltipsstyle");
-  CControlUI* circle = add(new CLabelUI, "labelcirclestyle");
-  circle->SetText(ctx_.Text(texts::kClickToSync));
+  add(new CLabelUI, "labelcirclestyle");
   add(new OnlineIndicatorUI, "checkboxstyle");
   add(new CButtonUI, "buttoncirclestyle");
   CControlUI* remove = add(new CButtonUI, "buttondeletestyle");
@@ -90,6 +90,7 @@ void DeviceTree::AddDeviceNode(const std::string& name, int n) {
   });
   apply(node, "treenodestyle");
   root->AddChildNode(node);
+  ApplyDeviceNodeTexts(ctx_, n);
   if (CControlUI* hint = ctx_.Find(kDeviceHint)) hint->SetVisible(false);
 }
 

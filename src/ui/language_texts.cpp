@@ -10,28 +10,44 @@ namespace velmora {
 
 using namespace names;
 
+namespace {
+
+bool KnownLanguage(std::int32_t language) { return language == 0 || language == 1; }
+
+void Set(PageContext& ctx, const std::string& name, const ControlText& row) {
+  ui::CControlUI* control = ctx.Find(name);
+  if (!control) return;
+  const std::string text = Text(ctx.Settings().language, row.text);
+  if (row.tooltip)
+    control->SetToolTip(text);
+  else
+    control->SetText(text);
+}
+
+}  // namespace
+
+void ApplyDeviceNodeTexts(PageContext& ctx, int n) {
+  if (!KnownLanguage(ctx.Settings().language)) return;
+  for (const ControlText& row : DeviceNodeTexts()) Set(ctx, Member(row.control, n), row);
+}
+
 void ApplyLanguageTexts(PageContext& ctx) {
-  const std::int32_t language = ctx.Settings().language;
-  if (language != 0 && language != 1) return;
-  auto set = [&ctx, language](const std::string& name, const TextPair& text) {
-    if (ui::CControlUI* control = ctx.Find(name)) control->SetText(Text(language, text));
-  };
+  if (!KnownLanguage(ctx.Settings().language)) return;
+  // Families first, so that a row naming one of their members wins.
   for (const ControlText& row : ControlTexts()) {
-    if (!row.family) {
-      set(row.control, row.text);
-      continue;
-    }
-    for (int n = 0; n < kFamilySize; ++n) set(Member(row.control, n), row.text);
-    set(AllMember(row.control), row.text);
+    if (!row.family) continue;
+    for (int n = 0; n < kFamilySize; ++n) Set(ctx, Member(row.control, n), row);
+    Set(ctx, AllMember(row.control), row);
   }
+  for (const ControlText& row : ControlTexts())
+    if (!row.family) Set(ctx, row.control, row);
   for (const char* name : CurveControls()) {
     if (auto* curve = ctx.FindAs<views::CLinerUI>(name)) {
-      curve->SetYText(Text(language, texts::kCurveOutput));
-      curve->SetXText(Text(language, texts::kCurveInput));
+      curve->SetYText(ctx.Text(texts::kCurveOutput));
+      curve->SetXText(ctx.Text(texts::kCurveInput));
     }
   }
-  for (const DeviceRecord& device : ctx.Devices())
-    set(Member(kLabelCircle, static_cast<int>(device.address) - 1), texts::kClickToSync);
+  for (const DeviceRecord& device : ctx.Devices()) ApplyDeviceNodeTexts(ctx, static_cast<int>(device.address) - 1);
 }
 
 }  // namespace velmora

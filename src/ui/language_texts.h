@@ -10,5 +10,7 @@ namespace velmora {
 class PageContext;
 
 void ApplyLanguageTexts(PageContext& context);
+// The texts of the tree node of device n + 1 (a node made after the switch).
+void ApplyDeviceNodeTexts(PageContext& context, int n);
 
 }  // namespace velmora

@@ -53,6 +53,14 @@ inline constexpr TextPair kRescanQuestion{"Rescran ?", "重新扫描？"};  // s
 inline constexpr TextPair kNoUartDevice{"None uart device", "无可用串口"};
 inline constexpr TextPair kScanning{"Scanning...", "扫描中..."};
 
+// The serial port at start.
+inline constexpr TextPair kNoSerialPort{
+    "No serial port found. Connect a USB serial adapter: it is offered as soon as it appears.",
+    "未找到串口。请连接USB串口适配器，插入后会提示使用。"};
+inline constexpr TextPair kNoPortOpened{"No serial port could be opened:", "无法打开串口："};
+inline constexpr TextPair kConnectOrFreeThePort{"Connect an adapter or free the port, then choose it with Set.",
+                                                "请连接适配器或释放串口，然后在“设置”中选择。"};
+
 // Settings and the language.
 inline constexpr TextPair kLanguageNotStored{"The language could not be stored: ", "无法保存语言设置："};
 
@@ -67,16 +75,23 @@ inline constexpr TextPair kCurveInput{"INPUT", "输入"};
 
 }  // namespace texts
 
-// One control's text in both languages. A family row names a stem and applies
-// to stem_0 .. stem_7 and stem_all.
+// One control's text (or tooltip) in both languages. A family row names a stem
+// and applies to stem_0 .. stem_7 and stem_all; a row naming one control wins
+// over a family row.
 struct ControlText {
   const char* control;
   TextPair text;
   bool family = false;
+  bool tooltip = false;
 };
 
-// Every text the window sets over its layout by control name.
+// Every text and tooltip the window sets over its layout by control name.
 const std::vector<ControlText>& ControlTexts();
+// The settings dialog's texts (its language flag picks them).
+const std::vector<ControlText>& SettingDialogTexts();
+// The same for each device node of the tree: stems that take "_" and the
+// device's address minus one.
+const std::vector<ControlText>& DeviceNodeTexts();
 // The curves whose axes ApplyLanguageTexts names.
 const std::vector<const char*>& CurveControls();
 

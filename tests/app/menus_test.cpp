@@ -63,12 +63,13 @@ class Menus : public ::testing::Test {
     window_->Notify(msg);
   }
 
-  // Every text of every control of the window (shown or not: hidden pages are
-  // shown later), with the control's name.
+  // Every text and tooltip of every control of the window (shown or not: hidden
+  // pages are shown later), with the control's name.
   std::vector<std::pair<std::string, std::string>> AllTexts() {
     std::vector<std::pair<std::string, std::string>> texts;
     window_->GetPaintManager().GetRoot()->ForEach([&](CControlUI* c) {
       if (!c->GetText().empty()) texts.emplace_back(c->GetName(), c->GetText());
+      if (!c->GetToolTip().empty()) texts.emplace_back(c->GetName() + " tooltip", c->GetToolTip());
     });
     for (const char* name : CurveControls()) {
       auto* curve = dynamic_cast<views::CLinerUI*>(Find(name));
@@ -114,6 +115,8 @@ TEST_F(Menus, AFirstStartIsChineseAndTheSwitchStoresOneThenZero) {
   EXPECT_EQ(window_->settings().language, 1);
   ExpectAllTextsIn(1);
   EXPECT_EQ(Find("button_file")->GetText(), "File");
+  EXPECT_EQ(Find("button_pink_noise_play")->GetText(), "Play");  // a text and a tooltip on one control
+  EXPECT_EQ(Find("button_pink_noise_play")->GetToolTip(), "Play pink noise into the selected input");
   // Two frequency labels say it in full; the others are short.
   EXPECT_EQ(Find("label_input_low_pass_freq")->GetText(), "Frequence(Hz)");
   EXPECT_EQ(Find("label_output_eq_frequence")->GetText(), "Frequence(Hz)");
@@ -133,6 +136,22 @@ TEST_F(Menus, AFirstStartIsChineseAndTheSwitchStoresOneThenZero) {
   EXPECT_EQ(StoredLanguage(), "0");
   ExpectAllTextsIn(0);
   EXPECT_EQ(Find("label_window_energy_title")->GetText(), "能量");
+}
+
+TEST_F(Menus, DeviceNodesSpeakTheLanguageWhetherMadeBeforeOrAfterTheSwitch) {
+  OpenWindow();
+  auto add = [&](std::uint32_t address) {
+    window_->devices().emplace_back(address, std::nullopt, 4, 4, "101");  // a name in neither language
+    window_->tree().AddDeviceNode("101", static_cast<int>(address) - 1);
+  };
+  add(1);
+  EXPECT_EQ(Find("label_circle_0")->GetText(), "点击同步参数");
+  EXPECT_EQ(Find("button_delete_0")->GetToolTip(), "从列表中删除");
+  Send("itemclick", "menu_item_option_language");
+  add(2);
+  for (const char* name : {"label_circle_0", "label_circle_1"}) EXPECT_EQ(Find(name)->GetText(), "click to syn");
+  for (const char* name : {"button_delete_0", "button_delete_1"})
+    EXPECT_EQ(Find(name)->GetToolTip(), "Remove from the list");
 }
 
 TEST_F(Menus, AStoredFiveTogglesToZero) {
