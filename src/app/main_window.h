@@ -26,6 +26,7 @@
 #include "ui/channel_pages.h"
 #include "ui/channel_selection.h"
 #include "ui/copy_command.h"
+#include "ui/debug_dialog.h"
 #include "ui/delay_pages.h"
 #include "ui/device_state.h"
 #include "ui/device_tree.h"
@@ -45,7 +46,6 @@
 #include "ui/window_frame.h"
 #include "ui/write_verifier.h"
 #include "views/dynamics_pages.h"
-#include "ui/debug_dialog.h"
 #include "views/eq_page.h"
 
 namespace velmora {
@@ -166,9 +166,6 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   SequenceWait& TransferWait() override { return sequence_wait_; }
   // The context's two-text form beside the language-first one the window's own files use.
   using PageContext::Text;
-  static std::string Text(std::int32_t language, const char* english, const char* chinese) {
-    return velmora::Text(language, english, chinese);
-  }
   static std::string Text(std::int32_t language, const TextPair& text) { return velmora::Text(language, text); }
 
   // --- The pages (a page reaches another only through the window) -----------------------

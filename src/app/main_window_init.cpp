@@ -9,10 +9,10 @@
 #include "app/main_window.h"
 #include "app/paint_manager_config_source.h"
 #include "app/settings/settings_folder.h"
+#include "model/texts.h"
+#include "protocol/fast_mode.h"
 #include "ui/control_names.h"
 #include "ui/language_texts.h"
-#include "app/texts.h"
-#include "protocol/fast_mode.h"
 
 namespace velmora {
 

@@ -4,7 +4,7 @@
 #include <QDebug>
 
 #include "app/main_window.h"
-#include "app/texts.h"
+#include "model/texts.h"
 #include "platform/ui/dialog_service.h"
 
 namespace velmora {
@@ -53,8 +53,8 @@ LRESULT MainWindow::OnDeviceChangeMessage(UINT, WPARAM wparam, LPARAM lparam, bo
 
 void MainWindow::OnPortArrived(const std::string& name) {
   const std::int32_t lang = settings_.language;
-  const int answer = MessageBox(Text(lang, ("Use " + name + " ?").c_str(), ("是否使用" + name + "?").c_str()),
-                                Text(lang, "Question", "询问"), MB_OKCANCEL | MB_ICONQUESTION);
+  const int answer = MessageBox(Fill(Text(lang, texts::kUsePortQuestion), {name}), Text(lang, texts::kQuestion),
+                                MB_OKCANCEL | MB_ICONQUESTION);
   if (answer == IDOK) SwitchPort(name);  // no scan: the user starts one
   ports_->OnPortArrived(name);
 }
@@ -74,8 +74,8 @@ void MainWindow::SwitchPort(const std::string& name) {
   // mistaken for a line without devices.
   const std::int32_t lang = settings_.language;
   const std::string why = DescribeOpenResult(result);
-  MessageBox(Text(lang, ("Cannot open " + name + ": " + why).c_str(), ("无法打开串口" + name + "：" + why).c_str()),
-             Text(lang, "Warning", "警告"), MB_OK | MB_ICONWARNING);
+  MessageBox(Fill(Text(lang, texts::kCannotOpenPort), {name, why}), Text(lang, texts::kWarning),
+             MB_OK | MB_ICONWARNING);
 }
 
 }  // namespace velmora

@@ -6,7 +6,7 @@
 
 #include "app/main_window.h"
 #include "app/setting_dialog.h"
-#include "app/texts.h"
+#include "model/texts.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/input_pause.h"
 #include "protocol/fast_mode.h"
@@ -48,7 +48,7 @@ void MainWindow::ApplySettings(int scan_time_ms, const std::string& port) {
   }
   if (!port.empty() && port != OpenPortName()) SwitchPort(port);
   const std::int32_t lang = settings_.language;
-  if (MessageBox(Text(lang, "Rescan ?", "是否重新扫描 ？"), Text(lang, "Question", "询问"),
+  if (MessageBox(Text(lang, texts::kRescanAfterSettings), Text(lang, texts::kQuestion),
                  MB_OKCANCEL | MB_ICONQUESTION) == IDOK)
     StartScan();
 }

@@ -2,15 +2,16 @@
 
 #include <algorithm>
 
-#include "app/texts.h"
 #include "model/number_text.h"
 #include "model/program_settings.h"
+#include "model/texts.h"
 #include "platform/profile/profile_file.h"
 #include "platform/serial/network_name.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/text_controls.h"
+#include "ui/language_texts.h"
 
 namespace velmora {
 
@@ -119,14 +120,7 @@ void SettingDialog::OnWindowInit() {
   if (auto* box = dynamic_cast<CCheckBoxUI*>(pm.FindControl("checkbox_verify_after_write")))
     box->SetCheck(verify_after_write_);
   if (auto* box = dynamic_cast<CCheckBoxUI*>(pm.FindControl("checkbox_fast_mode"))) box->SetCheck(fast_mode_);
-  for (const ControlText& row : SettingDialogTexts()) {
-    CControlUI* control = pm.FindControl(row.control);
-    if (!control) continue;
-    if (row.tooltip)
-      control->SetToolTip(Text(language_, row.text));
-    else
-      control->SetText(Text(language_, row.text));
-  }
+  ApplyDialogTexts(pm, SettingDialogTexts(), language_);
 }
 
 bool SettingDialog::TakeNetworkPortText() {
@@ -135,9 +129,7 @@ bool SettingDialog::TakeNetworkPortText() {
   const std::string typed = Trimmed(edit->GetText());
   if (typed.empty()) return true;
   if (!ParseNetworkPortName(typed)) {
-    const std::string english = "\"" + typed + "\" is not a network line: use tcp://HOST:PORT or rfc2217://HOST:PORT";
-    const std::string chinese = "\"" + typed + "\" 不是网络串口地址：请使用 tcp://主机:端口 或 rfc2217://主机:端口";
-    UiMessageBox(GetHWND(), Text(language_, english.c_str(), chinese.c_str()), Text(language_, texts::kWarning),
+    UiMessageBox(GetHWND(), Fill(Text(language_, texts::kNotANetworkLine), {typed}), Text(language_, texts::kWarning),
                  MB_OK | MB_ICONWARNING);
     return false;
   }
@@ -161,8 +153,7 @@ bool SettingDialog::TakeScanTimeText() {
   ShowScanTime();  // before the message: a focus change under the box finds a good value
   if (!valid)
     UiMessageBox(GetHWND(),
-                 Text(language_, "The scan time must be a whole number of milliseconds above 0.",
-                      "扫描时间必须是大于0的整数（毫秒）。"),
+                 Text(language_, texts::kScanTimeInvalid),
                  Text(language_, texts::kWarning), MB_OK | MB_ICONWARNING);
   return valid;
 }

@@ -1,4 +1,5 @@
 #include "model/copy_parameters.h"
+#include "model/texts.h"
 
 #include <algorithm>
 
@@ -86,14 +87,12 @@ CopyPlan PlanCopy(const DeviceList& devices, std::uint32_t source,
 }
 
 std::string CopyRefusalText(CopyRefusal refusal, std::int32_t language) {
-  const bool english = language != 0;
   switch (refusal) {
     case CopyRefusal::kNone: return "";
-    case CopyRefusal::kNoDevice: return english ? "No device" : "无可用设备";
-    case CopyRefusal::kInvalidSource: return english ? "Invalid Source" : "无效的源设备";
-    case CopyRefusal::kNoValidTarget: return english ? "Have None valid Target" : "无有效的目标设备";
-    case CopyRefusal::kSourceNotSynchronized:
-      return english ? "Synchronize From Device First" : "先同步源设备";
+    case CopyRefusal::kNoDevice: return Text(language, texts::kNoDevice);
+    case CopyRefusal::kInvalidSource: return Text(language, texts::kInvalidSource);
+    case CopyRefusal::kNoValidTarget: return Text(language, texts::kNoValidTarget);
+    case CopyRefusal::kSourceNotSynchronized: return Text(language, texts::kSynchronizeSourceFirst);
   }
   return "";
 }

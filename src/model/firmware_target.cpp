@@ -1,4 +1,5 @@
 #include "model/firmware_target.h"
+#include "model/texts.h"
 
 #include <algorithm>
 
@@ -11,13 +12,10 @@ FirmwareTarget CheckFirmwareTarget(const DeviceList& after_rescan, const ChipId&
 }
 
 std::string FirmwareTargetText(FirmwareTarget target, std::int32_t language) {
-  const bool english = language != 0;
   switch (target) {
     case FirmwareTarget::kOk: return "";
-    case FirmwareTarget::kNotExactlyOneDevice:
-      return english ? "Only one device can be online when upgrade" : "升级时只能连接一个设备";
-    case FirmwareTarget::kOtherDevice:
-      return english ? "Is an other devie" : "当前设备不是原来选中的设备";
+    case FirmwareTarget::kNotExactlyOneDevice: return Text(language, texts::kOnlyOneDeviceForUpgrade);
+    case FirmwareTarget::kOtherDevice: return Text(language, texts::kAnotherDevice);
   }
   return "";
 }
@@ -28,14 +26,9 @@ int UploadPercent(std::uint64_t blocks_sent, std::uint64_t size) {
 }
 
 std::string UploadResultText(bool parameter_image, int result, std::int32_t language) {
-  const bool english = language != 0;
-  if (result == 0) {
-    if (parameter_image) return english ? "Import Parameter Success" : "导入参数成功";
-    return english ? "Update Success" : "升级成功";
-  }
-  if (result == -2) return english ? "Time out" : "超时";
-  if (parameter_image) return english ? "Import Parameter Fail" : "导入参数失败";
-  return english ? "Update Fail" : "升级失败";
+  if (result == 0) return Text(language, parameter_image ? texts::kImportSuccess : texts::kUpdateSuccess);
+  if (result == -2) return Text(language, texts::kUploadTimeOut);
+  return Text(language, parameter_image ? texts::kImportFail : texts::kUpdateFail);
 }
 
 }  // namespace velmora

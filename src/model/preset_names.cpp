@@ -1,4 +1,5 @@
 #include "model/preset_names.h"
+#include "model/texts.h"
 
 #include "model/device_record.h"
 #include "model/wire_text.h"
@@ -30,12 +31,11 @@ PresetNameWire PresetNameToWire(std::string_view text, const std::string& code_p
 }
 
 std::string PresetNameNotInCodePageText(std::int32_t language, const std::string& code_page) {
-  return language != 0 ? "The name has characters that " + code_page + " cannot carry"
-                       : "名字中有" + code_page + "无法表示的字符";
+  return Fill(Text(language, texts::kNameNotInCodePage), {code_page});
 }
 
 std::string PresetNameTooLongText(std::int32_t language) {
-  return language != 0 ? "Name length must less than 20 !" : "名字长度必须小于20个字符！";
+  return Text(language, texts::kPresetNameTooLong);
 }
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "model/display_units.h"
+#include "model/texts.h"
 
 namespace velmora {
 
@@ -134,39 +135,34 @@ std::string Printf(const char* format, double value) {
 }
 std::string Number(std::int32_t value) { return std::to_string(value); }
 
-struct Words {
-  const char* english;
-  const char* chinese;
-};
-
-Words ParameterWords(P p) {
+TextPair ParameterWords(P p) {
   switch (p) {
-    case P::kGain: return {"gain", "增益"};
-    case P::kMute: return {"mute", "静音"};
-    case P::kPolarity: return {"polarity", "相位"};
-    case P::kDelay: return {"delay", "延时"};
-    case P::kDelayEnable: return {"delay switch", "延时开关"};
-    case P::kEqEnable: return {"switch", "开关"};
-    case P::kEqFrequency: return {"frequency", "频率"};
-    case P::kEqGain: return {"gain", "增益"};
-    case P::kEqQ: return {"Q", "Q值"};
-    case P::kEqType: return {"type", "类型"};
-    case P::kNoiseGateEnable: return {"noise gate switch", "噪声门开关"};
-    case P::kNoiseGateThreshold: return {"noise gate threshold", "噪声门阈值"};
-    case P::kNoiseGateReleaseLevel: return {"noise gate release level", "噪声门释放电平"};
-    case P::kFilterEnable: return {"switch", "开关"};
-    case P::kFilterFrequency: return {"frequency", "频率"};
-    case P::kFilterShape: return {"type", "类型"};
-    case P::kCompressorEnable: return {"compressor switch", "压缩器开关"};
-    case P::kCompressorThreshold: return {"compressor threshold", "压缩器阈值"};
-    case P::kCompressorAttack: return {"compressor attack", "压缩器启动时间"};
-    case P::kCompressorRelease: return {"compressor release", "压缩器释放时间"};
-    case P::kCompressorRatio: return {"compressor ratio", "压缩器压缩比"};
-    case P::kLimiterEnable: return {"limiter switch", "限幅器开关"};
-    case P::kLimiterThreshold: return {"limiter threshold", "限幅器阈值"};
-    case P::kLimiterRelease: return {"limiter release", "限幅器释放时间"};
-    case P::kRouteEnable: return {"matrix route", "矩阵路由"};
-    case P::kRouteLevel: return {"matrix level", "矩阵电平"};
+    case P::kGain: return texts::kParameterGain;
+    case P::kMute: return texts::kParameterMute;
+    case P::kPolarity: return texts::kParameterPolarity;
+    case P::kDelay: return texts::kParameterDelay;
+    case P::kDelayEnable: return texts::kParameterDelayEnable;
+    case P::kEqEnable: return texts::kParameterEqEnable;
+    case P::kEqFrequency: return texts::kParameterEqFrequency;
+    case P::kEqGain: return texts::kParameterEqGain;
+    case P::kEqQ: return texts::kParameterEqQ;
+    case P::kEqType: return texts::kParameterEqType;
+    case P::kNoiseGateEnable: return texts::kParameterNoiseGateEnable;
+    case P::kNoiseGateThreshold: return texts::kParameterNoiseGateThreshold;
+    case P::kNoiseGateReleaseLevel: return texts::kParameterNoiseGateReleaseLevel;
+    case P::kFilterEnable: return texts::kParameterFilterEnable;
+    case P::kFilterFrequency: return texts::kParameterFilterFrequency;
+    case P::kFilterShape: return texts::kParameterFilterShape;
+    case P::kCompressorEnable: return texts::kParameterCompressorEnable;
+    case P::kCompressorThreshold: return texts::kParameterCompressorThreshold;
+    case P::kCompressorAttack: return texts::kParameterCompressorAttack;
+    case P::kCompressorRelease: return texts::kParameterCompressorRelease;
+    case P::kCompressorRatio: return texts::kParameterCompressorRatio;
+    case P::kLimiterEnable: return texts::kParameterLimiterEnable;
+    case P::kLimiterThreshold: return texts::kParameterLimiterThreshold;
+    case P::kLimiterRelease: return texts::kParameterLimiterRelease;
+    case P::kRouteEnable: return texts::kParameterRouteEnable;
+    case P::kRouteLevel: return texts::kParameterRouteLevel;
   }
   return {"", ""};
 }
@@ -184,16 +180,15 @@ std::string FilterShapeText(std::int32_t packed) {
 
 std::string BandShapeText(std::int32_t type, bool english) {
   switch (BandShape(type)) {
-    case kEqPeaking: return english ? "Peak" : "峰值";
-    case kEqLowShelf: return english ? "Low Shelf" : "低架";
-    case kEqHighShelf: return english ? "High Shelf" : "高架";
-    default: return (english ? "type " : "类型 ") + Number(type);
+    case kEqPeaking: return Text(english, texts::kBandPeak);
+    case kEqLowShelf: return Text(english, texts::kBandLowShelf);
+    case kEqHighShelf: return Text(english, texts::kBandHighShelf);
+    default: return Fill(Text(english, texts::kBandType), {Number(type)});
   }
 }
 
 std::string ValueText(P p, std::int32_t v, bool english) {
-  const char* on = english ? "on" : "开";
-  const char* off = english ? "off" : "关";
+  const std::string on = Text(english, texts::kValueOn), off = Text(english, texts::kValueOff);
   switch (p) {
     case P::kMute:
     case P::kDelayEnable:
@@ -205,7 +200,7 @@ std::string ValueText(P p, std::int32_t v, bool english) {
     case P::kRouteEnable:
       return v ? on : off;
     case P::kPolarity:
-      return v ? (english ? "inverted" : "反相") : (english ? "normal" : "正常");
+      return Text(english, v ? texts::kValueInverted : texts::kValueNormal);
     case P::kGain: return GainText(v) + " dB";
     case P::kDelay: return DelayOverviewText(v, true, kDelayMilliseconds);
     case P::kEqGain: return Printf("%.1f dB", v / 100.0);
@@ -236,13 +231,12 @@ std::string Place(const ParameterDifference& d, bool english) {
     case P::kEqGain:
     case P::kEqQ:
     case P::kEqType:
-      return ChannelName(d.side, d.channel) + (english ? " EQ band " : " 均衡第") + Number(d.index + 1) +
-             (english ? " " : "段");
+      return ChannelName(d.side, d.channel) + Fill(Text(english, texts::kPlaceEqBand), {Number(d.index + 1)});
     case P::kFilterEnable:
     case P::kFilterFrequency:
     case P::kFilterShape:
       return ChannelName(d.side, d.channel) +
-             (d.index == kHighPass ? (english ? " high-pass " : " 高通") : (english ? " low-pass " : " 低通"));
+             Text(english, d.index == kHighPass ? texts::kPlaceHighPass : texts::kPlaceLowPass);
     case P::kRouteEnable:
     case P::kRouteLevel:
       return ChannelName(kSideInput, d.channel) + " - " + ChannelName(kSideOutput, d.index) + " ";
@@ -273,12 +267,10 @@ std::string ChannelName(int side, int channel) {
 
 std::string DifferenceText(const ParameterDifference& d, std::int32_t language) {
   const bool english = language != 0;
-  const Words words = ParameterWords(d.parameter);
   const std::string console = ValueText(d.parameter, d.console, english);
   const std::string device = ValueText(d.parameter, d.device, english);
-  if (english)
-    return Place(d, true) + words.english + ": console " + console + ", device " + device;
-  return Place(d, false) + words.chinese + "：控制台 " + console + "，设备 " + device;
+  return Place(d, english) + Fill(Text(language, texts::kDifference),
+                                  {Text(language, ParameterWords(d.parameter)), console, device});
 }
 
 }  // namespace velmora

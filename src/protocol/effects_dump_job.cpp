@@ -1,4 +1,5 @@
 #include "protocol/effects_dump_job.h"
+#include "model/texts.h"
 
 #include "protocol/catalogue_read.h"
 
@@ -51,24 +52,23 @@ JobStatus EffectsDumpJob::DumpStep(DeviceRecord& record, LinkQueue& link) {
 }
 
 std::string EffectsDumpStartTip(std::int32_t language) {
-  return language != 0 ? "Reading Effects(0%)" : "正在保存音效(0%)";
+  return Text(language, texts::kEffectsDumpStart);
 }
 
 std::string EffectsDumpPercentTip(int percent, std::int32_t language) {
-  return (language != 0 ? "Saving Effects(" : "正在保存音效(") + std::to_string(percent) + "%)";
+  return Fill(Text(language, texts::kEffectsDumpPercent), {std::to_string(percent)});
 }
 
 std::string EffectsDumpWaitText(std::int32_t language) {
-  return language != 0 ? "Reading Effects..." : "正在保存音效...";
+  return Text(language, texts::kEffectsDumpWait);
 }
 
 std::string EffectsDumpRefusedText(std::int32_t language) {
-  return language != 0 ? "The effects image size (config_effects) is not set: nothing to read"
-                       : "未设置音效数据块数 (config_effects)，无法读取";
+  return Text(language, texts::kEffectsSizeNotSet);
 }
 
 std::string CreateFileFailText(std::int32_t language) {
-  return language != 0 ? "Create file fail" : "生成文件失败";
+  return Text(language, texts::kCreateFileFail);
 }
 
 }  // namespace velmora::protocol

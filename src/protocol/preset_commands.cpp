@@ -1,4 +1,5 @@
 #include "protocol/preset_commands.h"
+#include "model/texts.h"
 
 #include <memory>
 
@@ -69,11 +70,11 @@ void StartPresetNamesRead(Flows& flows, const DeviceRecord& device) {
 }
 
 std::string PresetRecallTip(std::int32_t language) {
-  return language != 0 ? "Loading effect..." : "加载音效中...";
+  return Text(language, texts::kLoadingEffect);
 }
 
 std::string PresetStoreTip(std::int32_t language) {
-  return language != 0 ? "Saving..." : "保存中...";
+  return Text(language, texts::kSaving);
 }
 
 }  // namespace velmora::protocol

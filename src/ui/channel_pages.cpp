@@ -1,4 +1,5 @@
 #include "ui/channel_pages.h"
+#include "model/texts.h"
 
 #include <cstdio>
 #include <functional>
@@ -317,7 +318,7 @@ std::string ChannelPages::HomeDeviceText(const DeviceRecord& d) const {
 
 void ChannelPages::RefreshInputPage(int channel) {
   if (CControlUI* title = ctx_.Find(kInputTitle))
-    title->SetText(ctx_.Text("Input - IN ", "输入 - IN ") + static_cast<char>('A' + channel));
+    title->SetText(Fill(ctx_.Text(texts::kInputTitle), {std::string(1, static_cast<char>('A' + channel))}));
   const DeviceRecord* d = ctx_.CurrentDevice();
   if (!d) return;
   if (auto* box = ctx_.FindAs<CCheckBoxUI>(kInputMuted)) box->SetCheck(TableGet(d->mute, 0, channel));
@@ -326,7 +327,7 @@ void ChannelPages::RefreshInputPage(int channel) {
 
 void ChannelPages::RefreshOutputPage(int channel) {
   if (CControlUI* title = ctx_.Find(kOutputTitle))
-    title->SetText(ctx_.Text("OUTPUT - OUT ", "输出 - OUT ") + static_cast<char>('1' + channel));
+    title->SetText(Fill(ctx_.Text(texts::kOutputTitle), {std::string(1, static_cast<char>('1' + channel))}));
   const DeviceRecord* d = ctx_.CurrentDevice();
   if (!d) return;
   if (auto* box = ctx_.FindAs<CCheckBoxUI>(kOutputMuted)) box->SetCheck(TableGet(d->mute, 1, channel));

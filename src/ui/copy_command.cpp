@@ -1,4 +1,5 @@
 #include "ui/copy_command.h"
+#include "model/texts.h"
 
 #include <QtGlobal>
 
@@ -7,9 +8,9 @@
 #include "protocol/flows.h"
 #include "ui/control_names.h"
 #include "ui/copy_dialog.h"
+#include "ui/device_command_support.h"
 #include "ui/notify_table.h"
 #include "ui/page_context.h"
-#include "ui/device_command_support.h"
 #include "ui/sequence_wait.h"
 
 namespace velmora {
@@ -25,7 +26,7 @@ void CopyCommand::Bind(NotifyTable& table) {
 
 void CopyCommand::OnCopyMenu() {
   if (ctx_.Devices().empty()) {
-    ctx_.MessageBox(CopyRefusalText(CopyRefusal::kNoDevice, ctx_.Settings().language), ctx_.Text("Tips", "提示"),
+    ctx_.MessageBox(CopyRefusalText(CopyRefusal::kNoDevice, ctx_.Settings().language), ctx_.Text(texts::kTips),
                     MB_OK | MB_ICONINFORMATION);
     return;
   }
@@ -44,12 +45,12 @@ void CopyCommand::Copy(std::int32_t source, const std::set<std::int32_t>& destin
   const std::vector<std::uint32_t> wanted(destinations.begin(), destinations.end());
   const CopyPlan plan = PlanCopy(ctx_.Devices(), static_cast<std::uint32_t>(source), wanted);
   if (plan.refusal != CopyRefusal::kNone) {
-    ctx_.MessageBox(CopyRefusalText(plan.refusal, ctx_.Settings().language), ctx_.Text("Tips", "提示"),
+    ctx_.MessageBox(CopyRefusalText(plan.refusal, ctx_.Settings().language), ctx_.Text(texts::kTips),
                     MB_OK | MB_ICONINFORMATION);
     return;
   }
   const auto from = static_cast<std::uint32_t>(source);
-  const std::string text = ctx_.Text("Synchronize to device...", "将数据同步到设备...");
+  const std::string text = ctx_.Text(texts::kSynchronizingTo);
   for (std::uint32_t address : plan.destinations) {
     // Records are looked up again at each step: nothing is kept across a modal run.
     const DeviceRecord* destination = FindDevice(ctx_.Devices(), address);
@@ -89,7 +90,7 @@ bool CopyCommand::Wait(const std::string& text, const std::function<void()>& sta
 CopyCommand::ReadResult CopyCommand::ReadFirst(std::uint32_t address) {
   DeviceRecord* device = FindDevice(ctx_.Devices(), address);
   if (!device) return ReadResult::kFailed;
-  const std::string text = ctx_.Text("Synchronize from device...", "从设备读取数据中...");
+  const std::string text = ctx_.Text(texts::kSynchronizing);
   SetTipLabel(ctx_, address, text);
   const bool waited = Wait(text, [&] {
     flows_.sequence().Start(protocol::kSyncPreDelayMs, protocol::SequenceKind::kReadAll, *device);

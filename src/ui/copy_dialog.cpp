@@ -1,11 +1,12 @@
 #include "ui/copy_dialog.h"
 
 #include "model/program_settings.h"
+#include "model/texts.h"
 #include "model/wire_text.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/list_controls.h"
 #include "ui/control_names.h"
-#include "ui/texts.h"
+#include "ui/language_texts.h"
 
 namespace velmora {
 
@@ -75,20 +76,7 @@ void CopyDialog::OnWindowInit() {
     }
   }
   // Other language values leave the layout's texts.
-  if (language_ != kLanguageChinese && language_ != kLanguageEnglish) return;
-  const struct {
-    const char* control;
-    const char* english;
-    const char* chinese;
-  } captions[] = {
-      {"title_label", "Copy", "拷贝"},          {"label_source", "Source", "源设备"},
-      {"label_name", "Name:", "名字:"},          {"label_dest", "Destination", "目标设备"},
-      {"label_address", "Address", "地址"},      {"label_id", "Chip ID", "芯片ID"},
-      {"label_alias", "Alias", "别名"},          {"button_ok", "Confirm", "确定"},
-      {"button_close", "Cancel", "取消"},
-  };
-  for (const auto& c : captions)
-    if (CControlUI* control = pm.FindControl(c.control)) control->SetText(Text(language_, c.english, c.chinese));
+  ApplyDialogTexts(pm, CopyDialogTexts(), language_);
 }
 
 void CopyDialog::FillRows() {

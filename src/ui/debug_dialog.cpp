@@ -4,16 +4,13 @@
 #include <QTextBlock>
 
 #include "link/uart.h"
+#include "model/texts.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/text_controls.h"
 
 namespace velmora {
 
 using namespace ui;
-
-namespace {
-constexpr const char* kTitle = "调试";  // the same in both languages
-}
 
 DebugDialog::DebugDialog(std::size_t kept_chars) : cap_(kept_chars > 0 ? kept_chars : 1) {}
 
@@ -32,7 +29,7 @@ void DebugDialog::Notify(TNotifyUI& msg) {
 
 bool DebugDialog::Toggle() {
   if (!GetHWND()) {
-    if (!Create(nullptr, kTitle, UI_WNDSTYLE_DIALOG & ~WS_VISIBLE, WS_EX_WINDOWEDGE | WS_EX_TOPMOST)) return false;
+    if (!Create(nullptr, texts::kDebugCaption, UI_WNDSTYLE_DIALOG & ~WS_VISIBLE, WS_EX_WINDOWEDGE | WS_EX_TOPMOST)) return false;
     CenterWindow();
     ShowWindow(true, true);
     return true;

@@ -3,11 +3,11 @@
 #include <QtGlobal>
 
 #include "model/device_list.h"
+#include "model/texts.h"
 #include "platform/ui/paint_manager.h"
 #include "platform/ui/window.h"
 #include "ui/control_names.h"
 #include "ui/page_context.h"
-#include "ui/texts.h"
 #include "ui/wait_dialog.h"
 
 namespace velmora {

@@ -22,7 +22,7 @@ class PageContext;
 // the user why, with the caption "Tips".
 DeviceRecord* DeviceForCommand(PageContext& context);
 
-// A message box captioned "Tips" / "提示".
+// A message box captioned texts::kTips.
 void ShowTip(PageContext& context, const std::string& text, unsigned icon);
 
 // The chosen path through the platform's file dialog; nothing when the user

@@ -1,4 +1,5 @@
 #include "ui/device_tree.h"
+#include "model/texts.h"
 
 #include <QTimer>
 #include <QtGlobal>
@@ -123,8 +124,7 @@ void DeviceTree::OnDeleteButton(const std::string& node_name) {
     if (root->GetChildNode(i)->GetName() != node_name) continue;
     const DeviceRecord& device = ctx_.Devices()[static_cast<std::size_t>(i)];
     const std::string question =
-        ctx_.Text("Remove device ", "从列表中删除设备 ") + std::to_string(device.address) + " \"" +
-        DisplayName(device) + "\"" + ctx_.Text(" from the list ?", " ？");
+        Fill(ctx_.Text(texts::kRemoveDeviceQuestion), {std::to_string(device.address), DisplayName(device)});
     if (ctx_.MessageBox(question, ctx_.Text(texts::kQuestion), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
     RemoveDevice(i);
     return;
@@ -298,7 +298,7 @@ void DeviceTree::ShowFallbackNotice() {
   if (fallback_notice_pending_.empty()) return;
   const std::string notice = std::move(fallback_notice_pending_);
   fallback_notice_pending_.clear();
-  ctx_.MessageBox(notice, ctx_.Text("Tips", "提示"), MB_OK | MB_ICONINFORMATION);
+  ctx_.MessageBox(notice, ctx_.Text(texts::kTips), MB_OK | MB_ICONINFORMATION);
 }
 
 // A write-all that lost its device must not read like a failed read: what the
@@ -317,13 +317,12 @@ void DeviceTree::OnDeviceNameReturn(TNotifyUI& msg) {
   const std::string& code_page = ctx_.Settings().config_code_page;
   const std::optional<std::string> bytes = EncodeWireText(msg.pSender->GetText(), code_page);
   if (!bytes) {
-    ctx_.MessageBox(ctx_.Text(("The name has characters that " + code_page + " cannot carry").c_str(),
-                              ("名称中有" + code_page + "无法表示的字符").c_str()),
+    ctx_.MessageBox(Fill(ctx_.Text(texts::kNameNotInCodePage), {code_page}),
                     ctx_.Text(texts::kTips), MB_OK | MB_ICONINFORMATION);
     return;
   }
   if (bytes->size() > kDeviceNameMax) {
-    ctx_.MessageBox(ctx_.Text("Exceeding the maximum length(20)", "超出最大长度(20)"), ctx_.Text(texts::kTips),
+    ctx_.MessageBox(ctx_.Text(texts::kDeviceNameTooLong), ctx_.Text(texts::kTips),
                     MB_OK | MB_ICONINFORMATION);
     return;
   }

@@ -1,4 +1,5 @@
 #include "ui/effects_file_commands.h"
+#include "model/texts.h"
 
 #include <chrono>
 #include <string_view>
@@ -34,8 +35,8 @@ void EffectsFileCommands::SaveAllToPc() {
   }
   FileDialogRequest request;
   request.save = true;
-  request.title = ctx_.Text("Save All to PC", "全部保存到电脑");
-  request.filters = {{"Bin文件(*.bin)", "*.bin"}};
+  request.title = ctx_.Text(texts::kSaveAllToPc);
+  request.filters = {{ctx_.Text(texts::kBinFilesSaved), "*.bin"}};
   request.initial_folder = "./";
   const std::optional<std::string> chosen = AskForFile(ctx_, request);
   if (!chosen) return;
@@ -83,8 +84,8 @@ void EffectsFileCommands::LoadAllFromPc() {
   const DeviceRecord* device = DeviceForCommand(ctx_);
   if (!device) return;
   FileDialogRequest request;
-  request.title = ctx_.Text("Load All from PC", "从电脑全部加载");
-  request.filters = {{"bin文件(*.bin)", "*.bin"}, {"所有文件(*.*)", "*"}};
+  request.title = ctx_.Text(texts::kLoadAllFromPc);
+  request.filters = {{ctx_.Text(texts::kBinFiles), "*.bin"}, {ctx_.Text(texts::kAllFiles), "*"}};
   request.initial_folder = "./";
   const std::optional<std::string> path = AskForFile(ctx_, request);
   if (!path) return;

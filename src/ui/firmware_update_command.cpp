@@ -1,4 +1,5 @@
 #include "ui/firmware_update_command.h"
+#include "model/texts.h"
 
 #include <QtGlobal>
 
@@ -25,8 +26,8 @@ void FirmwareUpdateCommand::Run() {
   const DeviceRecord* device = DeviceForCommand(ctx_);
   if (!device) return;
   FileDialogRequest request;
-  request.title = ctx_.Text("Firmware Update", "固件升级");
-  request.filters = {{"bin文件(*.bin)", "*.bin"}, {"所有文件(*.*)", "*"}};
+  request.title = ctx_.Text(texts::kFirmwareUpdate);
+  request.filters = {{ctx_.Text(texts::kBinFiles), "*.bin"}, {ctx_.Text(texts::kAllFiles), "*"}};
   request.initial_folder = "./";
   const std::optional<std::string> path = AskForFile(ctx_, request);
   if (!path) return;

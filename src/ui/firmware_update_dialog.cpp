@@ -2,9 +2,9 @@
 
 #include "link/uart.h"
 #include "model/firmware_target.h"
+#include "model/texts.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/dialog_service.h"
-#include "ui/texts.h"
 
 namespace velmora {
 
@@ -25,8 +25,8 @@ void FirmwareUpdateDialog::Notify(TNotifyUI& msg) {
   WindowImplBase::Notify(msg);
   if (msg.sType != "windowinit") return;
   if (CControlUI* caption = GetPaintManager().FindControl("label_caption"))
-    caption->SetText(watch_.kind == UploadKind::kParameters ? Text(language_, "Import Parameter", "导入参数")
-                                                            : Text(language_, "Firmware Update", "固件升级"));
+    caption->SetText(Text(language_, watch_.kind == UploadKind::kParameters ? texts::kImportParameter
+                                                                                : texts::kFirmwareUpdate));
   SetTimer(kProgressTimer, kProgressMs);
 }
 
@@ -51,7 +51,7 @@ void FirmwareUpdateDialog::Tick() {
   }
   KillTimer(kProgressTimer);
   result_text_ = UploadResultText(watch_.kind == UploadKind::kParameters, watch_.result(), language_);
-  UiMessageBox(GetHWND(), result_text_, Text(language_, "Finish", "完成"),
+  UiMessageBox(GetHWND(), result_text_, Text(language_, texts::kFinish),
                MB_OK | (watch_.result() == 0 ? MB_ICONINFORMATION : MB_ICONWARNING));
   Close(IDOK);
 }

@@ -1,9 +1,10 @@
 #include "ui/language_texts.h"
 
+#include "model/texts.h"
 #include "platform/ui/control.h"
+#include "platform/ui/paint_manager.h"
 #include "ui/control_names.h"
 #include "ui/page_context.h"
-#include "ui/texts.h"
 #include "views/liner_control.h"
 
 namespace velmora {
@@ -14,17 +15,30 @@ namespace {
 
 bool KnownLanguage(std::int32_t language) { return language == 0 || language == 1; }
 
-void Set(PageContext& ctx, const std::string& name, const ControlText& row) {
-  ui::CControlUI* control = ctx.Find(name);
+void Set(ui::CControlUI* control, const ControlText& row, std::int32_t language) {
   if (!control) return;
-  const std::string text = Text(ctx.Settings().language, row.text);
+  const std::string text = Text(language, row.text);
   if (row.tooltip)
     control->SetToolTip(text);
   else
     control->SetText(text);
 }
 
+void Set(PageContext& ctx, const std::string& name, const ControlText& row) {
+  Set(ctx.Find(name), row, ctx.Settings().language);
+}
+
 }  // namespace
+
+void ApplyDialogTexts(ui::CPaintManagerUI& dialog, const std::vector<ControlText>& table, std::int32_t language) {
+  if (!KnownLanguage(language)) return;
+  for (const ControlText& row : table) Set(dialog.FindControl(row.control), row, language);
+}
+
+const std::vector<const char*>& CurveControls() {
+  static const std::vector<const char*> curves = {kLinerNoiseGate, kLinerComp, kLinerLimit};
+  return curves;
+}
 
 void ApplyDeviceNodeTexts(PageContext& ctx, int n) {
   if (!KnownLanguage(ctx.Settings().language)) return;

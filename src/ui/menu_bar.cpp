@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include "model/texts.h"
 #include "platform/ui/control.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/window.h"
@@ -14,7 +15,6 @@
 #include "ui/notify_table.h"
 #include "ui/page_context.h"
 #include "ui/page_refresh_table.h"
-#include "ui/texts.h"
 
 namespace velmora {
 

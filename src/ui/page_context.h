@@ -11,11 +11,11 @@
 
 #include "model/device_list.h"
 #include "model/program_settings.h"
+#include "model/texts.h"
 #include "model/wire_text.h"
 #include "platform/ui/ui_types.h"
 #include "protocol/timer_request_id.h"
 #include "ui/device_state.h"
-#include "ui/texts.h"
 
 namespace velmora::ui {
 class CControlUI;
@@ -82,10 +82,7 @@ class PageContext {
   // progress and Cancel.
   virtual SequenceWait& TransferWait() = 0;
 
-  // The text in the console's language.
-  std::string Text(const char* english, const char* chinese) const {
-    return velmora::Text(Settings().language, english, chinese);
-  }
+  // The text of the table of texts in the console's language.
   std::string Text(const TextPair& text) const { return velmora::Text(Settings().language, text); }
 
   // How a page names a device: "1  Stage left", or the placeholder's "offline".

@@ -1,4 +1,5 @@
 #include "ui/parameter_file_commands.h"
+#include "model/texts.h"
 
 #include <cctype>
 
@@ -22,8 +23,8 @@ namespace {
 FileDialogRequest ParameterFileDialog(PageContext& ctx, bool save, const DeviceRecord& device) {
   FileDialogRequest request;
   request.save = save;
-  request.title = save ? ctx.Text("Save to PC", "保存到电脑") : ctx.Text("Load from PC", "从电脑加载");
-  request.filters = {{"ini文件(*.ini)", "*.ini"}};
+  request.title = ctx.Text(save ? texts::kSaveToPc : texts::kLoadFromPc);
+  request.filters = {{ctx.Text(texts::kIniFiles), "*.ini"}};
   request.initial_folder = "./";
   // The device's name as the line carries it, readable: a file per device.
   if (save && !device.name.empty())
@@ -48,7 +49,7 @@ void ParameterFileCommands::SaveToPc() {
   // leave the user believing the set-up is safe.
   const profile::Status written = WriteParameterFile(device, path);
   if (!written.ok)
-    ShowTip(ctx_, ctx_.Text("Create file fail", "生成文件失败") + ": " + path + " (" + written.reason + ")",
+    ShowTip(ctx_, ctx_.Text(texts::kCreateFileFail) + ": " + path + " (" + written.reason + ")",
             MB_ICONWARNING);
 }
 
@@ -57,25 +58,22 @@ bool ParameterFileCommands::AcceptFile(const DeviceRecord& device, const std::st
   const std::optional<ParameterFileShape> shape = ReadParameterFileShape(path, error);
   if (!shape) {
     ShowTip(ctx_,
-            ctx_.Text("Not a parameter file, nothing was loaded: ", "不是参数文件，未加载任何内容：") + path +
+            ctx_.Text(texts::kNotAParameterFile) + path +
                 " (" + error + ")",
             MB_ICONWARNING);
     return false;
   }
   auto ask = [this](const std::string& text) {
-    return ctx_.MessageBox(text, ctx_.Text("Question", "询问"), MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+    return ctx_.MessageBox(text, ctx_.Text(texts::kQuestion), MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
   };
   std::string mismatch = ShapeMismatchText(*shape, device);
   mismatch[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(mismatch[0])));
-  if (!ShapeFitsDevice(*shape, device) &&
-      !ask(mismatch +
-           ctx_.Text(". Load it all the same?", "。仍然加载吗？")))
+  if (!ShapeFitsDevice(*shape, device) && !ask(mismatch + ctx_.Text(texts::kLoadAllTheSame)))
     return false;
   const ParameterFileRead check = CheckParameterFile(device, path);
   if (check.missing_values > 0 &&
-      !ask(std::to_string(check.missing_values) + ctx_.Text(" of ", " / ") + std::to_string(check.expected_values) +
-           ctx_.Text(" parameters are missing from the file and would be written as 0. Load it all the same?",
-                     " 个参数在文件中缺失，将以 0 写入。仍然加载吗？")))
+      !ask(Fill(ctx_.Text(texts::kParametersMissing),
+                {std::to_string(check.missing_values), std::to_string(check.expected_values)})))
     return false;
   return true;
 }
@@ -87,7 +85,7 @@ void ParameterFileCommands::LoadFromPc() {
   if (!path || !AcceptFile(*device, *path)) return;
 
   const std::uint32_t address = device->address;
-  const std::string text = ctx_.Text("Synchronize to device...", "将数据同步到设备...");
+  const std::string text = ctx_.Text(texts::kSynchronizingTo);
   SetTipLabel(ctx_, address, text);
   // The reader changes nothing in a file it refuses (it may have changed since
   // the check).
@@ -95,7 +93,7 @@ void ParameterFileCommands::LoadFromPc() {
   if (!read.status.ok) {
     SetTipLabel(ctx_, address, "");
     ShowTip(ctx_,
-            ctx_.Text("Not a parameter file, nothing was loaded: ", "不是参数文件，未加载任何内容：") + *path +
+            ctx_.Text(texts::kNotAParameterFile) + *path +
                 " (" + read.status.reason + ")",
             MB_ICONWARNING);
     return;
@@ -108,9 +106,7 @@ void ParameterFileCommands::LoadFromPc() {
   ClearTipLabel(ctx_, address, text);
   if (read.clamped_values > 0)
     ShowTip(ctx_,
-            std::to_string(read.clamped_values) +
-                ctx_.Text(" values of the file were beyond their range and were written clamped",
-                          " 个数值超出范围，已按限值写入"),
+            Fill(ctx_.Text(texts::kValuesClamped), {std::to_string(read.clamped_values)}),
             MB_ICONINFORMATION);
 }
 

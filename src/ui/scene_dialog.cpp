@@ -4,13 +4,14 @@
 
 #include "model/device_record.h"
 #include "model/preset_names.h"
+#include "model/texts.h"
 #include "model/wire_text.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/text_controls.h"
 #include "protocol/preset_commands.h"
 #include "ui/control_names.h"
-#include "ui/texts.h"
+#include "ui/language_texts.h"
 #include "ui/wait_dialog.h"
 
 namespace velmora {
@@ -32,10 +33,6 @@ constexpr char kMark = '*';
 SceneDialog::SceneDialog(DeviceRecord& device, std::int32_t language, std::string code_page,
                          std::function<bool()> done)
     : device_(device), language_(language), code_page_(std::move(code_page)), done_(std::move(done)) {}
-
-std::string SceneDialog::Text(const char* english, const char* chinese) const {
-  return velmora::Text(language_, english, chinese);
-}
 
 LRESULT SceneDialog::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
   if (msg == WM_CREATE) GetPaintManager().SetForceUseSharedRes(true);  // the main window's fonts
@@ -65,15 +62,7 @@ void SceneDialog::Notify(TNotifyUI& msg) {
 
 void SceneDialog::OnWindowInit() {
   CPaintManagerUI& pm = GetPaintManager();
-  const std::pair<const char*, std::string> captions[] = {
-      {"title_label", Text("Presets List", "调用/保存音效组")},
-      {kRecallButton, Text("Recall", "调用")},
-      {kStoreButton, Text("Save", "保存")},
-      {"label_index", Text("No.", "序号")},
-      {"label_name", Text("Name", "名字")},
-  };
-  for (const auto& [control, text] : captions)
-    if (CControlUI* c = pm.FindControl(control)) c->SetText(text);
+  ApplyDialogTexts(pm, SceneDialogTexts(), language_);
   const int current = device_.current_preset;
   if (current >= 0 && current < static_cast<int>(kPresetSlots)) {
     if (auto* list = dynamic_cast<CListUI*>(pm.FindControl(kList))) list->SelectItem(current);
@@ -161,7 +150,7 @@ void SceneDialog::Rename(int slot, bool by_return) {
     const std::string message = wire.check == PresetNameCheck::kTooLong
                                     ? PresetNameTooLongText(language_)
                                     : PresetNameNotInCodePageText(language_, code_page_);
-    const std::string caption = by_return ? Text("Comfirm", "确认") : Text("Error", "错误");
+    const std::string caption = Text(language_, by_return ? texts::kComfirm : texts::kError);
     UiMessageBox(GetHWND(), message, caption, MB_OK | (by_return ? MB_ICONWARNING : MB_ICONERROR));
     return;  // the field keeps the text, the record its name
   }

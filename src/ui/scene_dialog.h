@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "model/texts.h"
 #include "platform/ui/window.h"
 
 namespace velmora {
@@ -40,7 +41,7 @@ class SceneDialog : public ui::WindowImplBase {
   ui::LRESULT HandleMessage(ui::UINT msg, ui::WPARAM wparam, ui::LPARAM lparam) override;
 
   // The window caption.
-  static constexpr char kCaption[] = "加载音效";
+  static constexpr const char* kCaption = texts::kPresetsCaption;
   static constexpr int kRecallWaitMinimumMs = 100;
   static constexpr int kStoreWaitMs = 2000;
 
@@ -59,7 +60,6 @@ class SceneDialog : public ui::WindowImplBase {
   bool Post(ui::UINT msg, int slot);
   // Modal wait dialog; false when it could not be shown or the program quits.
   bool Wait(int minimum_ms, const std::string& text, std::function<bool()> done);
-  std::string Text(const char* english, const char* chinese) const;
 
   DeviceRecord& device_;
   std::int32_t language_;

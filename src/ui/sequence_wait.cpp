@@ -1,4 +1,5 @@
 #include "ui/sequence_wait.h"
+#include "model/texts.h"
 
 #include <QtGlobal>
 
@@ -25,16 +26,14 @@ std::optional<int> SequenceWait::percent() const {
 }
 
 std::string SequenceWait::CancelledWriteText() const {
-  return ctx_.Text("The write was cancelled: the device now holds a mix of old and new values",
-                   "写入已取消：设备中的参数现在新旧混杂");
+  return ctx_.Text(texts::kWriteCancelled);
 }
 
 SequenceWait::Outcome SequenceWait::Run(const std::string& text, const std::function<void()>& start) {
   const HWND parent = ctx_.Window().GetHWND();
   WaitDialog dialog(100, text, [this] { return sequence_.done(); });
   dialog.SetProgress([this] { return percent(); });
-  dialog.SetCancel([this] { sequence_.Cancel(); }, ctx_.Text("Cancel", "取消"),
-                   ctx_.Text("Cancelling...", "正在取消..."));
+  dialog.SetCancel([this] { sequence_.Cancel(); }, ctx_.Text(texts::kCancel), ctx_.Text(texts::kCancelling));
   if (!dialog.Create(parent, "Synchronize", UI_WNDSTYLE_DIALOG & ~WS_VISIBLE, WS_EX_WINDOWEDGE)) {
     qWarning("velmora: the wait dialog could not be shown: %s", dialog.GetLayoutError().c_str());
     return Outcome::kNotShown;
@@ -50,7 +49,7 @@ SequenceWait::Outcome SequenceWait::Run(const std::string& text, const std::func
   if (!sequence_.failed()) return Outcome::kSucceeded;
   if (!sequence_.cancelled()) return Outcome::kFailed;
   if (sequence_.job() && sequence_.job()->kind() == protocol::SequenceKind::kWriteAll)
-    ctx_.MessageBox(CancelledWriteText(), ctx_.Text("Warning", "警告"), MB_OK | MB_ICONWARNING);
+    ctx_.MessageBox(CancelledWriteText(), ctx_.Text(texts::kWarning), MB_OK | MB_ICONWARNING);
   return Outcome::kCancelled;
 }
 

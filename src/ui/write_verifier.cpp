@@ -1,4 +1,5 @@
 #include "ui/write_verifier.h"
+#include "model/texts.h"
 
 #include <memory>
 
@@ -28,9 +29,7 @@ bool WriteVerifier::OnSequenceEnded(protocol::SequenceKind kind, bool failed) {
   reading_back_ = 0;
   if (sequence.cancelled()) return true;  // the user stopped it: nothing to report
   if (failed) {
-    ctx_.MessageBox(ctx_.Text("Verify: the device could not be read back; what it holds is unknown",
-                              "校验：无法从设备读回数据，设备当前的设置未知"),
-                    ctx_.Text("Warning", "警告"), ui::MB_OK | ui::MB_ICONWARNING);
+    ctx_.MessageBox(ctx_.Text(texts::kVerifyReadBackFailed), ctx_.Text(texts::kWarning), ui::MB_OK | ui::MB_ICONWARNING);
     return true;
   }
   const DeviceRecord* device = FindDevice(ctx_.Devices(), address);
@@ -38,10 +37,10 @@ bool WriteVerifier::OnSequenceEnded(protocol::SequenceKind kind, bool failed) {
   const auto differences = CompareWrittenParameters(*device, job->read_back());
   if (differences.empty()) {
     if (ui::CControlUI* tips = ctx_.Find(names::Member(names::kLabelTips, static_cast<int>(address) - 1)))
-      tips->SetText(ctx_.Text("Verified", "校验通过"));
+      tips->SetText(ctx_.Text(texts::kVerified));
     return true;
   }
-  ctx_.MessageBox(ReportText(differences, address, ctx_.Settings().language), ctx_.Text("Warning", "警告"),
+  ctx_.MessageBox(ReportText(differences, address, ctx_.Settings().language), ctx_.Text(texts::kWarning),
                   ui::MB_OK | ui::MB_ICONWARNING);
   return true;
 }
@@ -49,14 +48,13 @@ bool WriteVerifier::OnSequenceEnded(protocol::SequenceKind kind, bool failed) {
 std::string WriteVerifier::ReportText(const std::vector<ParameterDifference>& differences,
                                       std::uint32_t address, std::int32_t language) {
   const std::string count = std::to_string(differences.size());
-  std::string text = language != 0 ? "Verify: device " + std::to_string(address) + " differs from the console in " +
-                                         count + (differences.size() == 1 ? " parameter:" : " parameters:")
-                                   : "校验：设备 " + std::to_string(address) + " 有 " + count + " 个参数与控制台不同：";
+  std::string text = Fill(Text(language, differences.size() == 1 ? texts::kVerifyDiffersOne : texts::kVerifyDiffers),
+                          {std::to_string(address), count});
   for (std::size_t i = 0; i < differences.size() && i < kListedDifferences; ++i)
     text += "\n" + DifferenceText(differences[i], language);
   if (differences.size() > kListedDifferences) {
     const std::string more = std::to_string(differences.size() - kListedDifferences);
-    text += language != 0 ? "\n... and " + more + " more" : "\n……另有 " + more + " 个";
+    text += "\n" + Fill(Text(language, texts::kVerifyMore), {more});
   }
   return text;
 }

@@ -1,4 +1,5 @@
 #include "views/dynamics_pages.h"
+#include "model/texts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,8 +87,8 @@ void SetOn(DeviceRecord& d, ChannelSwitches member, int channel, bool on) {
 const DynamicsPageDescription& NoiseGatePageDescription() {
   static const DynamicsPageDescription d{
       kWindowNoiseGate, 0, kWriteNoiseGateCode,
-      kNoiseGateTitle, "Noise Gate - IN %c", "噪声门 - IN %c",
-      kCheckboxNoiseGateEnable, "Noise Gate:ON", "Noise Gate:OFF", "噪声门:开", "噪声门:关",
+      kNoiseGateTitle, texts::kNoiseGateTitle,
+      kCheckboxNoiseGateEnable, texts::kNoiseGateOn, texts::kNoiseGateOff,
       &DeviceRecord::noise_gate_enable,
       kLinerNoiseGate, CurveReading::kThresholdAcross, &DeviceRecord::noise_gate_start_gate, nullptr,
       {{&DeviceRecord::noise_gate_start_gate, kSliderNoiseGateStartGate, kEditNoiseGateStartGate,
@@ -105,8 +106,8 @@ const DynamicsPageDescription& NoiseGatePageDescription() {
 const DynamicsPageDescription& CompressorPageDescription() {
   static const DynamicsPageDescription d{
       kWindowComp, 1, kWriteCompressorCode,
-      kCompTitle, "Compressor - OUT %c", "压缩器 - OUT %c",
-      kCheckboxCompEnable, "Compressor:ON", "Compressor:OFF", "压缩器:开", "压缩器:关",
+      kCompTitle, texts::kCompressorTitle,
+      kCheckboxCompEnable, texts::kCompressorOn, texts::kCompressorOff,
       &DeviceRecord::compressor_enable,
       kLinerComp, CurveReading::kThresholdAcrossWithRatio, &DeviceRecord::compressor_start_gate,
       &DeviceRecord::compressor_ratio,
@@ -122,8 +123,8 @@ const DynamicsPageDescription& CompressorPageDescription() {
 const DynamicsPageDescription& LimiterPageDescription() {
   static const DynamicsPageDescription d{
       kWindowLimit, 1, kWriteLimiterCode,
-      kLimitTitle, "Limiter - OUT %c", "限幅器 - OUT %c",
-      kCheckboxLimitEnable, "Limiter:ON", "Limiter:OFF", "限幅器:开", "限幅器:关",
+      kLimitTitle, texts::kLimiterTitle,
+      kCheckboxLimitEnable, texts::kLimiterOn, texts::kLimiterOff,
       &DeviceRecord::limit_enable,
       kLinerLimit, CurveReading::kThresholdUp, &DeviceRecord::limit_start_gate, nullptr,
       {{&DeviceRecord::limit_start_gate, kSliderLimitStartGate, kEditLimitStartGate,
@@ -191,18 +192,15 @@ void DynamicsPage::ShowCurve(CLinerUI& curve, const DeviceRecord& device, int ch
 
 void DynamicsPage::Refresh(int channel) {
   if (CControlUI* title = ctx_.Find(d_.title_label)) {
-    char text[64];
     const char first = d_.side == 0 ? 'A' : '1';
-    std::snprintf(text, sizeof text, ctx_.Text(d_.title_english, d_.title_chinese).c_str(),
-                  static_cast<char>(first + channel));
-    title->SetText(text);
+    title->SetText(Fill(ctx_.Text(d_.title), {std::string(1, static_cast<char>(first + channel))}));
   }
   DeviceRecord* device = ctx_.CurrentDevice();
   if (!device) return;
   const bool on = On(*device, d_.enable, channel);
   if (auto* box = ctx_.FindAs<CCheckBoxUI>(d_.enable_box)) {
     box->SetCheck(on);
-    box->SetText(on ? ctx_.Text(d_.on_english, d_.on_chinese) : ctx_.Text(d_.off_english, d_.off_chinese));
+    box->SetText(ctx_.Text(on ? d_.on : d_.off));
   }
   if (auto* curve = ctx_.FindAs<CLinerUI>(d_.curve)) ShowCurve(*curve, *device, channel);
   for (const DynamicsRow& row : d_.rows) {

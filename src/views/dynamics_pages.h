@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "model/device_record.h"
+#include "model/texts.h"
 #include "platform/ui/ui_types.h"
 #include "ui/page_edit.h"
 
@@ -63,13 +64,9 @@ struct DynamicsPageDescription {
   int side;          // 0 inputs, 1 outputs
   std::uint8_t write_code;
   const char* title_label;
-  const char* title_english;  // with %c for the channel
-  const char* title_chinese;
+  TextPair title;  // "%1" the channel
   const char* enable_box;
-  const char* on_english;
-  const char* off_english;
-  const char* on_chinese;
-  const char* off_chinese;
+  TextPair on, off;
   ChannelSwitches enable;
   const char* curve;
   CurveReading reading;

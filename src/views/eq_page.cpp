@@ -1,4 +1,5 @@
 #include "views/eq_page.h"
+#include "model/texts.h"
 
 #include <cmath>
 #include <cstdio>
@@ -183,11 +184,8 @@ void EqPage::RefreshEqPage(int side, int channel) {
   const auto set_text = [&](const std::string& name, const std::string& text) {
     if (CControlUI* control = find(name)) control->SetText(text);
   };
-  char title[64];
-  if (side == 0)
-    std::snprintf(title, sizeof title, ctx_.Text("Equalizer - IN %c", "均衡器 - 输入 %c").c_str(), 'A' + channel);
-  else
-    std::snprintf(title, sizeof title, ctx_.Text("Equalizer - OUT %c", "均衡器 - 输出 %c").c_str(), '1' + channel);
+  const std::string title = side == 0 ? Fill(ctx_.Text(texts::kInputEqTitle), {std::string(1, static_cast<char>('A' + channel))})
+                                      : Fill(ctx_.Text(texts::kOutputEqTitle), {std::string(1, static_cast<char>('1' + channel))});
   set_text(n.title, title);
 
   DeviceRecord* device = ctx_.CurrentDevice();

@@ -13,10 +13,11 @@
 #include <set>
 
 #include "app/main_window.h"
+#include "model/texts.h"
 #include "platform/profile/profile_file.h"
 #include "platform/ui/menu.h"
 #include "project_skin.h"
-#include "ui/texts.h"
+#include "ui/language_texts.h"
 #include "ui_fixture.h"
 #include "views/liner_control.h"
 

@@ -1,8 +1,21 @@
-#include "ui/texts.h"
-
-#include "ui/control_names.h"
+#include "model/texts.h"
 
 namespace velmora {
+
+std::string Fill(std::string text, std::initializer_list<std::string> values) {
+  // One pass over the text, so that a value holding "%2" (a device's name) stays as it is.
+  std::string filled;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::size_t n = i + 1 < text.size() ? static_cast<std::size_t>(text[i + 1] - '0') : 0;
+    if (text[i] == '%' && n >= 1 && n <= values.size()) {
+      filled += values.begin()[n - 1];
+      ++i;
+    } else {
+      filled += text[i];
+    }
+  }
+  return filled;
+}
 
 const std::vector<ControlText>& ControlTexts() {
   // Built on first use; the order does not matter.
@@ -228,19 +241,35 @@ const std::vector<ControlText>& SettingDialogTexts() {
   return table;
 }
 
-const std::vector<ControlText>& DeviceNodeTexts() {
+const std::vector<ControlText>& CopyDialogTexts() {
   static const std::vector<ControlText> table = {
-      {names::kLabelCircle, texts::kClickToSync, true},
-      {names::kConnectStatus, {"Online", "在线"}, true, true},
-      {names::kButtonCircle, {"Synchronize", "同步"}, true, true},
-      {names::kButtonDelete, {"Remove from the list", "从列表中删除"}, true, true},
+      {"title_label", {"Copy", "拷贝"}},          {"label_source", {"Source", "源设备"}},
+      {"label_name", {"Name:", "名字:"}},          {"label_dest", {"Destination", "目标设备"}},
+      {"label_address", {"Address", "地址"}},      {"label_id", {"Chip ID", "芯片ID"}},
+      {"label_alias", {"Alias", "别名"}},          {"button_ok", {"Confirm", "确定"}},
+      {"button_close", {"Cancel", "取消"}},
   };
   return table;
 }
 
-const std::vector<const char*>& CurveControls() {
-  static const std::vector<const char*> curves = {names::kLinerNoiseGate, names::kLinerComp, names::kLinerLimit};
-  return curves;
+const std::vector<ControlText>& SceneDialogTexts() {
+  static const std::vector<ControlText> table = {
+      {"title_label", {"Presets List", "调用/保存音效组"}},
+      {"button_call", {"Recall", "调用"}},
+      {"button_save", {"Save", "保存"}},
+      {"label_index", {"No.", "序号"}},
+      {"label_name", {"Name", "名字"}},
+  };
+  return table;
 }
 
+const std::vector<ControlText>& DeviceNodeTexts() {
+  static const std::vector<ControlText> table = {
+      {"label_circle", texts::kClickToSync, true},
+      {"checkbox_connect_status", {"Online", "在线"}, true, true},
+      {"button_circle", {"Synchronize", "同步"}, true, true},
+      {"button_delete", {"Remove from the list", "从列表中删除"}, true, true},
+  };
+  return table;
+}
 }  // namespace velmora

@@ -1,0 +1,253 @@
+#pragma once
+// The console's texts, each in English and Chinese, kept together here: the
+// rule that picks one, the messages and captions the window shows, and the
+// table of control texts that ApplyLanguageTexts puts over the layout (whose
+// own texts are the Chinese ones).
+//
+// The rule: English when the language is not 0, Chinese otherwise.
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+struct TextPair {
+  const char* english;
+  const char* chinese;
+};
+
+inline std::string Text(std::int32_t language, const char* english, const char* chinese) {
+  return language != 0 ? english : chinese;
+}
+inline std::string Text(std::int32_t language, const TextPair& text) {
+  return Text(language, text.english, text.chinese);
+}
+inline std::string Text(bool english, const TextPair& text) { return english ? text.english : text.chinese; }
+
+// The text with "%1", "%2" ... replaced by the values, in order; a text takes
+// its values where its language puts them.
+std::string Fill(std::string text, std::initializer_list<std::string> values);
+
+namespace texts {
+
+// Message-box captions.
+inline constexpr TextPair kTips{"Tips", "提示"};
+inline constexpr TextPair kWarning{"Warning", "警告"};
+inline constexpr TextPair kQuestion{"Question", "询问"};
+inline constexpr TextPair kComfirm{"Comfirm", "确认"};  // sic: the console's caption
+inline constexpr TextPair kError{"Error", "错误"};
+
+// Preconditions of the device commands.
+inline constexpr TextPair kNoDevice{"No device", "无可用设备"};
+inline constexpr TextPair kSelectADevice{"Select a device", "请选择一个设备"};
+// After a device's name where its settings were not read: the pages show defaults.
+inline constexpr TextPair kNotSynchronised{"  (not synchronised)", "（未同步）"};
+inline constexpr TextPair kPleaseSelectADevice{"Please select a device !", "请先选择一个设备！"};
+
+// Reading a device and restoring it.
+inline constexpr TextPair kSynchronizing{"Synchronize from device...", "从设备读取数据中..."};
+inline constexpr TextPair kRestoring{"Restoring...", "恢复中..."};
+inline constexpr TextPair kSynchronizeFailed{"Synchronize from device fail", "从下位机同步数据失败"};
+inline constexpr TextPair kDeviceStoppedAnswering{"The device stopped answering; its settings are unknown",
+                                                  "设备已停止应答，其设置未知"};
+inline constexpr TextPair kClickToSync{"click to syn", "点击同步参数"};
+
+// The scan.
+inline constexpr TextPair kRescanQuestion{"Rescran ?", "重新扫描？"};  // sic: the scan button's question
+inline constexpr TextPair kNoUartDevice{"None uart device", "无可用串口"};
+inline constexpr TextPair kScanning{"Scanning...", "扫描中..."};
+
+// The serial port at start.
+inline constexpr TextPair kNoSerialPort{
+    "No serial port found. Connect a USB serial adapter: it is offered as soon as it appears.",
+    "未找到串口。请连接USB串口适配器，插入后会提示使用。"};
+inline constexpr TextPair kNoPortOpened{"No serial port could be opened:", "无法打开串口："};
+inline constexpr TextPair kConnectOrFreeThePort{"Connect an adapter or free the port, then choose it with Set.",
+                                                "请连接适配器或释放串口，然后在“设置”中选择。"};
+
+// Settings and the language.
+inline constexpr TextPair kLanguageNotStored{"The language could not be stored: ", "无法保存语言设置："};
+
+// Page titles the pages compose with their channel.
+inline constexpr TextPair kEnergyTitle{"Energy", "能量"};
+inline constexpr TextPair kOn{"ON", "开"};
+inline constexpr TextPair kOff{"OFF", "关"};
+
+// Curve axes of the dynamics pages (the English y text ends with a blank).
+inline constexpr TextPair kCurveOutput{"OUTPUT ", "输出"};
+inline constexpr TextPair kCurveInput{"INPUT", "输入"};
+
+// Dialog buttons and waits.
+inline constexpr TextPair kCancel{"Cancel", "取消"};
+inline constexpr TextPair kCancelling{"Cancelling...", "正在取消..."};
+inline constexpr TextPair kFinish{"Finish", "完成"};
+inline constexpr TextPair kSynchronizingTo{"Synchronize to device...", "将数据同步到设备..."};
+inline constexpr TextPair kWriteCancelled{"The write was cancelled: the device now holds a mix of old and new values",
+                                         "写入已取消：设备中的参数现在新旧混杂"};
+
+// The device tree ("%1" the address, "%2" the name).
+inline constexpr TextPair kRemoveDeviceQuestion{"Remove device %1 \"%2\" from the list ?", "从列表中删除设备 %1 \"%2\" ？"};
+inline constexpr TextPair kDeviceNameTooLong{"Exceeding the maximum length(20)", "超出最大长度(20)"};
+
+// Ports ("%1" the port, "%2" why it cannot be opened).
+inline constexpr TextPair kUsePortQuestion{"Use %1 ?", "是否使用%1?"};
+inline constexpr TextPair kCannotOpenPort{"Cannot open %1: %2", "无法打开串口%1：%2"};
+inline constexpr TextPair kRescanAfterSettings{"Rescan ?", "是否重新扫描 ？"};
+inline constexpr TextPair kNotANetworkLine{"\"%1\" is not a network line: use tcp://HOST:PORT or rfc2217://HOST:PORT",
+                                           "\"%1\" 不是网络串口地址：请使用 tcp://主机:端口 或 rfc2217://主机:端口"};
+inline constexpr TextPair kScanTimeInvalid{"The scan time must be a whole number of milliseconds above 0.",
+                                           "扫描时间必须是大于0的整数（毫秒）。"};
+
+// Files: the dialogs' titles and filters, and what a parameter file may hold
+// ("%1" a count, "%2" the expected count).
+inline constexpr TextPair kSaveToPc{"Save to PC", "保存到电脑"};
+inline constexpr TextPair kLoadFromPc{"Load from PC", "从电脑加载"};
+inline constexpr TextPair kSaveAllToPc{"Save All to PC", "全部保存到电脑"};
+inline constexpr TextPair kLoadAllFromPc{"Load All from PC", "从电脑全部加载"};
+inline constexpr TextPair kFirmwareUpdate{"Firmware Update", "固件升级"};
+inline constexpr TextPair kImportParameter{"Import Parameter", "导入参数"};
+inline constexpr TextPair kIniFiles{"ini文件(*.ini)", "ini文件(*.ini)"};  // the console's filter, in both languages
+inline constexpr TextPair kBinFiles{"bin文件(*.bin)", "bin文件(*.bin)"};
+inline constexpr TextPair kBinFilesSaved{"Bin文件(*.bin)", "Bin文件(*.bin)"};
+inline constexpr TextPair kAllFiles{"所有文件(*.*)", "所有文件(*.*)"};
+inline constexpr TextPair kNotAParameterFile{"Not a parameter file, nothing was loaded: ", "不是参数文件，未加载任何内容："};
+inline constexpr TextPair kLoadAllTheSame{". Load it all the same?", "。仍然加载吗？"};
+inline constexpr TextPair kParametersMissing{
+    "%1 of %2 parameters are missing from the file and would be written as 0. Load it all the same?",
+    "%1 / %2 个参数在文件中缺失，将以 0 写入。仍然加载吗？"};
+inline constexpr TextPair kValuesClamped{"%1 values of the file were beyond their range and were written clamped",
+                                         "%1 个数值超出范围，已按限值写入"};
+
+// Verify after write ("%1" the address, "%2" the count).
+inline constexpr TextPair kVerifyReadBackFailed{"Verify: the device could not be read back; what it holds is unknown",
+                                                "校验：无法从设备读回数据，设备当前的设置未知"};
+inline constexpr TextPair kVerified{"Verified", "校验通过"};
+inline constexpr TextPair kVerifyDiffersOne{"Verify: device %1 differs from the console in %2 parameter:",
+                                            "校验：设备 %1 有 %2 个参数与控制台不同："};
+inline constexpr TextPair kVerifyDiffers{"Verify: device %1 differs from the console in %2 parameters:",
+                                         "校验：设备 %1 有 %2 个参数与控制台不同："};
+inline constexpr TextPair kVerifyMore{"... and %1 more", "……另有 %1 个"};
+
+// Page titles with their channel ("%1"), and the dynamics pages' switches.
+inline constexpr TextPair kInputTitle{"Input - IN %1", "输入 - IN %1"};
+inline constexpr TextPair kOutputTitle{"OUTPUT - OUT %1", "输出 - OUT %1"};
+inline constexpr TextPair kInputEqTitle{"Equalizer - IN %1", "均衡器 - 输入 %1"};
+inline constexpr TextPair kOutputEqTitle{"Equalizer - OUT %1", "均衡器 - 输出 %1"};
+inline constexpr TextPair kNoiseGateTitle{"Noise Gate - IN %1", "噪声门 - IN %1"};
+inline constexpr TextPair kCompressorTitle{"Compressor - OUT %1", "压缩器 - OUT %1"};
+inline constexpr TextPair kLimiterTitle{"Limiter - OUT %1", "限幅器 - OUT %1"};
+inline constexpr TextPair kNoiseGateOn{"Noise Gate:ON", "噪声门:开"};
+inline constexpr TextPair kNoiseGateOff{"Noise Gate:OFF", "噪声门:关"};
+inline constexpr TextPair kCompressorOn{"Compressor:ON", "压缩器:开"};
+inline constexpr TextPair kCompressorOff{"Compressor:OFF", "压缩器:关"};
+inline constexpr TextPair kLimiterOn{"Limiter:ON", "限幅器:开"};
+inline constexpr TextPair kLimiterOff{"Limiter:OFF", "限幅器:关"};
+
+// Window captions that are the same in both languages.
+inline constexpr char kDebugCaption[] = "调试";
+inline constexpr char kPresetsCaption[] = "加载音效";
+
+// Presets and names on the wire ("%1" the code page).
+inline constexpr TextPair kNameNotInCodePage{"The name has characters that %1 cannot carry", "名字中有%1无法表示的字符"};
+inline constexpr TextPair kPresetNameTooLong{"Name length must less than 20 !", "名字长度必须小于20个字符！"};
+inline constexpr TextPair kLoadingEffect{"Loading effect...", "加载音效中..."};
+inline constexpr TextPair kSaving{"Saving...", "保存中..."};
+
+// Copying one device's parameters to others.
+inline constexpr TextPair kInvalidSource{"Invalid Source", "无效的源设备"};
+inline constexpr TextPair kNoValidTarget{"Have None valid Target", "无有效的目标设备"};
+inline constexpr TextPair kSynchronizeSourceFirst{"Synchronize From Device First", "先同步源设备"};
+
+// Firmware and parameter images.
+inline constexpr TextPair kOnlyOneDeviceForUpgrade{"Only one device can be online when upgrade", "升级时只能连接一个设备"};
+inline constexpr TextPair kAnotherDevice{"Is an other devie", "当前设备不是原来选中的设备"};  // sic
+inline constexpr TextPair kImportSuccess{"Import Parameter Success", "导入参数成功"};
+inline constexpr TextPair kUpdateSuccess{"Update Success", "升级成功"};
+inline constexpr TextPair kUploadTimeOut{"Time out", "超时"};
+inline constexpr TextPair kImportFail{"Import Parameter Fail", "导入参数失败"};
+inline constexpr TextPair kUpdateFail{"Update Fail", "升级失败"};
+
+// The effects dump ("%1" the share done, in per cent).
+inline constexpr TextPair kEffectsDumpStart{"Reading Effects(0%)", "正在保存音效(0%)"};
+inline constexpr TextPair kEffectsDumpPercent{"Saving Effects(%1%)", "正在保存音效(%1%)"};
+inline constexpr TextPair kEffectsDumpWait{"Reading Effects...", "正在保存音效..."};
+inline constexpr TextPair kEffectsSizeNotSet{"The effects image size (config_effects) is not set: nothing to read",
+                                             "未设置音效数据块数 (config_effects)，无法读取"};
+inline constexpr TextPair kCreateFileFail{"Create file fail", "生成文件失败"};
+
+// Fast mode giving way to design timing ("%1" the device's name).
+inline constexpr TextPair kFastModeFallbackWrite{
+    "%1 missed replies in fast mode: the rest of this write runs at design timing. If this happens again, turn "
+    "fast mode off in Set.",
+    "设备 %1 在快速模式下未能及时应答：本次写入的其余部分改用标准时序。如再次出现，请在设置中关闭快速模式。"};
+inline constexpr TextPair kFastModeFallbackRead{
+    "%1 missed replies in fast mode: the rest of this read runs at design timing. If this happens again, turn "
+    "fast mode off in Set.",
+    "设备 %1 在快速模式下未能及时应答：本次读取的其余部分改用标准时序。如再次出现，请在设置中关闭快速模式。"};
+
+// A verify report: the parameters' words, their values and places, and one line
+// per difference ("%1" the parameter, "%2" the console's value, "%3" the device's).
+inline constexpr TextPair kParameterGain{"gain", "增益"};
+inline constexpr TextPair kParameterMute{"mute", "静音"};
+inline constexpr TextPair kParameterPolarity{"polarity", "相位"};
+inline constexpr TextPair kParameterDelay{"delay", "延时"};
+inline constexpr TextPair kParameterDelayEnable{"delay switch", "延时开关"};
+inline constexpr TextPair kParameterEqEnable{"switch", "开关"};
+inline constexpr TextPair kParameterEqFrequency{"frequency", "频率"};
+inline constexpr TextPair kParameterEqGain{"gain", "增益"};
+inline constexpr TextPair kParameterEqQ{"Q", "Q值"};
+inline constexpr TextPair kParameterEqType{"type", "类型"};
+inline constexpr TextPair kParameterNoiseGateEnable{"noise gate switch", "噪声门开关"};
+inline constexpr TextPair kParameterNoiseGateThreshold{"noise gate threshold", "噪声门阈值"};
+inline constexpr TextPair kParameterNoiseGateReleaseLevel{"noise gate release level", "噪声门释放电平"};
+inline constexpr TextPair kParameterFilterEnable{"switch", "开关"};
+inline constexpr TextPair kParameterFilterFrequency{"frequency", "频率"};
+inline constexpr TextPair kParameterFilterShape{"type", "类型"};
+inline constexpr TextPair kParameterCompressorEnable{"compressor switch", "压缩器开关"};
+inline constexpr TextPair kParameterCompressorThreshold{"compressor threshold", "压缩器阈值"};
+inline constexpr TextPair kParameterCompressorAttack{"compressor attack", "压缩器启动时间"};
+inline constexpr TextPair kParameterCompressorRelease{"compressor release", "压缩器释放时间"};
+inline constexpr TextPair kParameterCompressorRatio{"compressor ratio", "压缩器压缩比"};
+inline constexpr TextPair kParameterLimiterEnable{"limiter switch", "限幅器开关"};
+inline constexpr TextPair kParameterLimiterThreshold{"limiter threshold", "限幅器阈值"};
+inline constexpr TextPair kParameterLimiterRelease{"limiter release", "限幅器释放时间"};
+inline constexpr TextPair kParameterRouteEnable{"matrix route", "矩阵路由"};
+inline constexpr TextPair kParameterRouteLevel{"matrix level", "矩阵电平"};
+inline constexpr TextPair kBandPeak{"Peak", "峰值"};
+inline constexpr TextPair kBandLowShelf{"Low Shelf", "低架"};
+inline constexpr TextPair kBandHighShelf{"High Shelf", "高架"};
+inline constexpr TextPair kBandType{"type %1", "类型 %1"};
+inline constexpr TextPair kValueOn{"on", "开"};
+inline constexpr TextPair kValueOff{"off", "关"};
+inline constexpr TextPair kValueInverted{"inverted", "反相"};
+inline constexpr TextPair kValueNormal{"normal", "正常"};
+inline constexpr TextPair kPlaceEqBand{" EQ band %1 ", " 均衡第%1段"};
+inline constexpr TextPair kPlaceHighPass{" high-pass ", " 高通"};
+inline constexpr TextPair kPlaceLowPass{" low-pass ", " 低通"};
+inline constexpr TextPair kDifference{"%1: console %2, device %3", "%1：控制台 %2，设备 %3"};
+
+}  // namespace texts
+
+// One control's text (or tooltip) in both languages. A family row names a stem
+// and applies to stem_0 .. stem_7 and stem_all; a row naming one control wins
+// over a family row.
+struct ControlText {
+  const char* control;
+  TextPair text;
+  bool family = false;
+  bool tooltip = false;
+};
+
+// Every text and tooltip the window sets over its layout by control name.
+const std::vector<ControlText>& ControlTexts();
+// The dialogs' texts (their language flag picks them).
+const std::vector<ControlText>& SettingDialogTexts();
+const std::vector<ControlText>& CopyDialogTexts();
+const std::vector<ControlText>& SceneDialogTexts();
+// The same for each device node of the tree: stems that take "_" and the
+// device's address minus one.
+const std::vector<ControlText>& DeviceNodeTexts();
+
+}  // namespace velmora
