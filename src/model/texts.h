@@ -1,10 +1,12 @@
 #pragma once
-// The console's texts, each in English and Chinese, kept together here: the
-// rule that picks one, the messages and captions the window shows, and the
-// table of control texts that ApplyLanguageTexts puts over the layout (whose
-// own texts are the Chinese ones).
+// Every text the console shows, each in English and Chinese, kept together
+// here for every layer: the rule that picks one, the messages and captions of
+// the model, the protocol's flows and the windows, and the tables of control
+// texts that the windows put over their layouts (whose own texts are the
+// Chinese ones). No other source holds a Chinese text; a test sees to it.
 //
-// The rule: English when the language is not 0, Chinese otherwise.
+// The rule: English when the language is not 0, Chinese otherwise. A value
+// inside a text is "%1", "%2" ..., for Fill to put where the language wants it.
 
 #include <cstdint>
 #include <initializer_list>
@@ -18,11 +20,8 @@ struct TextPair {
   const char* chinese;
 };
 
-inline std::string Text(std::int32_t language, const char* english, const char* chinese) {
-  return language != 0 ? english : chinese;
-}
 inline std::string Text(std::int32_t language, const TextPair& text) {
-  return Text(language, text.english, text.chinese);
+  return language != 0 ? text.english : text.chinese;
 }
 inline std::string Text(bool english, const TextPair& text) { return english ? text.english : text.chinese; }
 
