@@ -237,6 +237,15 @@ const std::vector<ControlText>& SettingDialogTexts() {
       {"checkbox_verify_after_write", {"Verify after write", "写入后校验"}},
       {"label_fast_mode", {"Fast mode:", "快速模式:"}},
       {"checkbox_fast_mode", {"Follow each reply at once", "收到应答即继续"}},
+      {"checkbox_fast_mode",
+       {"The same frames without the fixed pauses. A device that misses replies falls back to design timing.",
+        "帧与标准模式相同，但不插入固定间隔。设备漏答时自动改用标准时序。"},
+       false,
+       true},
+      {"checkbox_verify_after_write",
+       {"Read the device back after each write-all and list what differs", "每次全部写入后从设备读回，并列出不一致的参数"},
+       false,
+       true},
   };
   return table;
 }

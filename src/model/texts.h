@@ -151,6 +151,7 @@ inline constexpr char kPresetsCaption[] = "加载音效";
 // Presets and names on the wire ("%1" the code page).
 inline constexpr TextPair kNameNotInCodePage{"The name has characters that %1 cannot carry", "名字中有%1无法表示的字符"};
 inline constexpr TextPair kPresetNameTooLong{"Name length must less than 20 !", "名字长度必须小于20个字符！"};
+inline constexpr TextPair kPresetNameTip{"Fewer than 20 characters", "名字少于20个字符"};  // each slot's tooltip
 inline constexpr TextPair kLoadingEffect{"Loading effect...", "加载音效中..."};
 inline constexpr TextPair kSaving{"Saving...", "保存中..."};
 

@@ -4,6 +4,7 @@
 
 #include "model/device_record.h"
 #include "model/preset_names.h"
+#include "model/program_settings.h"
 #include "model/texts.h"
 #include "model/wire_text.h"
 #include "platform/ui/dialog_service.h"
@@ -63,6 +64,10 @@ void SceneDialog::Notify(TNotifyUI& msg) {
 void SceneDialog::OnWindowInit() {
   CPaintManagerUI& pm = GetPaintManager();
   ApplyDialogTexts(pm, SceneDialogTexts(), language_);
+  if (language_ == kLanguageChinese || language_ == kLanguageEnglish)
+    for (int slot = 0; slot < static_cast<int>(kPresetSlots); ++slot)
+      if (CControlUI* field = pm.FindControl(names::Member(kSlotName, slot)))
+        field->SetToolTip(Text(language_, texts::kPresetNameTip));
   const int current = device_.current_preset;
   if (current >= 0 && current < static_cast<int>(kPresetSlots)) {
     if (auto* list = dynamic_cast<CListUI*>(pm.FindControl(kList))) list->SelectItem(current);

@@ -13,11 +13,14 @@
 #include <set>
 
 #include "app/main_window.h"
+#include "app/setting_dialog.h"
 #include "model/texts.h"
 #include "platform/profile/profile_file.h"
 #include "platform/ui/menu.h"
 #include "project_skin.h"
+#include "ui/copy_dialog.h"
 #include "ui/language_texts.h"
+#include "ui/scene_dialog.h"
 #include "ui_fixture.h"
 #include "views/liner_control.h"
 
@@ -64,16 +67,16 @@ class Menus : public ::testing::Test {
     window_->Notify(msg);
   }
 
-  // Every text and tooltip of every control of the window (shown or not: hidden
+  // Every text and tooltip of every control of a window (shown or not: hidden
   // pages are shown later), with the control's name.
-  std::vector<std::pair<std::string, std::string>> AllTexts() {
+  std::vector<std::pair<std::string, std::string>> AllTexts(CPaintManagerUI& pm) {
     std::vector<std::pair<std::string, std::string>> texts;
-    window_->GetPaintManager().GetRoot()->ForEach([&](CControlUI* c) {
+    pm.GetRoot()->ForEach([&](CControlUI* c) {
       if (!c->GetText().empty()) texts.emplace_back(c->GetName(), c->GetText());
       if (!c->GetToolTip().empty()) texts.emplace_back(c->GetName() + " tooltip", c->GetToolTip());
     });
     for (const char* name : CurveControls()) {
-      auto* curve = dynamic_cast<views::CLinerUI*>(Find(name));
+      auto* curve = dynamic_cast<views::CLinerUI*>(pm.FindControl(name));
       if (!curve) continue;
       texts.emplace_back(std::string(name) + " x", curve->GetXText());
       texts.emplace_back(std::string(name) + " y", curve->GetYText());
@@ -82,12 +85,13 @@ class Menus : public ::testing::Test {
   }
   // English shows no Chinese character; Chinese shows no English word beyond
   // the names that are the same in both (units, channels, the product).
-  void ExpectAllTextsIn(std::int32_t language) {
+  void ExpectAllTextsIn(std::int32_t language) { ExpectAllTextsIn(language, window_->GetPaintManager()); }
+  void ExpectAllTextsIn(std::int32_t language, CPaintManagerUI& pm) {
     static const QRegularExpression chinese("[\\x{4e00}-\\x{9fff}]");
     static const QRegularExpression word("[A-Za-z]{2,}");
     static const std::set<QString> neutral = {"Velmora", "IN", "OUT", "EQ", "Hz", "dB", "dBv", "ms", "cm",
-                                              "ft", "BW", "BL", "LR", "oct", "offline"};
-    for (const auto& [name, text] : AllTexts()) {
+                                              "ft", "BW", "BL", "LR", "oct", "offline", "tcp", "rfc", "ID"};
+    for (const auto& [name, text] : AllTexts(pm)) {
       const QString q = QString::fromStdString(text);
       if (language == 1) {
         EXPECT_FALSE(q.contains(chinese)) << name << " still shows \"" << text << "\"";
@@ -153,6 +157,30 @@ TEST_F(Menus, DeviceNodesSpeakTheLanguageWhetherMadeBeforeOrAfterTheSwitch) {
   for (const char* name : {"label_circle_0", "label_circle_1"}) EXPECT_EQ(Find(name)->GetText(), "click to syn");
   for (const char* name : {"button_delete_0", "button_delete_1"})
     EXPECT_EQ(Find(name)->GetToolTip(), "Remove from the list");
+}
+
+TEST_F(Menus, TheSettingsCopyAndPresetsDialogsSpeakTheLanguage) {
+  OpenWindow();
+  DeviceList devices;
+  devices.emplace_back(1, std::nullopt, 4, 4, "101");
+  DeviceRecord& device = devices.front();
+  for (int s = 0; s < 17; ++s) device.SetPresetName(s, std::to_string(s));
+  auto check = [&](WindowImplBase& dialog, std::int32_t language, const char* which) {
+    SCOPED_TRACE(std::string(which) + " in language " + std::to_string(language));
+    ASSERT_TRUE(dialog.Create(window_->GetHWND(), which, UI_WNDSTYLE_DIALOG & ~WS_VISIBLE, WS_EX_WINDOWEDGE))
+        << dialog.GetLayoutError();
+    dialog.ShowWindow(true, true);
+    ASSERT_TRUE(RunUntil([&] { return dialog.IsInitialized(); }));
+    ExpectAllTextsIn(language, dialog.GetPaintManager());
+  };
+  for (std::int32_t language : {0, 1}) {
+    SettingDialog settings(language, 5000, "", {});
+    check(settings, language, "settings");
+    CopyDialog copy(devices, language, "GBK");
+    check(copy, language, "copy");
+    SceneDialog presets(device, language, "GBK", [] { return true; });
+    check(presets, language, "presets");
+  }
 }
 
 TEST_F(Menus, AStoredFiveTogglesToZero) {
