@@ -23,19 +23,13 @@
 #include "sim/effects_image.h"
 #include "ui/control_names.h"
 #include "ui_fixture.h"
+#include "whole_file.h"
 
 namespace velmora {
 namespace {
 
 using namespace ui;
 using ui::testing::Open;
-
-std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::filesystem::path TempFolder() {
   char dir[] = "/tmp/velmora-filemenu-line-XXXXXX";
@@ -150,7 +144,7 @@ TEST_F(FileMenuOnEmulatedLine, DumpImportParameterFileAndFirmwareReachTheDeviceU
     image.append(data.begin(), data.end());
   }
   ASSERT_EQ(image.size(), 256u);
-  EXPECT_EQ(Slurp(folder_ / "dump.dat.bin"), image);
+  EXPECT_EQ(velmora::testing::ReadWholeFile(folder_ / "dump.dat.bin"), image);
   EXPECT_FALSE(std::filesystem::exists(folder_ / "dump.dat"));
   std::printf("[ figure ] effects dump of 4 x 64 bytes from the menu: %lld ms\n", static_cast<long long>(dump_ms));
 
@@ -159,7 +153,7 @@ TEST_F(FileMenuOnEmulatedLine, DumpImportParameterFileAndFirmwareReachTheDeviceU
   dialogs_.AnswerNextFile((folder_ / "dump.dat.bin").string());
   ClickMenu(names::kMenuItemLoadAllFromPc);
   EXPECT_EQ(Messages(), std::vector<std::string>{"Finish: Import Parameter Success"});
-  EXPECT_EQ(Slurp(folder_ / "store" / "dump.dat.bin"), image);
+  EXPECT_EQ(velmora::testing::ReadWholeFile(folder_ / "store" / "dump.dat.bin"), image);
 
   // A parameter file loaded from the menu is written to the device; reading
   // the device back gives the file again.
@@ -193,7 +187,7 @@ TEST_F(FileMenuOnEmulatedLine, DumpImportParameterFileAndFirmwareReachTheDeviceU
   window_->GetPaintManager().SendNotify(window_->Find(names::Member(names::kButtonCircle, 0)), "click");
   EXPECT_TRUE(Messages().empty()) << Messages()[0];
   ASSERT_TRUE(WriteParameterFile(&device, folder_ / "back.ini").ok);
-  EXPECT_EQ(Slurp(folder_ / "back.ini"), Slurp(folder_ / "venue.ini"));
+  EXPECT_EQ(velmora::testing::ReadWholeFile(folder_ / "back.ini"), velmora::testing::ReadWholeFile(folder_ / "venue.ini"));
   std::printf("[ figure ] parameter file of a 1 x 1 device written from the menu and verified: %lld ms\n",
               static_cast<long long>(write_ms));
 
@@ -219,7 +213,7 @@ TEST_F(FileMenuOnEmulatedLine, DumpImportParameterFileAndFirmwareReachTheDeviceU
   ClickMenu(names::kMenuItemFirmwareUpdate);
   upload_watch.stop();
   EXPECT_EQ(Messages(), std::vector<std::string>{"Finish: Update Success"});
-  EXPECT_EQ(Slurp(folder_ / "store" / "fw.bin"), bytes);
+  EXPECT_EQ(velmora::testing::ReadWholeFile(folder_ / "store" / "fw.bin"), bytes);
   if (last_seen > first_seen)
     std::printf("[ figure ] firmware upload of %zu bytes from the menu: %lld ms, %.1f KiB/s\n", bytes.size(),
                 static_cast<long long>(last_seen - first_seen),

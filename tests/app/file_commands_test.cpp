@@ -18,19 +18,13 @@
 #include "ui/control_names.h"
 #include "ui/firmware_update_dialog.h"
 #include "ui_fixture.h"
+#include "whole_file.h"
 
 namespace velmora {
 namespace {
 
 using namespace ui;
 using ui::testing::Open;
-
-std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class FileCommands : public ::testing::Test {
  protected:
@@ -157,7 +151,7 @@ TEST_F(FileCommands, AFileThatIsNotAParameterFileOrThatTheUserDoesNotWantChanges
   ASSERT_TRUE(WriteParameterFile(&two_by_two, folder_ / "gaps.ini").ok);
   {
     // The same sections, but the output side lost its compressors.
-    std::string text = Slurp(folder_ / "gaps.ini");
+    std::string text = velmora::testing::ReadWholeFile(folder_ / "gaps.ini");
     for (std::size_t at; (at = text.find("compressor_ratio=")) != std::string::npos;)
       text.erase(at, text.find('\n', at) - at + 1);
     std::ofstream(folder_ / "gaps.ini", std::ios::binary) << text;
@@ -189,7 +183,7 @@ TEST_F(FileCommands, AFileThatIsNotAParameterFileOrThatTheUserDoesNotWantChanges
     EXPECT_TRUE(window_->transfer_done());  // nothing goes to the device
     EXPECT_EQ(window_->Find(names::Member(names::kLabelTips, 0))->GetText(), "");
     ASSERT_TRUE(WriteParameterFile(&device, folder_ / "after.ini").ok);
-    EXPECT_EQ(Slurp(folder_ / "after.ini"), Slurp(folder_ / "before.ini"));
+    EXPECT_EQ(velmora::testing::ReadWholeFile(folder_ / "after.ini"), velmora::testing::ReadWholeFile(folder_ / "before.ini"));
   }
   EXPECT_EQ(device.gain[0][0], 321);
 }

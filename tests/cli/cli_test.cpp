@@ -13,6 +13,7 @@
 
 #include "link/frame.h"
 #include "scripted_peer.h"
+#include "whole_file.h"
 
 namespace velmora {
 namespace {
@@ -23,11 +24,6 @@ struct CliRun {
   int exit_code = -1;
   std::string out, err;
 };
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Runs velmora-cli with no standard input, as in CI.
 CliRun RunCli(const std::vector<std::string>& args) {
@@ -50,7 +46,7 @@ CliRun RunCli(const std::vector<std::string>& args) {
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
-  CliRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(out), Slurp(err)};
+  CliRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, velmora::testing::ReadWholeFile(out), velmora::testing::ReadWholeFile(err)};
   fs::remove_all(dir);
   return run;
 }

@@ -18,6 +18,7 @@
 #include "live_line.h"
 #include "model/parameter_file.h"
 #include "sim/effects_image.h"
+#include "whole_file.h"
 
 extern char** environ;
 
@@ -30,13 +31,6 @@ struct CliRun {
   int status = -1;
   std::string out, err;
 };
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class TempDir {
  public:
@@ -76,14 +70,14 @@ CliRun Cli(const fs::path& dir, std::vector<std::string> args, int after_ms = -1
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   posix_spawn_file_actions_destroy(&actions);
-  run.out = Slurp(out);
-  run.err = Slurp(err);
+  run.out = velmora::testing::ReadWholeFile(out);
+  run.err = velmora::testing::ReadWholeFile(err);
   return run;
 }
 
 // Waits until `file` exists (the scan is over once the CLI says so).
 void WaitForText(const fs::path& file, const std::string& text) {
-  for (int i = 0; i < 400 && Slurp(file).find(text) == std::string::npos; ++i)
+  for (int i = 0; i < 400 && velmora::testing::ReadWholeFile(file).find(text) == std::string::npos; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
 }
 
@@ -105,7 +99,7 @@ TEST(CliFileCommands, DumpImportAndUpdateAreByteIdenticalInTheEmulatorsStore) {
   CliRun run = Cli(dir.path(), {"dump", "--port", tty, "--time", "1500", "--device", "Rack", "--blocks", "4",
                                 "--out", (dir.path() / "effects").string()});
   ASSERT_EQ(run.status, 0) << run.err;
-  const std::string dump = Slurp(dir.path() / "effects.bin");
+  const std::string dump = velmora::testing::ReadWholeFile(dir.path() / "effects.bin");
   std::string expected;
   for (int block = 0; block < 4; ++block) {
     const Bytes data = sim::EffectsBlock(line.line().device(1)->chip_id(), block, 64);
@@ -118,7 +112,7 @@ TEST(CliFileCommands, DumpImportAndUpdateAreByteIdenticalInTheEmulatorsStore) {
                          (dir.path() / "effects.bin").string()});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "Import Parameter Success\n");
-  EXPECT_EQ(Slurp(store / "effects.bin"), dump);
+  EXPECT_EQ(velmora::testing::ReadWholeFile(store / "effects.bin"), dump);
 
   const fs::path firmware = dir.path() / "firmware.bin";
   WriteFile(firmware, 5000, 7);
@@ -126,7 +120,7 @@ TEST(CliFileCommands, DumpImportAndUpdateAreByteIdenticalInTheEmulatorsStore) {
   run = Cli(dir.path(), {"update", "--port", tty, "--time", "1500", "--device", "Rack", firmware.string()});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "Update Success\n");
-  EXPECT_EQ(Slurp(store / "firmware.bin"), Slurp(firmware));
+  EXPECT_EQ(velmora::testing::ReadWholeFile(store / "firmware.bin"), velmora::testing::ReadWholeFile(firmware));
 }
 
 TEST(CliFileCommands, UpdateIsRefusedUnlessTheNamedDeviceIsAloneAndAnUnpluggedUploadFails) {

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "model/parameter_file.h"
+#include "whole_file.h"
 
 extern char** environ;
 
@@ -28,13 +29,6 @@ struct CliRun {
   int status = -1;
   std::string out, err;
 };
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class CliAgainstEmulator : public ::testing::Test {
  protected:
@@ -83,8 +77,8 @@ class CliAgainstEmulator : public ::testing::Test {
       run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     posix_spawn_file_actions_destroy(&actions);
-    run.out = Slurp(out);
-    run.err = Slurp(err);
+    run.out = velmora::testing::ReadWholeFile(out);
+    run.err = velmora::testing::ReadWholeFile(err);
     return run;
   }
 
@@ -107,7 +101,7 @@ TEST_F(CliAgainstEmulator, ReadSavesAParameterFileThatWriteSendsBack) {
   const std::string file = (dir_ / "device.ini").string();
   const CliRun read_run = Cli({"read", "--port", tty_.string(), "--time", "2000", "--device", "Booth", "--out", file});
   ASSERT_EQ(read_run.status, 0) << read_run.err;
-  const std::string text = Slurp(file);
+  const std::string text = velmora::testing::ReadWholeFile(file);
   EXPECT_NE(text.find("[input 0]"), std::string::npos);
   EXPECT_NE(text.find("[router]"), std::string::npos);
 

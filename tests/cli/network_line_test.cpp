@@ -20,6 +20,7 @@
 
 #include "platform/serial/any_port.h"
 #include "ser2net_server.h"
+#include "whole_file.h"
 
 extern char** environ;
 
@@ -34,13 +35,6 @@ namespace {
 namespace fs = std::filesystem;
 using velmora::testing::Ser2netServer;
 using namespace std::chrono_literals;
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 pid_t Spawn(const char* program, std::vector<std::string> args, const fs::path& out, const fs::path& err) {
   std::vector<char*> argv{const_cast<char*>(program)};
@@ -113,8 +107,8 @@ class CliOverSer2net : public ::testing::TestWithParam<Ser2netServer::Mode> {
     CliRun run;
     const pid_t pid = Spawn(VELMORA_CLI_BINARY, std::move(args), dir_ / "stdout", dir_ / "stderr");
     if (pid > 0) run.status = WaitFor(pid, 60s);
-    run.out = Slurp(dir_ / "stdout");
-    run.err = Slurp(dir_ / "stderr");
+    run.out = velmora::testing::ReadWholeFile(dir_ / "stdout");
+    run.err = velmora::testing::ReadWholeFile(dir_ / "stderr");
     return run;
   }
 
@@ -132,7 +126,7 @@ TEST_P(CliOverSer2net, ScansReadsWritesAndUploadsAnImageByteForByte) {
   EXPECT_NE(read.err.find("scan: 2 devices found"), std::string::npos) << read.err;
   EXPECT_NE(read.err.find("\tBooth\t2x2\n"), std::string::npos) << read.err;
   EXPECT_NE(read.err.find("\tFoyer\t2x2\n"), std::string::npos) << read.err;
-  EXPECT_NE(Slurp(file).find("[router]"), std::string::npos);
+  EXPECT_NE(velmora::testing::ReadWholeFile(file).find("[router]"), std::string::npos);
 
   const CliRun write = Cli({"write", "--port", port_, "--time", "3000", "--address", "2", file});
   EXPECT_EQ(write.status, 0) << write.err;
@@ -147,7 +141,7 @@ TEST_P(CliOverSer2net, ScansReadsWritesAndUploadsAnImageByteForByte) {
   const CliRun upload = Cli({"upload", "--port", port_, "--address", "1", (dir_ / "firmware.bin").string()});
   EXPECT_EQ(upload.status, 0) << upload.out << upload.err;
   EXPECT_NE(upload.out.find("result 0"), std::string::npos) << upload.out;
-  EXPECT_EQ(Slurp(dir_ / "store" / "firmware.bin"), image) << "the image arrives byte for byte";
+  EXPECT_EQ(velmora::testing::ReadWholeFile(dir_ / "store" / "firmware.bin"), image) << "the image arrives byte for byte";
 }
 
 TEST_P(CliOverSer2net, ACutInTheMiddleOfAReadEndsWithTheUsualFailureAndNoHang) {
@@ -157,15 +151,15 @@ TEST_P(CliOverSer2net, ACutInTheMiddleOfAReadEndsWithTheUsualFailureAndNoHang) {
   ASSERT_GT(cli, 0);
   // The read starts right after the scan reports.
   const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (Slurp(dir_ / "stderr").find("scan: 2 devices") == std::string::npos &&
+  while (velmora::testing::ReadWholeFile(dir_ / "stderr").find("scan: 2 devices") == std::string::npos &&
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(10ms);
   }
-  ASSERT_NE(Slurp(dir_ / "stderr").find("scan: 2 devices"), std::string::npos) << Slurp(dir_ / "stderr");
+  ASSERT_NE(velmora::testing::ReadWholeFile(dir_ / "stderr").find("scan: 2 devices"), std::string::npos) << velmora::testing::ReadWholeFile(dir_ / "stderr");
   server_->Stop();  // the serial server goes away mid-read
 
   EXPECT_EQ(WaitFor(cli, 30s), 1) << "exit 1, not a hang";
-  const std::string err = Slurp(dir_ / "stderr");
+  const std::string err = velmora::testing::ReadWholeFile(dir_ / "stderr");
   EXPECT_NE(err.find("the port went away"), std::string::npos) << err;
   EXPECT_NE(err.find("Synchronize from device fail"), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(file)) << "no parameter file from half a read";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/profile/profile_file.h"
+#include "whole_file.h"
 
 namespace velmora::profile {
 namespace {
@@ -30,13 +31,6 @@ class TempFolder {
 
 void WriteFile(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 struct Read {
@@ -136,7 +130,7 @@ TEST(PrivateProfile, FixtureFilesReadAndRewriteAsExpected) {
           << r.section << "/" << r.key;
     for (const Write& w : c.writes)
       EXPECT_TRUE(WritePrivateProfileString(w.section, w.key, w.value, path).ok);
-    EXPECT_EQ(ReadFile(path), c.after);
+    EXPECT_EQ(velmora::testing::ReadWholeFile(path), c.after);
   }
 }
 
@@ -147,7 +141,7 @@ TEST(PrivateProfile, MissingFileReadsDefaultAndFirstWriteCreatesCrlfFile) {
   EXPECT_FALSE(std::filesystem::exists(path));
 
   ASSERT_TRUE(WritePrivateProfileString("Option", "Language", "1", path).ok);
-  EXPECT_EQ(ReadFile(path), "[Option]\r\nLanguage=1\r\n");
+  EXPECT_EQ(velmora::testing::ReadWholeFile(path), "[Option]\r\nLanguage=1\r\n");
   EXPECT_EQ(GetPrivateProfileString("option", "language", "0", 8, path), "1");
   // Only the file itself is left in the folder: the temporary file was renamed.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
@@ -171,7 +165,7 @@ TEST(PrivateProfile, NamesOrValuesThatWouldBreakTheFileAreRefused) {
   EXPECT_FALSE(WritePrivateProfileString("a", "k=v", "1", path).ok);
   EXPECT_FALSE(WritePrivateProfileString("a]", "x", "1", path).ok);
   EXPECT_FALSE(WritePrivateProfileString("a", "  ", "1", path).ok);
-  EXPECT_EQ(ReadFile(path), "[a]\nx=1\n");
+  EXPECT_EQ(velmora::testing::ReadWholeFile(path), "[a]\nx=1\n");
 }
 
 TEST(PrivateProfile, UnwritableTargetsReportAReasonAndLoseNothing) {
@@ -198,7 +192,7 @@ TEST(PrivateProfile, WritingThroughALinkRewritesItsTarget) {
   std::filesystem::create_symlink(target, link);
   ASSERT_TRUE(WritePrivateProfileString("a", "x", "2", link).ok);
   EXPECT_TRUE(std::filesystem::is_symlink(link));
-  EXPECT_EQ(ReadFile(target), "[a]\nx=2\n");
+  EXPECT_EQ(velmora::testing::ReadWholeFile(target), "[a]\nx=2\n");
 }
 
 TEST(PrivateProfile, TemporariesLeftByADeadWriterAreRemovedByTheNextWrite) {
@@ -217,7 +211,7 @@ TEST(PrivateProfile, TemporariesLeftByADeadWriterAreRemovedByTheNextWrite) {
   EXPECT_TRUE(std::filesystem::exists(alive));
   EXPECT_TRUE(std::filesystem::exists(other));
   ::close(held);
-  EXPECT_EQ(ReadFile(path), "[a]\r\nx=1\r\n");
+  EXPECT_EQ(velmora::testing::ReadWholeFile(path), "[a]\r\nx=1\r\n");
 }
 
 TEST(ProfileSession, KeepsPerKeySemanticsAndWritesOnceOnCommit) {
@@ -230,9 +224,9 @@ TEST(ProfileSession, KeepsPerKeySemanticsAndWritesOnceOnCommit) {
   ASSERT_TRUE(session.WriteString("s", "b", "3").ok);
   ASSERT_TRUE(session.WriteString("t", "c", "4").ok);
   EXPECT_EQ(session.GetString("s", "A", "x", 260), "2");  // reads see the session's writes
-  EXPECT_EQ(ReadFile(path), "; kept\n[s]\nA=1\n");        // nothing on disk yet
+  EXPECT_EQ(velmora::testing::ReadWholeFile(path), "; kept\n[s]\nA=1\n");        // nothing on disk yet
   ASSERT_TRUE(session.Commit().ok);
-  EXPECT_EQ(ReadFile(path), "; kept\n[s]\nA=2\nb=3\n[t]\nc=4\n");
+  EXPECT_EQ(velmora::testing::ReadWholeFile(path), "; kept\n[s]\nA=2\nb=3\n[t]\nc=4\n");
 }
 
 TEST(ProfileSession, CommitWithoutWritesLeavesNoFile) {
