@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/cli_settings.h"
 #include "cli/command.h"
 #include "cli/flow_command.h"
 #include "model/preset_names.h"
@@ -45,9 +46,18 @@ int RunPreset(int argc, char** argv) {
                                                : action + " takes " + (wanted == 1 ? "no more words" : "one SLOT"));
   const auto address = ReadAddress(parsed.args, error);
   if (!address) return UsageError(self, error);
-  if (action == "rename" && !PresetNameAccepted(words[2])) {
-    std::fprintf(stderr, "velmora-cli: %s\n", PresetNameTooLongText(kLanguageEnglish).c_str());
-    return kExitRefused;
+  if (action == "rename") {
+    // Refused before the line is opened; the length counts in the devices' code
+    // page, so seven Chinese characters (14 GBK bytes) fit as in the window.
+    const std::string code_page = CliProgramSettings().config_code_page;
+    const PresetNameCheck check = PresetNameToWire(words[2], code_page).check;
+    if (check != PresetNameCheck::kAccepted) {
+      const std::string why = check == PresetNameCheck::kTooLong
+                                  ? PresetNameTooLongText(kLanguageEnglish)
+                                  : PresetNameNotInCodePageText(kLanguageEnglish, code_page);
+      std::fprintf(stderr, "velmora-cli: %s\n", why.c_str());
+      return kExitRefused;
+    }
   }
 
   int exit = kExitOk;

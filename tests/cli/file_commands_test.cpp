@@ -248,6 +248,9 @@ TEST(CliFileCommands, PresetsAndCopyRefusalsThroughTheCommandLine) {
   run = Cli(dir.path(), {"preset", "list", "--port", tty, "--time", "1500", "--device", "Solo"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("2\tNineteen characters\n"), std::string::npos) << run.out;
+  // Seven Chinese characters are 21 bytes of UTF-8 but 14 on the wire: they fit.
+  run = Cli(dir.path(), {"preset", "rename", "3", "演出演出演出演", "--port", tty, "--time", "1500", "--device", "Solo"});
+  EXPECT_EQ(run.status, 0) << run.err;
   run = Cli(dir.path(), {"preset", "store", "6", "--port", tty, "--time", "1500", "--device", "Solo"});
   EXPECT_EQ(run.status, 0) << run.err;
 
