@@ -64,7 +64,7 @@ std::optional<ScannedLine> OpenAndScan(const Command* command, const Args& args,
   settings.fast_mode = args.has("fast");
   settings.cycle_gap_ms = -1;
   if (const auto gap = args.value("gap-ms")) {
-    const auto ms = ParseNumber(*gap, 0, 1000);
+    const auto ms = ParseNumber(*gap, 0, ProgramSettings::kMaxGapMs);
     if (!ms) {
       exit = UsageError(command, "--gap-ms is the pause between frames in ms, 0..1000, not '" + *gap + "'");
       return std::nullopt;

@@ -1,7 +1,8 @@
 #include "model/copy_parameters.h"
-#include "model/texts.h"
 
 #include <algorithm>
+
+#include "model/texts.h"
 
 namespace velmora {
 

@@ -1,7 +1,7 @@
 #include "model/preset_names.h"
-#include "model/texts.h"
 
 #include "model/device_record.h"
+#include "model/texts.h"
 #include "model/wire_text.h"
 
 namespace velmora {

@@ -132,7 +132,7 @@ ProgramSettings LoadProgramSettings(const ConfigSource& config, const std::files
                                                           SettingsFilePath(folder));
   if (!gap.empty()) {
     const auto value = ParseSigned32(gap);
-    if (value && *value >= 0 && *value <= 1000)
+    if (value && *value >= 0 && *value <= ProgramSettings::kMaxGapMs)
       s.cycle_gap_ms = *value;
     else
       reader.Warn("Setting.ini GapMs=\"" + gap + "\" is not 0..1000 ms; the mode's own pause stays");

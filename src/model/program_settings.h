@@ -47,8 +47,9 @@ struct ProgramSettings {
   // step follows its reply instead of the next timer tick. Off by default:
   // real devices may need the design timing.
   bool fast_mode = false;
-  // The pause between transactions in ms (Setting.ini GapMs, --gap-ms);
-  // negative: the mode's own (a few ms fast, 50 ms otherwise).
+  // The pause between transactions in ms (Setting.ini GapMs, --gap-ms), up to
+  // kMaxGapMs; negative: the mode's own (a few ms fast, 50 ms otherwise).
+  static constexpr std::int32_t kMaxGapMs = 1000;
   std::int32_t cycle_gap_ms = -1;
 
   static BandTable<std::int32_t> DefaultResetFrequencies();

@@ -1,7 +1,6 @@
 #include "model/record_comparison.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "model/display_units.h"
 #include "model/texts.h"
@@ -128,11 +127,6 @@ void CompareMatrix(Comparison& c, const DeviceRecord& console) {
 
 // Words ------------------------------------------------------------------
 
-std::string Printf(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
 std::string Number(std::int32_t value) { return std::to_string(value); }
 
 TextPair ParameterWords(P p) {
@@ -203,13 +197,13 @@ std::string ValueText(P p, std::int32_t v, bool english) {
       return Text(english, v ? texts::kValueInverted : texts::kValueNormal);
     case P::kGain: return GainText(v) + " dB";
     case P::kDelay: return DelayOverviewText(v, true, kDelayMilliseconds);
-    case P::kEqGain: return Printf("%.1f dB", v / 100.0);
-    case P::kEqQ: return Printf("%.1f", v / 100.0);
+    case P::kEqGain: return FormatNumber("%.1f dB", v / 100.0);
+    case P::kEqQ: return FormatNumber("%.1f", v / 100.0);
     case P::kEqType: return BandShapeText(v, english);
     case P::kEqFrequency:
     case P::kFilterFrequency: return Number(v) + " Hz";
     case P::kFilterShape: return FilterShapeText(v);
-    case P::kCompressorThreshold: return Printf("%.1f dB", v / 10.0);
+    case P::kCompressorThreshold: return FormatNumber("%.1f dB", v / 10.0);
     case P::kNoiseGateThreshold:
     case P::kNoiseGateReleaseLevel:
     case P::kLimiterThreshold: return Number(v) + " dB";

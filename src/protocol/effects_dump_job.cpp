@@ -1,6 +1,6 @@
 #include "protocol/effects_dump_job.h"
-#include "model/texts.h"
 
+#include "model/texts.h"
 #include "protocol/catalogue_read.h"
 
 namespace velmora::protocol {

@@ -1,4 +1,5 @@
 #include "protocol/fast_mode.h"
+
 #include "model/texts.h"
 
 namespace velmora::protocol {

@@ -1,18 +1,18 @@
 #include "protocol/preset_commands.h"
-#include "model/texts.h"
 
 #include <memory>
 
 #include "model/preset_names.h"
+#include "model/texts.h"
 #include "protocol/catalogue_preset.h"
 #include "protocol/meter_poll.h"
 #include "protocol/read_all_job.h"
+#include "protocol/read_steps.h"
 #include "protocol/timer_request_id.h"
 
 namespace velmora::protocol {
 
 namespace {
-constexpr int kPresetNamesStep = 2;
 bool ValidSlot(int slot) { return slot >= 0 && slot < static_cast<int>(kPresetSlots); }
 std::uint8_t Address(const DeviceRecord& device) { return static_cast<std::uint8_t>(device.address & 0xFF); }
 }  // namespace

@@ -4,10 +4,6 @@
 
 namespace velmora::protocol {
 
-namespace {
-constexpr int kPresetNamesStep = 2;
-}
-
 DeviceRecord FreshRecordFor(const DeviceRecord& device) {
   DeviceRecord fresh(device.address, device.chip_id, device.channel_count[0], device.channel_count[1],
                      device.name);

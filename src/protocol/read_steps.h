@@ -20,6 +20,8 @@ struct ReadItem {
 };
 
 inline constexpr int kReadSteps = 11;
+// The step that reads the preset names (a read of its own after a recall).
+inline constexpr int kPresetNamesStep = 2;
 
 // Step 1..11 in table order: delays, preset names, EQs, noise gates, input
 // gains, output filters, compressors, limiters, output gains, polarities,
