@@ -172,8 +172,6 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   Navigation& navigation() { return navigation_; }
   ChannelSelector& channels() { return channels_; }
   DeviceTree& tree() { return tree_; }
-  // A read or write-all behind the wait dialog, with its progress and Cancel.
-  SequenceWait& sequence_wait() { return sequence_wait_; }
   const PageRefreshTable& refresh_table() const { return refresh_table_; }
   views::DynamicsPages& dynamics() { return dynamics_; }
   MenuBar& menus() { return menus_; }
@@ -266,12 +264,7 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   FirmwareUpdateCommand firmware_update_{*this};
   WriteVerifier verifier_;
   PresetsCommand presets_{*this, flows()};
-  CopyCommand copy_{*this, flows(),
-                    {[this] {
-                       channels_.RefreshAllPages();
-                       channels_.UpdateChannelVisibility();
-                     },
-                     {}}};
+  CopyCommand copy_{*this, flows(), {[this] { RefreshPagesFromPlaceholder(); }, {}}};
   MenuBar menus_;
 
   std::function<void()> window_init_;

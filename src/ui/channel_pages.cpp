@@ -1,5 +1,4 @@
 #include "ui/channel_pages.h"
-#include "model/texts.h"
 
 #include <cstdio>
 #include <functional>
@@ -10,6 +9,7 @@
 #include <utility>
 
 #include "model/table_access.h"
+#include "model/texts.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/paint_manager.h"
 #include "ui/channel_units.h"

@@ -1,9 +1,9 @@
 #include "ui/copy_command.h"
-#include "model/texts.h"
 
 #include <QtGlobal>
 
 #include "model/copy_parameters.h"
+#include "model/texts.h"
 #include "platform/ui/window.h"
 #include "protocol/flows.h"
 #include "ui/control_names.h"
@@ -26,8 +26,7 @@ void CopyCommand::Bind(NotifyTable& table) {
 
 void CopyCommand::OnCopyMenu() {
   if (ctx_.Devices().empty()) {
-    ctx_.MessageBox(CopyRefusalText(CopyRefusal::kNoDevice, ctx_.Settings().language), ctx_.Text(texts::kTips),
-                    MB_OK | MB_ICONINFORMATION);
+    ShowTip(ctx_, CopyRefusalText(CopyRefusal::kNoDevice, ctx_.Settings().language), MB_ICONINFORMATION);
     return;
   }
   CopyDialog dialog(ctx_.Devices(), ctx_.Settings().language, ctx_.Settings().config_code_page);
@@ -45,8 +44,7 @@ void CopyCommand::Copy(std::int32_t source, const std::set<std::int32_t>& destin
   const std::vector<std::uint32_t> wanted(destinations.begin(), destinations.end());
   const CopyPlan plan = PlanCopy(ctx_.Devices(), static_cast<std::uint32_t>(source), wanted);
   if (plan.refusal != CopyRefusal::kNone) {
-    ctx_.MessageBox(CopyRefusalText(plan.refusal, ctx_.Settings().language), ctx_.Text(texts::kTips),
-                    MB_OK | MB_ICONINFORMATION);
+    ShowTip(ctx_, CopyRefusalText(plan.refusal, ctx_.Settings().language), MB_ICONINFORMATION);
     return;
   }
   const auto from = static_cast<std::uint32_t>(source);

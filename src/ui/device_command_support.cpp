@@ -28,6 +28,14 @@ void ShowTip(PageContext& context, const std::string& text, unsigned icon) {
   context.MessageBox(text, context.Text(texts::kTips), MB_OK | icon);
 }
 
+FileDialogRequest ImageFileRequest(PageContext& context, const TextPair& title) {
+  FileDialogRequest request;
+  request.title = context.Text(title);
+  request.filters = {{context.Text(texts::kBinFiles), "*.bin"}, {context.Text(texts::kAllFiles), "*"}};
+  request.initial_folder = "./";
+  return request;
+}
+
 std::optional<std::string> AskForFile(PageContext& context, const FileDialogRequest& request) {
   std::optional<std::string> path = CPaintManagerUI::Dialogs().FileDialog(context.Window().GetHWND(), request);
   if (path && path->empty()) return std::nullopt;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "model/texts.h"
 #include "platform/ui/dialog_service.h"
 
 namespace velmora {
@@ -24,6 +25,9 @@ DeviceRecord* DeviceForCommand(PageContext& context);
 
 // A message box captioned texts::kTips.
 void ShowTip(PageContext& context, const std::string& text, unsigned icon);
+
+// The request for an image to send to the device (*.bin, or any file).
+ui::FileDialogRequest ImageFileRequest(PageContext& context, const TextPair& title);
 
 // The chosen path through the platform's file dialog; nothing when the user
 // cancelled or chose an empty name.

@@ -1,11 +1,11 @@
 #include "ui/device_tree.h"
-#include "model/texts.h"
 
 #include <QTimer>
 #include <QtGlobal>
 
 #include <utility>
 
+#include "model/texts.h"
 #include "model/wire_text.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/text_controls.h"

@@ -1,10 +1,10 @@
 #include "ui/effects_file_commands.h"
-#include "model/texts.h"
 
 #include <chrono>
 #include <string_view>
 
 #include "model/file_names.h"
+#include "model/texts.h"
 #include "platform/profile/profile_file.h"
 #include "protocol/effects_dump_job.h"
 #include "protocol/flows.h"
@@ -83,11 +83,7 @@ void EffectsFileCommands::OnEffectsDumpPercent(const DeviceRecord& record, int p
 void EffectsFileCommands::LoadAllFromPc() {
   const DeviceRecord* device = DeviceForCommand(ctx_);
   if (!device) return;
-  FileDialogRequest request;
-  request.title = ctx_.Text(texts::kLoadAllFromPc);
-  request.filters = {{ctx_.Text(texts::kBinFiles), "*.bin"}, {ctx_.Text(texts::kAllFiles), "*"}};
-  request.initial_folder = "./";
-  const std::optional<std::string> path = AskForFile(ctx_, request);
+  const std::optional<std::string> path = AskForFile(ctx_, ImageFileRequest(ctx_, texts::kLoadAllFromPc));
   if (!path) return;
   RunUpload(ctx_, *path, static_cast<std::uint8_t>(device->address), UploadKind::kParameters);
 }

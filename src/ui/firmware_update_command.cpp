@@ -1,10 +1,10 @@
 #include "ui/firmware_update_command.h"
-#include "model/texts.h"
 
 #include <QtGlobal>
 
 #include "link/uart.h"
 #include "model/firmware_target.h"
+#include "model/texts.h"
 #include "platform/ui/input_pause.h"
 #include "platform/ui/window.h"
 #include "protocol/flows.h"
@@ -25,11 +25,7 @@ void FirmwareUpdateCommand::Bind(NotifyTable& table) {
 void FirmwareUpdateCommand::Run() {
   const DeviceRecord* device = DeviceForCommand(ctx_);
   if (!device) return;
-  FileDialogRequest request;
-  request.title = ctx_.Text(texts::kFirmwareUpdate);
-  request.filters = {{ctx_.Text(texts::kBinFiles), "*.bin"}, {ctx_.Text(texts::kAllFiles), "*"}};
-  request.initial_folder = "./";
-  const std::optional<std::string> path = AskForFile(ctx_, request);
+  const std::optional<std::string> path = AskForFile(ctx_, ImageFileRequest(ctx_, texts::kFirmwareUpdate));
   if (!path) return;
 
   // The rescan replaces every record: the device is known by its chip from here on.

@@ -84,14 +84,12 @@ CMenuWnd* MenuBar::MenuOf(const std::string& button) const {
 
 // --- Device commands ---------------------------------------------------------------------
 
-DeviceRecord* MenuBar::DeviceForCommand() { return velmora::DeviceForCommand(ctx_); }
-
 void MenuBar::OnReadAgain() {
-  if (DeviceRecord* device = DeviceForCommand()) tree_.ReadBehindWaitDialog(device->address);
+  if (DeviceRecord* device = DeviceForCommand(ctx_)) tree_.ReadBehindWaitDialog(device->address);
 }
 
 void MenuBar::OnFactoryReset() {
-  DeviceRecord* device = DeviceForCommand();
+  DeviceRecord* device = DeviceForCommand(ctx_);
   if (!device) return;
   DeviceTree::WaitedRead read;
   read.tips = ctx_.Text(texts::kRestoring);

@@ -57,8 +57,6 @@ class MenuBar {
   void OnLanguageSwitch();
 
  private:
-  // The device a command acts on, or nullptr after telling the user why not.
-  DeviceRecord* DeviceForCommand();
   void Retire(std::unique_ptr<ui::CMenuWnd> menu);
 
   PageContext& ctx_;

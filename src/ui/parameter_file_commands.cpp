@@ -1,11 +1,11 @@
 #include "ui/parameter_file_commands.h"
-#include "model/texts.h"
 
 #include <cctype>
 
 #include "model/file_names.h"
 #include "model/parameter_file.h"
 #include "model/parameter_file_shape.h"
+#include "model/texts.h"
 #include "model/wire_text.h"
 #include "protocol/flows.h"
 #include "ui/control_names.h"

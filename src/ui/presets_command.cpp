@@ -35,11 +35,6 @@ void PresetsCommand::OnEffectMenu() {
   dialog.ShowModal();
 }
 
-void PresetsCommand::SetTips(LPARAM address, const std::string& text) {
-  if (CControlUI* label = ctx_.Find(names::Member(names::kLabelTips, static_cast<int>(address) - 1)))
-    label->SetText(text);
-}
-
 bool PresetsCommand::OnMessage(UINT msg, WPARAM wparam, LPARAM address) {
   using namespace preset_message;
   if (msg < kRecallStarts || msg > kNameChanged) return false;
@@ -50,20 +45,20 @@ bool PresetsCommand::OnMessage(UINT msg, WPARAM wparam, LPARAM address) {
   switch (msg) {
     case kRecallStarts:
       if (!device) return true;
-      SetTips(address, protocol::PresetRecallTip(language));
+      SetTipLabel(ctx_, static_cast<std::uint32_t>(address), protocol::PresetRecallTip(language));
       // Stops the meter poll, clears the done flag, read-back after the pre-delay.
       protocol::StartPresetRecall(flows_, *device, slot);
       break;
     case kRecallFinished:
-      SetTips(address, "");
+      SetTipLabel(ctx_, static_cast<std::uint32_t>(address), "");
       break;
     case kStoreStarts:
       if (!device) return true;
-      SetTips(address, protocol::PresetStoreTip(language));
+      SetTipLabel(ctx_, static_cast<std::uint32_t>(address), protocol::PresetStoreTip(language));
       protocol::StartPresetStore(flows_, *device, slot);
       break;
     case kStoreFinished:
-      SetTips(address, "");
+      SetTipLabel(ctx_, static_cast<std::uint32_t>(address), "");
       protocol::FinishPresetStore(flows_);
       break;
     case kNameChanged:

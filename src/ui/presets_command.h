@@ -31,8 +31,6 @@ class PresetsCommand {
   bool OnMessage(ui::UINT msg, ui::WPARAM slot, ui::LPARAM address);
 
  private:
-  void SetTips(ui::LPARAM address, const std::string& text);
-
   PageContext& ctx_;
   protocol::Flows& flows_;
 };

@@ -1,8 +1,8 @@
 #include "ui/sequence_wait.h"
-#include "model/texts.h"
 
 #include <QtGlobal>
 
+#include "model/texts.h"
 #include "platform/ui/window.h"
 #include "protocol/transfer_sequence.h"
 #include "ui/page_context.h"

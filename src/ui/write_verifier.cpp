@@ -1,13 +1,14 @@
 #include "ui/write_verifier.h"
-#include "model/texts.h"
 
 #include <memory>
 
 #include "model/device_list.h"
+#include "model/texts.h"
 #include "platform/ui/control.h"
 #include "platform/ui/ui_types.h"
 #include "protocol/read_back_job.h"
 #include "ui/control_names.h"
+#include "ui/device_command_support.h"
 
 namespace velmora {
 
@@ -36,8 +37,7 @@ bool WriteVerifier::OnSequenceEnded(protocol::SequenceKind kind, bool failed) {
   if (!device) return true;
   const auto differences = CompareWrittenParameters(*device, job->read_back());
   if (differences.empty()) {
-    if (ui::CControlUI* tips = ctx_.Find(names::Member(names::kLabelTips, static_cast<int>(address) - 1)))
-      tips->SetText(ctx_.Text(texts::kVerified));
+    SetTipLabel(ctx_, address, ctx_.Text(texts::kVerified));
     return true;
   }
   ctx_.MessageBox(ReportText(differences, address, ctx_.Settings().language), ctx_.Text(texts::kWarning),

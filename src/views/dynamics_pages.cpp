@@ -1,5 +1,4 @@
 #include "views/dynamics_pages.h"
-#include "model/texts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +7,7 @@
 #include <limits>
 #include <optional>
 
+#include "model/texts.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/paint_manager.h"
 #include "ui/control_names.h"

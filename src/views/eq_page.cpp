@@ -1,10 +1,10 @@
 #include "views/eq_page.h"
-#include "model/texts.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "model/texts.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/paint_manager.h"
