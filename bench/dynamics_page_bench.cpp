@@ -13,11 +13,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/main_window.h"
+#include "console/window/main_window.h"
 #include "platform/archive/skin_archive.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/paint_manager.h"
-#include "views/liner_control.h"
+#include "controls/liner_control.h"
 
 using namespace velmora;
 
@@ -44,9 +44,9 @@ int main(int argc, char** argv) {
   ui::ScriptedDialogService dialogs;
   ui::CPaintManagerUI::SetDialogService(&dialogs);
 
-  MainWindow::Options options;
+  console::MainWindow::Options options;
   options.ports = {"/nonexistent/velmora-bench-port"};
-  MainWindow window(options, nullptr);
+  console::MainWindow window(options, nullptr);
   if (!window.Create(nullptr, "Velmora", ui::WS_POPUP, 0, 0, 0, 1280, 800)) return 1;
   window.ShowWindow(true, true);
   while (!window.IsInitialized()) QApplication::processEvents();

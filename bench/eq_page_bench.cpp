@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/main_window.h"
+#include "console/window/main_window.h"
 #include "platform/archive/skin_archive.h"
 #include "platform/ui/paint_manager.h"
-#include "ui/control_names.h"
+#include "console/window/control_names.h"
 
 namespace {
 
@@ -43,9 +43,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   ui::CPaintManagerUI::SetResourceSource(std::move(skin.value));
-  MainWindow::Options options;
+  console::MainWindow::Options options;
   options.ports = {"/nonexistent/velmora-bench-port"};
-  MainWindow window(options, nullptr);
+  console::MainWindow window(options, nullptr);
   if (!window.Create(nullptr, "Velmora", ui::WS_POPUP, 0, 0, 0, 1280, 800)) return 1;
   window.ShowWindow(true, true);
   while (!window.IsInitialized()) QApplication::processEvents();

@@ -7,11 +7,11 @@
 #include <QImage>
 #include <QPainter>
 
-#include "views/graph_ui.h"
+#include "controls/graph_ui.h"
 
 namespace {
 
-using velmora::views::CGraphUI;
+using velmora::controls::CGraphUI;
 
 std::unique_ptr<CGraphUI> BusyGraph() {
   auto graph = std::make_unique<CGraphUI>();
@@ -20,7 +20,7 @@ std::unique_ptr<CGraphUI> BusyGraph() {
   graph->SetAttribute("scaletextcolor", "#FF9AA0A8");
   graph->SetPos({0, 0, 700, 360});
   const int types[] = {1, 1, 1, 6, 1, 7};
-  for (int i = 0; i < velmora::views::kEqBandCount; ++i) {
+  for (int i = 0; i < velmora::controls::kEqBandCount; ++i) {
     graph->SetBandLabel(i, std::to_string(i + 1));
     const int frequency = static_cast<int>(25 * std::pow(1.22, i));
     graph->SetBand(i, frequency, (i % 7 - 3) * 250, 70 + 30 * (i % 5), types[i % 6], true);

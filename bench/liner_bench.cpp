@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/ui/paint_manager.h"
-#include "views/liner_control.h"
+#include "controls/liner_control.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   constexpr int kWidth = 320, kHeight = 260;
   ui::CPaintManagerUI pm;
   pm.AddFont(0, "Noto Sans CJK SC", 11, false, false, false, true);
-  ui::CControlUI* curve = views::CreateLinerControl();
+  ui::CControlUI* curve = controls::CreateLinerControl();
   curve->ApplyAttributeList(
       "bkcolor=\"#FF17181B\" text=\"T\" ratiotext=\"R\" type=\"2\" linecolor=\"#FFFEA307\" "
       "linewidth=\"2\" xtext=\"Input (dB)\" ytext=\"Output (dB)\" xmin=\"-400\" xmax=\"0\" "

@@ -17,7 +17,7 @@ dir=$(mktemp -d)
 sim_pid=
 trap 'kill $sim_pid 2>/dev/null; wait $sim_pid 2>/dev/null; rm -rf "$dir"; [ -z "$made_settings" ] || rm -f "$settings"' EXIT
 for scale in 1 2; do
-  "$build/src/sim/velmora-sim" --config "$here/../tests/app/lines/one-8x8.ini" --link "$dir/line" >"$dir/sim.out" 2>&1 &
+  "$build/src/sim/velmora-sim" --config "$here/../tests/console/lines/one-8x8.ini" --link "$dir/line" >"$dir/sim.out" 2>&1 &
   sim_pid=$!
   for _ in $(seq 100); do [ -e "$dir/line" ] && break; sleep 0.05; done
   mkdir -p "$dir/shots"

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/main_window.h"
+#include "console/window/main_window.h"
 #include "app/options.h"
-#include "app/settings/program_files.h"
-#include "app/skin_password.h"
+#include "settings/program_files.h"
+#include "settings/skin_password.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/paint_manager.h"
 #include "platform/ui/scenario.h"
@@ -90,10 +90,10 @@ int main(int argc, char** argv) {
 
   // 3. The application object; the link engine's threads start inside, on the
   //    system's serial port layer.
-  MainWindow::Options options;
+  console::MainWindow::Options options;
   options.ports = line.ports;
   options.settings_folder = files.SettingsFolder();  // an installed console never writes under /usr
-  auto window = std::make_unique<MainWindow>(std::move(options), nullptr);
+  auto window = std::make_unique<console::MainWindow>(std::move(options), nullptr);
 
   const bool report_times = std::getenv("VELMORA_STARTUP_TIMES") != nullptr;
   window->SetWindowInitCallback([&] {

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <system_error>
 
-#include "app/settings/layout_config_source.h"
-#include "app/settings/program_files.h"
-#include "app/skin_password.h"
+#include "settings/layout_config_source.h"
+#include "settings/program_files.h"
+#include "settings/skin_password.h"
 
 namespace velmora::cli {
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/settings/layout_config_source.h"
-#include "app/settings/program_files.h"
+#include "settings/layout_config_source.h"
+#include "settings/program_files.h"
 #include "cli/args.h"
 #include "cli/cli_settings.h"
 #include "cli/command.h"

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/settings/layout_config_source.h"
+#include "settings/layout_config_source.h"
 #include "cli/cli_settings.h"
 
 namespace velmora {

@@ -1,0 +1,68 @@
+#include "console/commands/device_command_support.h"
+
+#include <QtGlobal>
+
+#include "model/device_list.h"
+#include "model/texts.h"
+#include "platform/ui/paint_manager.h"
+#include "platform/ui/window.h"
+#include "console/window/control_names.h"
+#include "console/window/page_context.h"
+#include "console/dialogs/wait_dialog.h"
+
+namespace velmora::console {
+
+using namespace ui;
+
+DeviceRecord* DeviceForCommand(PageContext& context) {
+  if (context.Devices().empty()) {
+    ShowTip(context, context.Text(texts::kNoDevice), MB_ICONINFORMATION);
+    return nullptr;
+  }
+  DeviceRecord* device = context.CurrentDevice();
+  if (!device) ShowTip(context, context.Text(texts::kSelectADevice), MB_ICONINFORMATION);
+  return device;
+}
+
+void ShowTip(PageContext& context, const std::string& text, unsigned icon) {
+  context.MessageBox(text, context.Text(texts::kTips), MB_OK | icon);
+}
+
+FileDialogRequest ImageFileRequest(PageContext& context, const TextPair& title) {
+  FileDialogRequest request;
+  request.title = context.Text(title);
+  request.filters = {{context.Text(texts::kBinFiles), "*.bin"}, {context.Text(texts::kAllFiles), "*"}};
+  request.initial_folder = "./";
+  return request;
+}
+
+std::optional<std::string> AskForFile(PageContext& context, const FileDialogRequest& request) {
+  std::optional<std::string> path = CPaintManagerUI::Dialogs().FileDialog(context.Window().GetHWND(), request);
+  if (path && path->empty()) return std::nullopt;
+  return path;
+}
+
+void SetTipLabel(PageContext& context, std::uint32_t address, const std::string& text) {
+  if (CControlUI* label = context.Find(names::Member(names::kLabelTips, static_cast<int>(address) - 1)))
+    label->SetText(text);
+}
+
+void ClearTipLabel(PageContext& context, std::uint32_t address, const std::string& shown) {
+  CControlUI* label = context.Find(names::Member(names::kLabelTips, static_cast<int>(address) - 1));
+  if (label && label->GetText() == shown) label->SetText("");
+}
+
+bool RunBehindWaitDialog(PageContext& context, const std::string& text, const std::function<void()>& start,
+                         std::function<bool()> done) {
+  WaitDialog dialog(100, text, std::move(done));
+  if (!dialog.Create(context.Window().GetHWND(), "Synchronize", UI_WNDSTYLE_DIALOG & ~WS_VISIBLE,
+                     WS_EX_WINDOWEDGE)) {
+    qWarning("velmora: the wait dialog could not be shown: %s", dialog.GetLayoutError().c_str());
+    return false;
+  }
+  dialog.CenterWindow();
+  start();
+  return dialog.ShowModal() >= 0;
+}
+
+}  // namespace velmora::console

@@ -1,0 +1,91 @@
+#include "console/commands/effects_file_commands.h"
+
+#include <chrono>
+#include <string_view>
+
+#include "model/file_names.h"
+#include "model/texts.h"
+#include "platform/profile/profile_file.h"
+#include "protocol/effects_dump_job.h"
+#include "protocol/flows.h"
+#include "console/window/control_names.h"
+#include "console/commands/device_command_support.h"
+#include "console/commands/firmware_update_command.h"
+#include "console/window/notify_table.h"
+#include "console/window/page_context.h"
+
+namespace velmora::console {
+
+using namespace ui;
+
+void EffectsFileCommands::Bind(NotifyTable& table) {
+  table.Bind("itemclick", names::kMenuItemSaveAllToPc, [this](TNotifyUI&) { SaveAllToPc(); });
+  table.Bind("itemclick", names::kMenuItemLoadAllFromPc, [this](TNotifyUI&) { LoadAllFromPc(); });
+}
+
+void EffectsFileCommands::SaveAllToPc() {
+  DeviceRecord* device = DeviceForCommand(ctx_);
+  if (!device) return;
+  const std::int32_t language = ctx_.Settings().language;
+  const std::int32_t blocks = ctx_.Settings().config_effects;
+  // Without a block count there is nothing to read and no percentage to show.
+  if (protocol::EffectsDumpRefused(blocks)) {
+    ShowTip(ctx_, protocol::EffectsDumpRefusedText(language), MB_ICONWARNING);
+    return;
+  }
+  FileDialogRequest request;
+  request.save = true;
+  request.title = ctx_.Text(texts::kSaveAllToPc);
+  request.filters = {{ctx_.Text(texts::kBinFilesSaved), "*.bin"}};
+  request.initial_folder = "./";
+  const std::optional<std::string> chosen = AskForFile(ctx_, request);
+  if (!chosen) return;
+  const std::string path = WithExtension(*chosen, kEffectsDumpExtension);
+  if (!CanCreateFile(path)) {
+    ShowTip(ctx_, protocol::CreateFileFailText(language) + ": " + path, MB_ICONWARNING);
+    return;
+  }
+
+  const std::uint32_t address = device->address;
+  SetTipLabel(ctx_, address, protocol::EffectsDumpStartTip(language));
+  protocol::TransferSequence& sequence = ctx_.DeviceFlows().sequence();
+  protocol::EffectsDumpJob* dump = nullptr;
+  last_dump_bytes_ = 0;
+  const auto started = std::chrono::steady_clock::now();
+  const bool shown = RunBehindWaitDialog(
+      ctx_, protocol::EffectsDumpWaitText(language),
+      [&] {
+        auto job = std::make_unique<protocol::EffectsDumpJob>(blocks, static_cast<protocol::FlowOwner&>(*this));
+        dump = job.get();
+        sequence.Start(protocol::kEffectsDumpPreDelayMs, *device, std::move(job));
+      },
+      [&sequence] { return sequence.done(); });
+  last_dump_seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  SetTipLabel(ctx_, address, "");
+  // A failed dump has been told by the sequence's end ("Synchronize from
+  // device fail"); its file is not written.
+  if (!shown || !dump || sequence.job() != dump || sequence.failed()) return;
+  const Bytes data = dump->TakeData();
+  const profile::Status written = profile::ReplaceFileAtomically(
+      path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+  if (!written.ok) {
+    ShowTip(ctx_, protocol::CreateFileFailText(language) + ": " + path + " (" + written.reason + ")",
+            MB_ICONWARNING);
+    return;
+  }
+  last_dump_bytes_ = data.size();
+}
+
+void EffectsFileCommands::OnEffectsDumpPercent(const DeviceRecord& record, int percent) {
+  SetTipLabel(ctx_, record.address, protocol::EffectsDumpPercentTip(percent, ctx_.Settings().language));
+}
+
+void EffectsFileCommands::LoadAllFromPc() {
+  const DeviceRecord* device = DeviceForCommand(ctx_);
+  if (!device) return;
+  const std::optional<std::string> path = AskForFile(ctx_, ImageFileRequest(ctx_, texts::kLoadAllFromPc));
+  if (!path) return;
+  RunUpload(ctx_, *path, static_cast<std::uint8_t>(device->address), UploadKind::kParameters);
+}
+
+}  // namespace velmora::console

@@ -1,0 +1,43 @@
+#pragma once
+// File menu: the selected device's effects image read block by block into a
+// ".bin" file (the effects dump, kind 3 of the transfer sequence), and a
+// parameter image sent back to it with YMODEM (the parameter import, through
+// the firmware update's dialog). The dump keeps the image in memory and
+// writes the file only once every block has arrived, in one go, so a device
+// that stops answering never leaves part of an image behind.
+//
+// User-interface thread only.
+
+#include <cstdint>
+#include <string>
+
+#include "protocol/flow_owner.h"
+
+namespace velmora::console {
+
+class NotifyTable;
+class PageContext;
+
+class EffectsFileCommands : private protocol::FlowOwner {
+ public:
+  explicit EffectsFileCommands(PageContext& context) : ctx_(context) {}
+  void Bind(NotifyTable& table);
+
+  void SaveAllToPc();
+  void LoadAllFromPc();
+
+  // The last dump: bytes saved (0 when none was) and how long it ran.
+  std::size_t last_dump_bytes() const { return last_dump_bytes_; }
+  double last_dump_seconds() const { return last_dump_seconds_; }
+
+ private:
+  // The dump job tells its percentages here; the device's tip label shows them.
+  bool IsPortOpen() const override { return true; }
+  void OnEffectsDumpPercent(const DeviceRecord& record, int percent) override;
+
+  PageContext& ctx_;
+  std::size_t last_dump_bytes_ = 0;
+  double last_dump_seconds_ = 0;
+};
+
+}  // namespace velmora::console

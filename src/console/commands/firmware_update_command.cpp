@@ -1,0 +1,70 @@
+#include "console/commands/firmware_update_command.h"
+
+#include <QtGlobal>
+
+#include "link/uart.h"
+#include "model/firmware_target.h"
+#include "model/texts.h"
+#include "platform/ui/input_pause.h"
+#include "platform/ui/window.h"
+#include "protocol/flows.h"
+#include "console/window/control_names.h"
+#include "console/commands/device_command_support.h"
+#include "console/dialogs/firmware_update_dialog.h"
+#include "console/window/notify_table.h"
+#include "console/window/page_context.h"
+
+namespace velmora::console {
+
+using namespace ui;
+
+void FirmwareUpdateCommand::Bind(NotifyTable& table) {
+  table.Bind("itemclick", names::kMenuItemFirmwareUpdate, [this](TNotifyUI&) { Run(); });
+}
+
+void FirmwareUpdateCommand::Run() {
+  const DeviceRecord* device = DeviceForCommand(ctx_);
+  if (!device) return;
+  const std::optional<std::string> path = AskForFile(ctx_, ImageFileRequest(ctx_, texts::kFirmwareUpdate));
+  if (!path) return;
+
+  // The rescan replaces every record: the device is known by its chip from here on.
+  const ChipId chosen = device->chip_id;
+  device = nullptr;
+  ctx_.Rescan();
+  const FirmwareTarget target = CheckFirmwareTarget(ctx_.Devices(), chosen);
+  if (target != FirmwareTarget::kOk) {
+    ShowTip(ctx_, FirmwareTargetText(target, ctx_.Settings().language), MB_ICONINFORMATION);
+    return;
+  }
+  RunUpload(ctx_, *path, static_cast<std::uint8_t>(ctx_.Devices().front().address), UploadKind::kFirmware);
+}
+
+int RunUpload(PageContext& context, const std::string& path, std::uint8_t address, UploadKind kind) {
+  CUart& link = context.LinkEngine();
+  protocol::Flows& flows = context.DeviceFlows();
+  flows.meters().Stop();  // nothing else on the line while the image goes out
+  // An image that cannot be read leaves the result -3, which the dialog's
+  // first tick reports as a failure.
+  link.StartUpload(path, address, kind);
+  {
+    FirmwareUpdateDialog dialog(UploadWatch::Of(link, kind), context.Settings().language);
+    const char* title = kind == UploadKind::kParameters ? "Parameter Improt" : "Firmware Update";
+    if (dialog.Create(context.Window().GetHWND(), title, UI_WNDSTYLE_DIALOG & ~WS_VISIBLE, WS_EX_WINDOWEDGE)) {
+      dialog.CenterWindow();
+      dialog.ShowModal();
+    } else {
+      // Without its dialog the upload still ends on its own thread; the user
+      // hears how it went.
+      qWarning("velmora: the update dialog could not be shown: %s", dialog.GetLayoutError().c_str());
+      while (link.IsUploading()) ui::RunWithoutUserInput(FirmwareUpdateDialog::kProgressMs);
+      ShowTip(context, UploadResultText(kind == UploadKind::kParameters, link.upload_result(),
+                                        context.Settings().language),
+              link.upload_result() == 0 ? MB_ICONINFORMATION : MB_ICONWARNING);
+    }
+  }
+  if (!context.Devices().empty()) flows.meters().Start();
+  return link.upload_result();
+}
+
+}  // namespace velmora::console

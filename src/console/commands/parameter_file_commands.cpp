@@ -1,0 +1,113 @@
+#include "console/commands/parameter_file_commands.h"
+
+#include <cctype>
+
+#include "model/file_names.h"
+#include "model/parameter_file.h"
+#include "model/parameter_file_shape.h"
+#include "model/texts.h"
+#include "model/wire_text.h"
+#include "protocol/flows.h"
+#include "console/window/control_names.h"
+#include "console/commands/device_command_support.h"
+#include "console/window/notify_table.h"
+#include "console/window/page_context.h"
+#include "console/commands/sequence_wait.h"
+
+namespace velmora::console {
+
+using namespace ui;
+
+namespace {
+
+FileDialogRequest ParameterFileDialog(PageContext& ctx, bool save, const DeviceRecord& device) {
+  FileDialogRequest request;
+  request.save = save;
+  request.title = ctx.Text(save ? texts::kSaveToPc : texts::kLoadFromPc);
+  request.filters = {{ctx.Text(texts::kIniFiles), "*.ini"}};
+  request.initial_folder = "./";
+  // The device's name as the line carries it, readable: a file per device.
+  if (save && !device.name.empty())
+    request.default_name = DecodeWireText(device.name, ctx.Settings().config_code_page) + ".ini";
+  return request;
+}
+
+}  // namespace
+
+void ParameterFileCommands::Bind(NotifyTable& table) {
+  table.Bind("itemclick", names::kMenuItemSaveToPc, [this](TNotifyUI&) { SaveToPc(); });
+  table.Bind("itemclick", names::kMenuItemLoadFromPc, [this](TNotifyUI&) { LoadFromPc(); });
+}
+
+void ParameterFileCommands::SaveToPc() {
+  DeviceRecord* device = DeviceForCommand(ctx_);
+  if (!device) return;
+  const std::optional<std::string> chosen = AskForFile(ctx_, ParameterFileDialog(ctx_, true, *device));
+  if (!chosen) return;
+  const std::string path = WithExtension(*chosen, kParameterFileExtension);
+  // Only a file that could not be written is told: a silent failure would
+  // leave the user believing the set-up is safe.
+  const profile::Status written = WriteParameterFile(device, path);
+  if (!written.ok)
+    ShowTip(ctx_, ctx_.Text(texts::kCreateFileFail) + ": " + path + " (" + written.reason + ")",
+            MB_ICONWARNING);
+}
+
+bool ParameterFileCommands::AcceptFile(const DeviceRecord& device, const std::string& path) {
+  std::string error;
+  const std::optional<ParameterFileShape> shape = ReadParameterFileShape(path, error);
+  if (!shape) {
+    ShowTip(ctx_,
+            ctx_.Text(texts::kNotAParameterFile) + path +
+                " (" + error + ")",
+            MB_ICONWARNING);
+    return false;
+  }
+  auto ask = [this](const std::string& text) {
+    return ctx_.MessageBox(text, ctx_.Text(texts::kQuestion), MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+  };
+  std::string mismatch = ShapeMismatchText(*shape, device);
+  mismatch[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(mismatch[0])));
+  if (!ShapeFitsDevice(*shape, device) && !ask(mismatch + ctx_.Text(texts::kLoadAllTheSame)))
+    return false;
+  const ParameterFileRead check = CheckParameterFile(device, path);
+  if (check.missing_values > 0 &&
+      !ask(Fill(ctx_.Text(texts::kParametersMissing),
+                {std::to_string(check.missing_values), std::to_string(check.expected_values)})))
+    return false;
+  return true;
+}
+
+void ParameterFileCommands::LoadFromPc() {
+  DeviceRecord* device = DeviceForCommand(ctx_);
+  if (!device) return;
+  const std::optional<std::string> path = AskForFile(ctx_, ParameterFileDialog(ctx_, false, *device));
+  if (!path || !AcceptFile(*device, *path)) return;
+
+  const std::uint32_t address = device->address;
+  const std::string text = ctx_.Text(texts::kSynchronizingTo);
+  SetTipLabel(ctx_, address, text);
+  // The reader changes nothing in a file it refuses (it may have changed since
+  // the check).
+  const ParameterFileRead read = ReadParameterFile(device, *path);
+  if (!read.status.ok) {
+    SetTipLabel(ctx_, address, "");
+    ShowTip(ctx_,
+            ctx_.Text(texts::kNotAParameterFile) + *path +
+                " (" + read.status.reason + ")",
+            MB_ICONWARNING);
+    return;
+  }
+  ctx_.RefreshAllPages();
+  protocol::TransferSequence& sequence = ctx_.DeviceFlows().sequence();
+  const SequenceWait::Outcome outcome = ctx_.TransferWait().Run(
+      text, [&] { sequence.Start(protocol::kWriteAllPreDelayMs, protocol::SequenceKind::kWriteAll, *device); });
+  if (outcome == SequenceWait::Outcome::kQuitting) return;
+  ClearTipLabel(ctx_, address, text);
+  if (read.clamped_values > 0)
+    ShowTip(ctx_,
+            Fill(ctx_.Text(texts::kValuesClamped), {std::to_string(read.clamped_values)}),
+            MB_ICONINFORMATION);
+}
+
+}  // namespace velmora::console

@@ -1,0 +1,80 @@
+#include "console/commands/scan_command.h"
+
+#include "platform/ui/input_pause.h"
+#include "platform/ui/window.h"
+#include "protocol/flows.h"
+#include "console/window/channel_selection.h"
+#include "console/window/control_names.h"
+#include "console/pages/device_tree.h"
+#include "console/window/notify_table.h"
+#include "console/window/page_context.h"
+#include "console/dialogs/wait_dialog.h"
+
+namespace velmora::console {
+
+using namespace ui;
+
+ScanCommand::ScanCommand(PageContext& context, protocol::Flows& flows, DeviceTree& tree,
+                         ChannelSelector& channels, std::function<bool()> port_open)
+    : ctx_(context), flows_(flows), tree_(tree), channels_(channels), port_open_(std::move(port_open)) {}
+
+void ScanCommand::Bind(NotifyTable& table) {
+  table.Bind("click", names::kButtonScan, [this](TNotifyUI&) { OnScanButton(); });
+}
+
+void ScanCommand::OnScanButton() {
+  if (!ctx_.Devices().empty() &&
+      ctx_.MessageBox(ctx_.Text(texts::kRescanQuestion), ctx_.Text(texts::kComfirm), MB_OKCANCEL | MB_ICONQUESTION) !=
+          IDOK)
+    return;
+  StartScan();
+}
+
+void ScanCommand::Finish() {
+  finished_ = 1;
+  flows_.scan().Abort();
+}
+
+void ScanCommand::StartScan() {
+  protocol::ScanMachine& scan = flows_.scan();
+  // 1. No poll, no device selected.
+  flows_.meters().Stop();
+  // 2. The per-device state, the records and the tree nodes go.
+  ctx_.States().Reset();
+  scan.BeginNewScan();
+  tree_.Clear();
+  channels_.RefreshAllPages();
+  channels_.UpdateChannelVisibility();
+  // 3. Nothing to scan without a port.
+  if (!port_open_()) {
+    ctx_.MessageBox(ctx_.Text(texts::kNoUartDevice), ctx_.Text(texts::kWarning), MB_OK | MB_ICONWARNING);
+    return;
+  }
+  // 4. Every device forgets its address.
+  const HWND window = ctx_.Window().GetHWND();
+  for (int i = 0; i < 2; ++i) {
+    scan.SendScanBegin();
+    // The devices need a pause after each ScanBegin; no input meanwhile, so that
+    // nothing starts another operation in the middle of the scan's start.
+    RunWithoutUserInput(protocol::ScanMachine::kScanBeginPauseMs);
+    if (!IsWindow(window)) return;  // the program is quitting
+  }
+  // 5. The scan timer.
+  finished_ = 0;
+  scan.Start();
+  // 6. The wait dialog closes once the scan has finished (or Escape ended it).
+  {
+    WaitDialog dialog(100, ctx_.Text(texts::kScanning), &finished_);
+    if (!dialog.Create(window, "Scanning", UI_WNDSTYLE_DIALOG & ~WS_VISIBLE, WS_EX_WINDOWEDGE)) {
+      Finish();
+      return;
+    }
+    dialog.CenterWindow();
+    if (dialog.ShowModal() < 0) return;  // the program is quitting
+  }
+  // 7. Levels and online state from now on.
+  tree_.ShowDeviceCount(true);
+  if (scan.devices_found() > 0) flows_.meters().Start();
+}
+
+}  // namespace velmora::console

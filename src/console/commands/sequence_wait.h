@@ -1,0 +1,64 @@
+#pragma once
+// A transfer sequence (a read or a write of a whole device, about 30 s for
+// 8 x 8) behind the "Synchronize" wait dialog. The bar shows the percentage of
+// the work done, from the progress the sequence reports; Cancel (or Escape)
+// ends the sequence at its next tick. A cancelled read leaves the record as it
+// was before the read; a cancelled write-all is told plainly, because the
+// device then holds a mix of old and new values.
+//
+// The window passes FlowOwner::OnSequenceProgress on to OnProgress. A
+// failure's message stays with the caller (it knows what failed).
+//
+// User-interface thread only.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "protocol/flow_owner.h"
+
+namespace velmora::protocol {
+class TransferSequence;
+}
+
+namespace velmora::console {
+
+class PageContext;
+class WaitDialog;
+
+class SequenceWait {
+ public:
+  enum class Outcome {
+    kSucceeded,
+    kFailed,
+    kCancelled,  // by the user (or by the window closing)
+    kNotShown,   // the dialog could not be shown: nothing was started
+    kQuitting,   // the main window went while it waited
+  };
+
+  SequenceWait(PageContext& context, protocol::TransferSequence& sequence);
+
+  // Shows the dialog with `text`, calls `start` (which starts the sequence) and
+  // waits for its end. A cancelled write-all's message comes here, once the
+  // dialog has closed.
+  Outcome Run(const std::string& text, const std::function<void()>& start);
+
+  // From the window: what the sequence reports.
+  void OnProgress(protocol::SequenceKind kind, int done, int total);
+  // The percentage shown; nothing while no sequence runs behind the dialog.
+  std::optional<int> percent() const;
+  // The dialog while it is up (tests look at it), else nullptr.
+  WaitDialog* dialog() const { return dialog_; }
+
+  // What a cancelled write-all says.
+  std::string CancelledWriteText() const;
+
+ private:
+  PageContext& ctx_;
+  protocol::TransferSequence& sequence_;
+  WaitDialog* dialog_ = nullptr;
+  int done_ = 0;
+  int total_ = 0;
+};
+
+}  // namespace velmora::console

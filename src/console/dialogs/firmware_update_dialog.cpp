@@ -1,0 +1,59 @@
+#include "console/dialogs/firmware_update_dialog.h"
+
+#include "link/uart.h"
+#include "model/firmware_target.h"
+#include "model/texts.h"
+#include "platform/ui/basic_controls.h"
+#include "platform/ui/dialog_service.h"
+
+namespace velmora::console {
+
+using namespace ui;
+
+UploadWatch UploadWatch::Of(CUart& link, UploadKind kind) {
+  return {kind,
+          [&link] { return link.IsUploading(); },
+          [&link] { return link.upload_blocks_sent(); },
+          [&link] { return link.upload_file_size(); },
+          [&link] { return link.upload_result(); }};
+}
+
+FirmwareUpdateDialog::FirmwareUpdateDialog(UploadWatch watch, std::int32_t language)
+    : watch_(std::move(watch)), language_(language) {}
+
+void FirmwareUpdateDialog::Notify(TNotifyUI& msg) {
+  WindowImplBase::Notify(msg);
+  if (msg.sType != "windowinit") return;
+  if (CControlUI* caption = GetPaintManager().FindControl("label_caption"))
+    caption->SetText(Text(language_, watch_.kind == UploadKind::kParameters ? texts::kImportParameter
+                                                                                : texts::kFirmwareUpdate));
+  SetTimer(kProgressTimer, kProgressMs);
+}
+
+LRESULT FirmwareUpdateDialog::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (msg == WM_CREATE) {
+    GetPaintManager().SetForceUseSharedRes(true);  // looks like the main window
+  } else if (msg == WM_TIMER && wparam == kProgressTimer) {
+    Tick();
+    return 0;
+  }
+  return WindowImplBase::HandleMessage(msg, wparam, lparam);
+}
+
+void FirmwareUpdateDialog::Tick() {
+  if (watch_.running()) {
+    const int percent = UploadPercent(watch_.blocks_sent(), watch_.file_size());
+    if (auto* bar = dynamic_cast<CProgressUI*>(GetPaintManager().FindControl("update_progress"))) {
+      bar->SetText(std::to_string(percent) + "%");
+      bar->SetValue(percent);
+    }
+    return;
+  }
+  KillTimer(kProgressTimer);
+  result_text_ = UploadResultText(watch_.kind == UploadKind::kParameters, watch_.result(), language_);
+  UiMessageBox(GetHWND(), result_text_, Text(language_, texts::kFinish),
+               MB_OK | (watch_.result() == 0 ? MB_ICONINFORMATION : MB_ICONWARNING));
+  Close(IDOK);
+}
+
+}  // namespace velmora::console

@@ -1,0 +1,60 @@
+#pragma once
+// FirmwareUpdateDialog: the modal window over an upload on the link engine's
+// upload thread (firmware, or a parameter image). Every 200 ms it shows the
+// share of the image sent; once the upload has ended it says how it went in a
+// message box captioned "Finish" and closes.
+//
+// User-interface thread only; it reads the upload's state through atomics.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "link/ymodem.h"
+#include "platform/ui/window.h"
+
+namespace velmora {
+class CUart;
+}  // namespace velmora
+
+namespace velmora::console {
+
+
+// What the dialog watches of an upload.
+struct UploadWatch {
+  UploadKind kind = UploadKind::kFirmware;
+  std::function<bool()> running;               // the pause flag
+  std::function<std::uint32_t()> blocks_sent;  // 1024-byte blocks
+  std::function<std::uint32_t()> file_size;
+  std::function<int()> result;                 // upload_result, once it has ended
+
+  static UploadWatch Of(CUart& link, UploadKind kind);
+};
+
+class FirmwareUpdateDialog : public ui::WindowImplBase {
+ public:
+  FirmwareUpdateDialog(UploadWatch watch, std::int32_t language);
+
+  std::string GetWindowClassName() const override { return "FirmwareUpdateDialog"; }
+  std::string GetSkinFile() const override { return "view/FirmwareUpdateDialog.xml"; }
+
+  void Notify(ui::TNotifyUI& msg) override;
+  ui::LRESULT HandleMessage(ui::UINT msg, ui::WPARAM wparam, ui::LPARAM lparam) override;
+
+  // One tick of the progress timer: the percentage while the upload runs,
+  // else the result box and the end of the dialog.
+  void Tick();
+
+  // The result text shown at the end (empty before).
+  const std::string& result_text() const { return result_text_; }
+
+  static constexpr std::uint32_t kProgressTimer = 1;
+  static constexpr int kProgressMs = 200;
+
+ private:
+  UploadWatch watch_;
+  std::int32_t language_;
+  std::string result_text_;
+};
+
+}  // namespace velmora::console

@@ -1,0 +1,167 @@
+#include "console/dialogs/scene_dialog.h"
+
+#include <QtGlobal>
+
+#include "model/device_record.h"
+#include "model/preset_names.h"
+#include "model/program_settings.h"
+#include "model/texts.h"
+#include "model/wire_text.h"
+#include "platform/ui/dialog_service.h"
+#include "platform/ui/list_controls.h"
+#include "platform/ui/text_controls.h"
+#include "protocol/preset_commands.h"
+#include "console/window/control_names.h"
+#include "console/window/language_texts.h"
+#include "console/dialogs/wait_dialog.h"
+
+namespace velmora::console {
+
+using namespace ui;
+
+namespace {
+
+constexpr char kList[] = "list_scene";
+constexpr char kSlotLabel[] = "label_scene";
+constexpr char kSlotName[] = "edit_scene";
+constexpr char kRecallButton[] = "button_call";
+constexpr char kStoreButton[] = "button_save";
+constexpr char kCloseButton[] = "button_close";
+constexpr char kMark = '*';
+
+}  // namespace
+
+SceneDialog::SceneDialog(DeviceRecord& device, std::int32_t language, std::string code_page,
+                         std::function<bool()> done)
+    : device_(device), language_(language), code_page_(std::move(code_page)), done_(std::move(done)) {}
+
+LRESULT SceneDialog::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (msg == WM_CREATE) GetPaintManager().SetForceUseSharedRes(true);  // the main window's fonts
+  if (msg == WM_CHAR && wparam == VK_ESCAPE) {
+    // The wait dialog hands Escape on to its parent, this dialog: a recall or
+    // store in progress is not left behind.
+    if (!waiting_) Close(IDCANCEL);
+    return 0;
+  }
+  return WindowImplBase::HandleMessage(msg, wparam, lparam);
+}
+
+void SceneDialog::Notify(TNotifyUI& msg) {
+  WindowImplBase::Notify(msg);
+  const std::string name = msg.pSender ? msg.pSender->GetName() : std::string();
+  if (msg.sType == "windowinit") {
+    OnWindowInit();
+  } else if (msg.sType == "click") {
+    if (name == kRecallButton) Recall();
+    else if (name == kStoreButton) Store();
+    else if (name == kCloseButton) Close(IDCANCEL);
+  } else if (msg.sType == "return" || msg.sType == "killfocus") {
+    if (names::MemberStem(name) != std::string(kSlotName)) return;
+    if (const std::optional<int> slot = names::MemberNumber(name)) Rename(*slot, msg.sType == "return");
+  }
+}
+
+void SceneDialog::OnWindowInit() {
+  CPaintManagerUI& pm = GetPaintManager();
+  ApplyDialogTexts(pm, SceneDialogTexts(), language_);
+  if (language_ == kLanguageChinese || language_ == kLanguageEnglish)
+    for (int slot = 0; slot < static_cast<int>(kPresetSlots); ++slot)
+      if (CControlUI* field = pm.FindControl(names::Member(kSlotName, slot)))
+        field->SetToolTip(Text(language_, texts::kPresetNameTip));
+  const int current = device_.current_preset;
+  if (current >= 0 && current < static_cast<int>(kPresetSlots)) {
+    if (auto* list = dynamic_cast<CListUI*>(pm.FindControl(kList))) list->SelectItem(current);
+    SetMark(current, true);
+  }
+  ShowNames();
+}
+
+void SceneDialog::ShowNames() {
+  for (int slot = 0; slot < static_cast<int>(kPresetSlots); ++slot)
+    if (CControlUI* field = GetPaintManager().FindControl(names::Member(kSlotName, slot)))
+      field->SetText(DecodeWireText(device_.PresetName(slot), code_page_));
+}
+
+int SceneDialog::SelectedSlot() {
+  auto* list = dynamic_cast<CListUI*>(GetPaintManager().FindControl(kList));
+  if (!list) return -1;
+  const int row = list->GetCurSel();
+  return row >= 0 && row < static_cast<int>(kPresetSlots) ? row : -1;
+}
+
+void SceneDialog::SetMark(int slot, bool marked) {
+  CControlUI* label = GetPaintManager().FindControl(names::Member(kSlotLabel, slot));
+  if (!label) return;
+  const std::string text = label->GetText();
+  const bool has = !text.empty() && text.front() == kMark;
+  if (marked && !has) label->SetText(kMark + text);
+  if (!marked && has) label->SetText(text.substr(1));
+}
+
+bool SceneDialog::Post(UINT msg, int slot) {
+  return ui::PostMessage(GetParentHWND(), msg, static_cast<WPARAM>(slot), static_cast<LPARAM>(device_.address));
+}
+
+bool SceneDialog::Wait(int minimum_ms, const std::string& text, std::function<bool()> done) {
+  WaitDialog dialog(minimum_ms, text, std::move(done));
+  if (!dialog.Create(GetHWND(), "Synchronize", UI_WNDSTYLE_DIALOG & ~WS_VISIBLE, WS_EX_WINDOWEDGE)) {
+    qWarning("velmora: the wait dialog could not be shown: %s", dialog.GetLayoutError().c_str());
+    return false;
+  }
+  dialog.CenterWindow();
+  waiting_ = true;
+  const int result = dialog.ShowModal();
+  waiting_ = false;
+  return result >= 0;
+}
+
+void SceneDialog::Recall() {
+  const int slot = SelectedSlot();
+  if (slot < 0 || !IsWindow(GetParentHWND())) return;
+  Post(preset_message::kRecallStarts, slot);
+  // The read-back must not be taken for done before the window has started it:
+  // the wait dialog looks at the flag only after its minimum time, and the
+  // posted message is handled long before that.
+  const bool waited = Wait(kRecallWaitMinimumMs, protocol::PresetRecallTip(language_), done_);
+  Post(preset_message::kRecallFinished, slot);
+  if (!waited && !IsWindow(GetParentHWND())) return;  // the program is quitting
+  if (device_.current_preset >= 0) SetMark(device_.current_preset, false);
+  protocol::FinishPresetRecall(device_, slot);
+  SetMark(slot, true);
+  // The read-back has read every name again; the factory set-up may have
+  // changed them.
+  ShowNames();
+}
+
+void SceneDialog::Store() {
+  const int slot = SelectedSlot();
+  if (slot < 0 || !IsWindow(GetParentHWND())) return;
+  Post(preset_message::kStoreStarts, slot);
+  // The device confirms nothing: the dialog closes after two seconds.
+  Wait(kStoreWaitMs, protocol::PresetStoreTip(language_), nullptr);
+  Post(preset_message::kStoreFinished, slot);
+}
+
+void SceneDialog::Rename(int slot, bool by_return) {
+  if (slot < 0 || slot >= static_cast<int>(kPresetSlots)) return;
+  CControlUI* field = GetPaintManager().FindControl(names::Member(kSlotName, slot));
+  if (!field) return;
+  const std::string text = field->GetText();
+  // Leaving a field whose name did not change sends nothing (the focus also
+  // leaves the field after an accepted Return).
+  if (!by_return && text == DecodeWireText(device_.PresetName(slot), code_page_)) return;
+  const PresetNameWire wire = PresetNameToWire(text, code_page_);
+  if (wire.check != PresetNameCheck::kAccepted) {
+    const std::string message = wire.check == PresetNameCheck::kTooLong
+                                    ? PresetNameTooLongText(language_)
+                                    : PresetNameNotInCodePageText(language_, code_page_);
+    const std::string caption = Text(language_, by_return ? texts::kComfirm : texts::kError);
+    UiMessageBox(GetHWND(), message, caption, MB_OK | (by_return ? MB_ICONWARNING : MB_ICONERROR));
+    return;  // the field keeps the text, the record its name
+  }
+  device_.SetPresetName(slot, wire.bytes);
+  if (by_return) GetPaintManager().SetFocus(nullptr);
+  Post(preset_message::kNameChanged, slot);
+}
+
+}  // namespace velmora::console

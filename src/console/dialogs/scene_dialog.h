@@ -1,0 +1,74 @@
+#pragma once
+// SceneDialog: the presets of one device, its 17 slots with their names and a
+// "*" on the slot last recalled. Recall, store and rename go to the main window
+// as private messages (wParam the slot, lParam the device's address); the
+// window sends the commands and drives the read-back, and the dialog waits
+// behind a wait dialog meanwhile. The dialog itself sends nothing on the line.
+//
+// User-interface thread only; one modal run.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "model/texts.h"
+#include "platform/ui/window.h"
+
+namespace velmora {
+class DeviceRecord;
+}  // namespace velmora
+
+namespace velmora::console {
+
+
+// The dialog's messages to the main window.
+namespace preset_message {
+inline constexpr ui::UINT kRecallStarts = ui::WM_USER + 1;
+inline constexpr ui::UINT kRecallFinished = ui::WM_USER + 2;
+inline constexpr ui::UINT kStoreStarts = ui::WM_USER + 3;
+inline constexpr ui::UINT kStoreFinished = ui::WM_USER + 4;
+inline constexpr ui::UINT kNameChanged = ui::WM_USER + 5;
+}  // namespace preset_message
+
+class SceneDialog : public ui::WindowImplBase {
+ public:
+  // `done` tells whether the main window's transfer sequence has ended (the
+  // recall's read-back). Names are shown and taken in UTF-8 and kept in the
+  // record in `code_page`, as on the wire.
+  SceneDialog(DeviceRecord& device, std::int32_t language, std::string code_page, std::function<bool()> done);
+
+  std::string GetWindowClassName() const override { return "SceneDialog"; }
+  std::string GetSkinFile() const override { return "view/SceneDialog.xml"; }
+
+  void Notify(ui::TNotifyUI& msg) override;
+  ui::LRESULT HandleMessage(ui::UINT msg, ui::WPARAM wparam, ui::LPARAM lparam) override;
+
+  // The window caption.
+  static constexpr const char* kCaption = texts::kPresetsCaption;
+  static constexpr int kRecallWaitMinimumMs = 100;
+  static constexpr int kStoreWaitMs = 2000;
+
+  // The actions, as the buttons and name fields run them.
+  void Recall();
+  void Store();
+  // `by_return`: Return was pressed (else the field lost the focus).
+  void Rename(int slot, bool by_return);
+
+ private:
+  void OnWindowInit();
+  void ShowNames();
+  // The selected row's slot; -1 without a selection.
+  int SelectedSlot();
+  void SetMark(int slot, bool marked);
+  bool Post(ui::UINT msg, int slot);
+  // Modal wait dialog; false when it could not be shown or the program quits.
+  bool Wait(int minimum_ms, const std::string& text, std::function<bool()> done);
+
+  DeviceRecord& device_;
+  std::int32_t language_;
+  std::string code_page_;
+  std::function<bool()> done_;
+  bool waiting_ = false;  // a wait dialog runs over this one
+};
+
+}  // namespace velmora::console

@@ -1,0 +1,71 @@
+#pragma once
+// WaitDialog: the small modal window shown while a long device operation runs. Its
+// modal loop keeps the main window's timers going, which is how the operation
+// progresses; it closes itself once the operation's done flag is set, and never
+// before its minimum time. Escape goes on to the parent window, where it ends a scan.
+//
+// Optional extras for operations that take long (a read or write of a whole
+// device takes about 30 s): the share of the work done in place of the endless
+// activity bar, and a Cancel button (Escape does the same) that asks the
+// operation to stop. While it is up, the other windows take no input, but the
+// main window can still be closed.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/ui/window.h"
+
+namespace velmora::console {
+
+class WaitDialog : public ui::WindowImplBase {
+ public:
+  // `done` is the caller's flag (the scan-finished or transfer-done byte), or
+  // nullptr to close after the minimum time whatever happens.
+  WaitDialog(int minimum_ms, std::string text, const std::uint8_t* done);
+  // The same with the operation's own done test (nothing: the minimum time only).
+  using DoneCheck = std::function<bool()>;
+  WaitDialog(int minimum_ms, std::string text, DoneCheck done);
+
+  // The percentage of the work done (0..100), read at every tick; nothing while
+  // it is not known yet. Without it the bar is an endless activity indicator.
+  using ProgressCheck = std::function<std::optional<int>()>;
+  void SetProgress(ProgressCheck progress) { progress_check_ = std::move(progress); }
+  // Shows the Cancel button (with `button_text`); the button and Escape call
+  // `cancel` once, the title then reads `cancelling_text`, and the dialog still
+  // closes on the done flag (the operation ends at its next step).
+  void SetCancel(std::function<void()> cancel, std::string button_text, std::string cancelling_text);
+  // What the Cancel button and Escape do; nothing without SetCancel, or twice.
+  void RequestCancel();
+  bool cancel_requested() const { return cancel_requested_; }
+
+  std::string GetWindowClassName() const override { return "WaitDialog"; }
+  std::string GetSkinFile() const override { return "view/WaitDialog.xml"; }
+
+  void Notify(ui::TNotifyUI& msg) override;
+  ui::LRESULT HandleMessage(ui::UINT msg, ui::WPARAM wparam, ui::LPARAM lparam) override;
+  ui::LRESULT OnChar(ui::UINT msg, ui::WPARAM wparam, ui::LPARAM lparam, bool& handled) override;
+
+  static constexpr std::uint32_t kTickTimer = 1;
+  static constexpr int kTickMs = 100;
+  static constexpr int kClosedResult = 2;
+
+ private:
+  void Tick();
+  void ShowProgress();
+
+  std::string text_;
+  std::int32_t minimum_ms_;
+  DoneCheck done_;
+  std::int32_t elapsed_ms_ = 0;
+  std::int32_t progress_ = 0;
+
+  ProgressCheck progress_check_;
+  std::function<void()> cancel_;
+  std::string cancel_text_;
+  std::string cancelling_text_;
+  bool cancel_requested_ = false;
+};
+
+}  // namespace velmora::console

@@ -1,0 +1,356 @@
+#include "console/pages/device_tree.h"
+
+#include <QTimer>
+#include <QtGlobal>
+
+#include <utility>
+
+#include "model/texts.h"
+#include "model/wire_text.h"
+#include "platform/ui/list_controls.h"
+#include "platform/ui/text_controls.h"
+#include "platform/ui/window.h"
+#include "protocol/fast_mode.h"
+#include "protocol/flows.h"
+#include "protocol/timer_request_id.h"
+#include "console/window/channel_selection.h"
+#include "console/window/control_names.h"
+#include "console/window/language_texts.h"
+#include "console/window/navigation.h"
+#include "console/window/notify_table.h"
+#include "controls/online_indicator.h"
+#include "console/window/page_context.h"
+#include "console/commands/sequence_wait.h"
+
+namespace velmora::console {
+
+using namespace ui;
+using namespace names;
+
+DeviceTree::DeviceTree(PageContext& context, NotifyTable& table, Navigation& navigation,
+                       ChannelSelector& channels, protocol::Flows& flows, SequenceWait& wait)
+    : ctx_(context), table_(table), navigation_(navigation), channels_(channels), flows_(flows), wait_(wait) {}
+
+void DeviceTree::Bind() {
+  table_.Bind("itemselect", kTreeView, [this](TNotifyUI& msg) { OnTreeItemSelect(msg); });
+  table_.Bind("click", kButtonCircle, [this](TNotifyUI& msg) { OnSyncButton(msg); });
+  table_.Bind("return", kEditDeviceName, [this](TNotifyUI& msg) { OnDeviceNameReturn(msg); });
+  table_.Bind("killfocus", kEditDeviceName, [this](TNotifyUI& msg) { OnDeviceNameKillFocus(msg); });
+  table_.Bind("selectchanged", kHideDeviceList, [this](TNotifyUI& msg) { OnHideDeviceList(msg); });
+}
+
+std::string DeviceTree::DisplayName(const DeviceRecord& device) const {
+  return DecodeWireText(device.name, ctx_.Settings().config_code_page);
+}
+
+DeviceRecord* DeviceTree::DeviceOfControl(const std::string& name) {
+  const std::optional<int> n = MemberNumber(name);
+  if (!n) return nullptr;
+  return FindDevice(ctx_.Devices(), static_cast<std::uint32_t>(*n + 1));
+}
+
+// --- Nodes ------------------------------------------------------------------------------
+
+void DeviceTree::OnDeviceFound(const DeviceRecord& record) {
+  ctx_.StateOf(record.address) = DeviceState{};
+  AddDeviceNode(record.name, static_cast<int>(record.address) - 1);
+}
+
+void DeviceTree::AddDeviceNode(const std::string& name, int n) {
+  auto* root = ctx_.FindAs<CTreeNodeUI>(kTreeRoot);
+  if (!root) return;
+  auto style = [root](const char* attribute) {
+    const char* list = root->GetCustomAttribute(attribute);
+    return std::string(list ? list : "");
+  };
+  auto* node = new CTreeNodeUI;
+  node->SetName(Member(kTreeRoot, n));
+  if (auto* hide = ctx_.FindAs<CCheckBoxUI>(kHideDeviceList)) node->SetVisible(!hide->GetCheck());
+  auto apply = [&](CControlUI* control, const char* attribute) {
+    // A style that does not apply is a fault of the skin; say which one.
+    if (!control->ApplyAttributeList(style(attribute)))
+      qWarning("velmora: the device node style %s of %s is not a valid attribute list", attribute, kTreeRoot);
+  };
+  auto add = [&](CControlUI* child, const char* attribute) {
+    apply(child, attribute);
+    child->SetName(Member(child->GetName(), n));
+    node->Add(child);
+    return child;
+  };
+  add(new CLabelUI, "labelstyle")->SetText(std::to_string(n + 1));
+  add(new CEditUI, "editstyle")->SetText(DecodeWireText(name, ctx_.Settings().config_code_page));
+  add(new CLabelUI, "labeltipsstyle");
+  add(new CLabelUI, "labelcirclestyle");
+  add(new controls::OnlineIndicatorUI, "checkboxstyle");
+  add(new CButtonUI, "buttoncirclestyle");
+  CControlUI* remove = add(new CButtonUI, "buttondeletestyle");
+  // The node goes after the click has been handled (the button is part of it),
+  // and only while this page still exists.
+  table_.Bind("click", remove->GetName(), [this, node_name = node->GetName()](TNotifyUI&) {
+    QTimer::singleShot(0, &lifetime_, [this, node_name] { OnDeleteButton(node_name); });
+  });
+  apply(node, "treenodestyle");
+  root->AddChildNode(node);
+  ApplyDeviceNodeTexts(ctx_, n);
+  if (CControlUI* hint = ctx_.Find(kDeviceHint)) hint->SetVisible(false);
+}
+
+void DeviceTree::Clear() {
+  shown_device_ = -1;
+  if (auto* root = ctx_.FindAs<CTreeNodeUI>(kTreeRoot)) {
+    while (root->GetCountChild() > 0) {
+      CTreeNodeUI* node = root->GetChildNode(root->GetCountChild() - 1);
+      if (const auto n = MemberNumber(node->GetName())) table_.Unbind("click", Member(kButtonDelete, *n));
+      root->RemoveChildNode(node);
+    }
+  }
+  if (CControlUI* hint = ctx_.Find(kDeviceHint)) hint->SetVisible(true);
+  ShowDeviceCount(false);
+}
+
+void DeviceTree::ShowDeviceCount(bool shown) {
+  count_shown_ = shown;
+  CControlUI* badge = ctx_.Find(kDeviceCount);
+  if (!badge) return;
+  badge->SetText(shown ? std::to_string(ctx_.Devices().size()) : "");
+  badge->SetBkColor(shown ? 0xFF243746 : 0);
+}
+
+void DeviceTree::OnDeleteButton(const std::string& node_name) {
+  auto* root = ctx_.FindAs<CTreeNodeUI>(kTreeRoot);
+  if (!root) return;
+  // The nodes are in list order, so a node's position is its record's.
+  for (int i = 0; i < root->GetCountChild() && static_cast<std::size_t>(i) < ctx_.Devices().size(); ++i) {
+    if (root->GetChildNode(i)->GetName() != node_name) continue;
+    const DeviceRecord& device = ctx_.Devices()[static_cast<std::size_t>(i)];
+    const std::string question =
+        Fill(ctx_.Text(texts::kRemoveDeviceQuestion), {std::to_string(device.address), DisplayName(device)});
+    if (ctx_.MessageBox(question, ctx_.Text(texts::kQuestion), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+    RemoveDevice(i);
+    return;
+  }
+}
+
+void DeviceTree::RemoveDevice(int position) {
+  auto* root = ctx_.FindAs<CTreeNodeUI>(kTreeRoot);
+  DeviceList& devices = ctx_.Devices();
+  const DeviceRecord* current = ctx_.CurrentDevice();
+  const std::uint32_t address = devices[static_cast<std::size_t>(position)].address;
+  const bool was_current = current && current->address == address;
+  devices.erase(devices.begin() + position);  // later records move down, keeping their addresses
+  ctx_.States().Drop(address);  // its channels, view, crosspoint and EQ state
+  if (shown_device_ == static_cast<int>(address)) shown_device_ = -1;
+  if (devices.empty()) flows_.meters().Stop();
+  if (root) {
+    CTreeNodeUI* node = root->GetChildNode(position);
+    table_.Unbind("click", Member(kButtonDelete, static_cast<int>(address) - 1));
+    root->RemoveChildNode(node);
+  }
+  if (devices.empty())
+    if (CControlUI* hint = ctx_.Find(kDeviceHint)) hint->SetVisible(true);
+  if (count_shown_) ShowDeviceCount(true);
+  // With the list empty the pages show the placeholder again.
+  if (devices.empty() || was_current) {
+    if (ctx_.CurrentDevice()) {
+      channels_.RefreshAllPages();
+      channels_.UpdateChannelVisibility();
+    }
+  }
+}
+
+// --- Selection and reading ---------------------------------------------------------------
+
+void DeviceTree::SaveShownDevice() {
+  if (shown_device_ >= 0 && FindDevice(ctx_.Devices(), static_cast<std::uint32_t>(shown_device_)))
+    navigation_.SaveViewState(static_cast<std::uint32_t>(shown_device_));
+}
+
+void DeviceTree::OnTreeItemSelect(TNotifyUI&) {
+  auto* tree = ctx_.FindAs<CTreeViewUI>(kTreeView);
+  if (!tree) return;
+  IListItemUI* item = tree->GetListItem(tree->GetCurSel());
+  if (!item) return;
+  const std::optional<int> n = MemberNumber(item->AsControl()->GetName());
+  if (!n) return;
+  const auto address = static_cast<std::uint32_t>(*n + 1);
+  DeviceRecord* device = FindDevice(ctx_.Devices(), address);
+  if (!device) {
+    if (ctx_.Find(kDevicePanel)) {
+      SaveShownDevice();
+      shown_device_ = -1;
+    }
+    return;
+  }
+  SaveShownDevice();
+  if (device->synchronized) {
+    navigation_.RestoreViewState(address);
+    channels_.RefreshAllPages();
+    channels_.UpdateChannelVisibility();
+    shown_device_ = static_cast<int>(address);
+    return;
+  }
+  navigation_.ShowHomeView();
+  if (!ReadBehindWaitDialog(address)) return;
+  shown_device_ = static_cast<int>(address);
+}
+
+void DeviceTree::OnSyncButton(TNotifyUI& msg) {
+  const std::optional<int> n = MemberNumber(msg.pSender->GetName());
+  if (!n || *n < 0 || static_cast<std::size_t>(*n) >= ctx_.Devices().size()) return;
+  const auto address = static_cast<std::uint32_t>(*n + 1);
+  DeviceRecord* device = FindDevice(ctx_.Devices(), address);
+  auto* tree = ctx_.FindAs<CTreeViewUI>(kTreeView);
+  auto* node = ctx_.FindAs<CTreeNodeUI>(Member(kTreeRoot, *n));
+  if (!device || !tree || !node) return;
+  const bool selected = tree->GetCurSel() == node->GetIndex();
+  if (device->synchronized) {
+    if (!selected) tree->SelectItem(node->GetIndex(), true);  // switches to it
+    ReadBehindWaitDialog(address);
+  } else if (!selected) {
+    tree->SelectItem(node->GetIndex(), true);  // the selection reads it
+  } else {
+    ReadBehindWaitDialog(address);
+  }
+}
+
+bool DeviceTree::ReadBehindWaitDialog(std::uint32_t address) {
+  return ReadBehindWaitDialog(address, {ctx_.Text(texts::kSynchronizing),
+                                        [this](const DeviceRecord& device) {
+                                          flows_.sequence().Start(protocol::kSyncPreDelayMs,
+                                                                  protocol::SequenceKind::kReadAll, device);
+                                        },
+                                        true});
+}
+
+bool DeviceTree::ReadBehindWaitDialog(std::uint32_t address, const WaitedRead& read) {
+  DeviceRecord* device = FindDevice(ctx_.Devices(), address);
+  if (!device) return false;
+  const std::string tips = Member(kLabelTips, static_cast<int>(address) - 1);
+  const std::string& text = read.tips;
+  auto set_tips = [this, &tips](const std::string& value) {
+    if (CControlUI* label = ctx_.Find(tips)) label->SetText(value);
+  };
+  set_tips(text);
+  channels_.UpdateChannelVisibility();
+
+  DeviceRecord& record = *device;
+  sync_dialog_open_ = true;
+  const SequenceWait::Outcome outcome = wait_.Run(text, [&read, &record] { read.start(record); });
+  sync_dialog_open_ = false;
+  const bool failure_pending = std::exchange(sync_failure_pending_, false);
+  switch (outcome) {
+    case SequenceWait::Outcome::kNotShown:
+      // Without its dialog the read would run unwatched: nothing is read and the
+      // device stays unsynchronised, so the next selection tries again.
+      set_tips("");
+      return false;
+    case SequenceWait::Outcome::kQuitting:
+      return false;
+    case SequenceWait::Outcome::kCancelled:
+      // The record is as it was before the read. After a factory reset it no
+      // longer tells what the device holds: the next selection reads it.
+      if (!read.mark_synchronized)
+        if (DeviceRecord* stale = FindDevice(ctx_.Devices(), address)) stale->synchronized = false;
+      set_tips("");
+      return true;
+    case SequenceWait::Outcome::kSucceeded:
+    case SequenceWait::Outcome::kFailed:
+      break;
+  }
+  // Marked whether or not the read succeeded: the synchronise button reads again.
+  if (DeviceRecord* done = FindDevice(ctx_.Devices(), address)) {
+    if (read.mark_synchronized) done->synchronized = true;
+    if (CControlUI* edit = ctx_.Find(Member(kEditDeviceName, static_cast<int>(address) - 1)))
+      edit->SetText(DisplayName(*done));
+    // The pages were refreshed as the read ended, before this mark.
+    if (ctx_.CurrentDevice() == done) channels_.RefreshAllPages();
+  }
+  set_tips("");
+  ShowFallbackNotice();
+  if (failure_pending) ctx_.MessageBox(FailureText(), ctx_.Text(texts::kWarning), MB_OK | MB_ICONWARNING);
+  return true;
+}
+
+void DeviceTree::OnSequenceEnded(protocol::SequenceKind, bool failed) {
+  if (ctx_.CurrentDevice()) {
+    channels_.RefreshAllPages();
+    channels_.UpdateChannelVisibility();
+  }
+  // Behind a wait dialog the messages come once the dialog has closed, so that
+  // they are not hidden by it.
+  if (!sync_dialog_open_) ShowFallbackNotice();
+  // A cancel was asked for (or the window is closing): nothing to warn about.
+  if (!failed || flows_.sequence().cancelled()) return;
+  if (sync_dialog_open_) {
+    sync_failure_pending_ = true;
+    return;
+  }
+  ctx_.MessageBox(FailureText(), ctx_.Text(texts::kWarning), MB_OK | MB_ICONWARNING);
+}
+
+// Said when the sequence has ended: a message box here would run its own loop
+// inside the sequence's tick while the sequence's timer keeps firing.
+void DeviceTree::OnFastModeFallback(protocol::SequenceKind kind, const DeviceRecord& device) {
+  fallback_notice_pending_ = protocol::FastModeFallbackText(ctx_.Settings().language, kind, DisplayName(device));
+}
+
+void DeviceTree::ShowFallbackNotice() {
+  if (fallback_notice_pending_.empty()) return;
+  const std::string notice = std::move(fallback_notice_pending_);
+  fallback_notice_pending_.clear();
+  ctx_.MessageBox(notice, ctx_.Text(texts::kTips), MB_OK | MB_ICONINFORMATION);
+}
+
+// A write-all that lost its device must not read like a failed read: what the
+// device holds now is unknown, and the user has to know that.
+std::string DeviceTree::FailureText() const {
+  if (flows_.sequence().failure() == protocol::SequenceFailure::kDeviceStoppedAnswering)
+    return ctx_.Text(texts::kDeviceStoppedAnswering);
+  return ctx_.Text(texts::kSynchronizeFailed);
+}
+
+// --- Names, hiding, online marks --------------------------------------------------------------
+
+void DeviceTree::OnDeviceNameReturn(TNotifyUI& msg) {
+  DeviceRecord* device = DeviceOfControl(msg.pSender->GetName());
+  if (!device) return;
+  const std::string& code_page = ctx_.Settings().config_code_page;
+  const std::optional<std::string> bytes = EncodeWireText(msg.pSender->GetText(), code_page);
+  if (!bytes) {
+    ctx_.MessageBox(Fill(ctx_.Text(texts::kNameNotInCodePage), {code_page}),
+                    ctx_.Text(texts::kTips), MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  if (bytes->size() > kDeviceNameMax) {
+    ctx_.MessageBox(ctx_.Text(texts::kDeviceNameTooLong), ctx_.Text(texts::kTips),
+                    MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  device->name = *bytes;
+  // The focus goes to the window; the edit's "killfocus" shows the stored name.
+  if (CPaintManagerUI* pm = msg.pSender->GetManager()) pm->SetFocus(nullptr);
+  ctx_.ArmWrite(protocol::TimerRequestId::DeviceName(static_cast<std::uint8_t>(device->address)));
+}
+
+void DeviceTree::OnDeviceNameKillFocus(TNotifyUI& msg) {
+  if (const DeviceRecord* device = DeviceOfControl(msg.pSender->GetName()))
+    msg.pSender->SetText(DisplayName(*device));
+}
+
+void DeviceTree::OnHideDeviceList(TNotifyUI& msg) {
+  auto* box = dynamic_cast<CCheckBoxUI*>(msg.pSender);
+  if (!box || !box->GetCheck() || !ctx_.Find(kDevicePanel)) return;
+  SaveShownDevice();
+  shown_device_ = -1;
+}
+
+void DeviceTree::SetOnline(std::uint32_t address, bool online) {
+  if (auto* mark = ctx_.FindAs<CCheckBoxUI>(Member(kConnectStatus, static_cast<int>(address) - 1)))
+    if (mark->GetCheck() != online) mark->SetCheck(online);
+}
+
+void DeviceTree::ShowAllOffline() {
+  for (const DeviceRecord& device : ctx_.Devices()) SetOnline(device.address, false);
+}
+
+}  // namespace velmora::console

@@ -1,0 +1,110 @@
+#pragma once
+// The device tree: one node per device found (built from the style attributes
+// of treenode_device), selection (the first one reads the device behind the
+// wait dialog, later ones switch the pages to it), the synchronise button,
+// renaming, deleting, the hide switch, the device-count badge and the online
+// marks.
+//
+// User-interface thread only.
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/ui/ui_types.h"
+#include "protocol/flow_owner.h"
+
+namespace velmora::protocol {
+class Flows;
+}
+
+namespace velmora {
+class DeviceRecord;
+}  // namespace velmora
+
+namespace velmora::console {
+
+class ChannelSelector;
+class Navigation;
+class NotifyTable;
+class PageContext;
+class SequenceWait;
+
+class DeviceTree {
+ public:
+  DeviceTree(PageContext& context, NotifyTable& table, Navigation& navigation, ChannelSelector& channels,
+             protocol::Flows& flows, SequenceWait& wait);
+  void Bind();
+
+  // A device found by the scan: fresh per-device state and its node.
+  void OnDeviceFound(const DeviceRecord& record);
+  // The node of address n + 1; `name` is the device's name as the line carries it.
+  void AddDeviceNode(const std::string& name, int n);
+  // Every node, record and per-device state goes (a new scan).
+  void Clear();
+  // The badge beside the panel's title: the number of devices, or nothing.
+  void ShowDeviceCount(bool shown);
+
+  // The meter poll's verdict on one device, and every device at once when the
+  // port has gone.
+  void SetOnline(std::uint32_t address, bool online);
+  void ShowAllOffline();
+
+  // The transfer sequence has ended: the pages show what was read; a failure is
+  // told once the wait dialog has closed.
+  void OnSequenceEnded(protocol::SequenceKind kind, bool failed);
+  // The device missed replies in fast mode; said once the sequence has ended
+  // (after the wait dialog).
+  void OnFastModeFallback(protocol::SequenceKind kind, const DeviceRecord& device);
+
+  // Reads the device behind the "Synchronize" wait dialog, with its progress and
+  // Cancel; false when the dialog could not be shown (the device stays
+  // unsynchronised) or the program quits. A cancelled read leaves the record as
+  // it was and the device unsynchronised.
+  bool ReadBehindWaitDialog(std::uint32_t address);
+  // The same with another tip text and start (a factory reset recalls preset 0
+  // first and waits longer); `mark_synchronized` false leaves the mark as it is.
+  struct WaitedRead {
+    std::string tips;
+    std::function<void(const DeviceRecord&)> start;
+    bool mark_synchronized = true;
+  };
+  bool ReadBehindWaitDialog(std::uint32_t address, const WaitedRead& read);
+
+  int shown_device() const { return shown_device_; }
+
+  // Handlers.
+  void OnTreeItemSelect(ui::TNotifyUI& msg);
+  void OnSyncButton(ui::TNotifyUI& msg);
+  void OnDeviceNameReturn(ui::TNotifyUI& msg);
+  void OnDeviceNameKillFocus(ui::TNotifyUI& msg);
+  void OnHideDeviceList(ui::TNotifyUI& msg);
+  void OnDeleteButton(const std::string& node_name);
+
+ private:
+  DeviceRecord* DeviceOfControl(const std::string& name);
+  void RemoveDevice(int position);
+  void SaveShownDevice();
+  std::string DisplayName(const DeviceRecord& device) const;
+  void ShowFallbackNotice();
+
+  PageContext& ctx_;
+  NotifyTable& table_;
+  Navigation& navigation_;
+  ChannelSelector& channels_;
+  // The warning for a failed sequence.
+  std::string FailureText() const;
+
+  protocol::Flows& flows_;
+  SequenceWait& wait_;
+  QObject lifetime_;  // queued work of this page is dropped with it
+  int shown_device_ = -1;           // the device whose view state is live
+  bool count_shown_ = false;        // the badge shows the count
+  bool sync_dialog_open_ = false;   // a failure message waits for the dialog to close
+  bool sync_failure_pending_ = false;
+  std::string fallback_notice_pending_;
+};
+
+}  // namespace velmora::console

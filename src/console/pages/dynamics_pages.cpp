@@ -1,0 +1,375 @@
+#include "console/pages/dynamics_pages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+
+#include "model/texts.h"
+#include "platform/ui/basic_controls.h"
+#include "platform/ui/paint_manager.h"
+#include "console/window/control_names.h"
+#include "console/window/notify_table.h"
+#include "console/window/page_context.h"
+#include "console/window/page_refresh_table.h"
+#include "controls/liner_control.h"
+
+namespace velmora::console {
+
+using namespace ui;
+using namespace names;
+
+namespace {
+
+constexpr std::uint8_t kWriteCompressorCode = 129;
+constexpr std::uint8_t kWriteLimiterCode = 135;
+constexpr std::uint8_t kWriteNoiseGateCode = 136;
+
+// Status colours of the overview row.
+constexpr ARGB kInputOn = 0xFF03C171;
+constexpr ARGB kOutputOn = 0xFFFEA307;
+constexpr ARGB kOff = 0xFF000000;
+
+std::string FormatValue(EditFormat format, std::int32_t value) {
+  char text[32];
+  if (format == EditFormat::kTenths)
+    std::snprintf(text, sizeof text, "%.1f", value / 10.0);
+  else
+    std::snprintf(text, sizeof text, "%d", value);
+  return text;
+}
+
+// Typed text as the row reads it; text that is not a number reads as 0.
+std::int64_t ParseValue(EditFormat format, const std::string& text) {
+  switch (format) {
+    case EditFormat::kInteger:
+      return std::strtoll(text.c_str(), nullptr, 10);
+    case EditFormat::kTenths: {
+      const double v = std::strtod(text.c_str(), nullptr) * 10.0;
+      return std::isfinite(v) ? static_cast<std::int64_t>(std::clamp(v, -1e15, 1e15)) : 0;
+    }
+    case EditFormat::kTruncatedDecimal: {
+      const double v = std::strtod(text.c_str(), nullptr);
+      return std::isfinite(v) ? static_cast<std::int64_t>(std::clamp(v, -1e15, 1e15)) : 0;
+    }
+  }
+  return 0;
+}
+
+std::int32_t Get(const DeviceRecord& d, ChannelValues member, int channel) {
+  const auto& table = d.*member;
+  return channel >= 0 && channel < static_cast<int>(table.size()) ? table[channel] : 0;
+}
+
+bool Set(DeviceRecord& d, ChannelValues member, int channel, std::int32_t value) {
+  auto& table = d.*member;
+  if (channel < 0 || channel >= static_cast<int>(table.size()) || table[channel] == value) return false;
+  table[channel] = value;
+  return true;
+}
+
+bool On(const DeviceRecord& d, ChannelSwitches member, int channel) {
+  const auto& table = d.*member;
+  return channel >= 0 && channel < static_cast<int>(table.size()) && table[channel];
+}
+
+void SetOn(DeviceRecord& d, ChannelSwitches member, int channel, bool on) {
+  auto& table = d.*member;
+  if (channel >= 0 && channel < static_cast<int>(table.size())) table[channel] = on;
+}
+
+}  // namespace
+
+// --- The three pages -------------------------------------------------------------------
+
+const DynamicsPageDescription& NoiseGatePageDescription() {
+  static const DynamicsPageDescription d{
+      kWindowNoiseGate, 0, kWriteNoiseGateCode,
+      kNoiseGateTitle, texts::kNoiseGateTitle,
+      kCheckboxNoiseGateEnable, texts::kNoiseGateOn, texts::kNoiseGateOff,
+      &DeviceRecord::noise_gate_enable,
+      kLinerNoiseGate, CurveReading::kThresholdAcross, &DeviceRecord::noise_gate_start_gate, nullptr,
+      {{&DeviceRecord::noise_gate_start_gate, kSliderNoiseGateStartGate, kEditNoiseGateStartGate,
+        EditFormat::kInteger},
+       {&DeviceRecord::noise_gate_start_time, kSliderNoiseGateStartTime, kEditNoiseGateStartTime,
+        EditFormat::kInteger},
+       {&DeviceRecord::noise_gate_release_gate, kSliderNoiseGateReleaseGate, kEditNoiseGateReleaseGate,
+        EditFormat::kInteger},
+       {&DeviceRecord::noise_gate_release_time, kSliderNoiseGateReleaseTime, kEditNoiseGateReleaseTime,
+        EditFormat::kInteger}},
+      kCheckboxNoiseGate, kButtonNoiseGate, kButtonNoiseGateStartGate, kLinerNoiseGate};
+  return d;
+}
+
+const DynamicsPageDescription& CompressorPageDescription() {
+  static const DynamicsPageDescription d{
+      kWindowComp, 1, kWriteCompressorCode,
+      kCompTitle, texts::kCompressorTitle,
+      kCheckboxCompEnable, texts::kCompressorOn, texts::kCompressorOff,
+      &DeviceRecord::compressor_enable,
+      kLinerComp, CurveReading::kThresholdAcrossWithRatio, &DeviceRecord::compressor_start_gate,
+      &DeviceRecord::compressor_ratio,
+      {{&DeviceRecord::compressor_start_gate, kSliderCompStartGate, kEditCompStartGate, EditFormat::kTenths},
+       {&DeviceRecord::compressor_start_time, kSliderCompStartTime, kEditCompStartTime, EditFormat::kInteger},
+       {&DeviceRecord::compressor_release_time, kSliderCompReleaseTime, kEditCompReleaseTime,
+        EditFormat::kInteger},
+       {&DeviceRecord::compressor_ratio, kSliderCompRatio, kEditCompRatio, EditFormat::kInteger}},
+      kCheckboxComp, kButtonComp, kButtonCompStartGate, kLinerComp};
+  return d;
+}
+
+const DynamicsPageDescription& LimiterPageDescription() {
+  static const DynamicsPageDescription d{
+      kWindowLimit, 1, kWriteLimiterCode,
+      kLimitTitle, texts::kLimiterTitle,
+      kCheckboxLimitEnable, texts::kLimiterOn, texts::kLimiterOff,
+      &DeviceRecord::limit_enable,
+      kLinerLimit, CurveReading::kThresholdUp, &DeviceRecord::limit_start_gate, nullptr,
+      {{&DeviceRecord::limit_start_gate, kSliderLimitStartGate, kEditLimitStartGate,
+        EditFormat::kTruncatedDecimal},
+       {&DeviceRecord::limit_release_time, kSliderLimitReleaseTime, kEditLimitReleaseTime,
+        EditFormat::kInteger}},
+      kCheckboxLimit, kButtonLimit, kButtonLimitStartGate, kLinerLimit};
+  return d;
+}
+
+// --- One page --------------------------------------------------------------------------
+
+DynamicsPage::DynamicsPage(PageContext& context, PageRefreshTable& refresh,
+                           const DynamicsPageDescription& description)
+    : ctx_(context), refresh_(refresh), d_(description), step_gates_(description.rows.size()) {}
+
+void DynamicsPage::Bind(NotifyTable& table, PageRefreshTable& refresh) {
+  table.Bind("selectchanged", d_.enable_box, [this](TNotifyUI& msg) { OnEnableBox(msg); });
+  table.Bind("valuechanged", d_.curve, [this](TNotifyUI& msg) { OnCurveChanged(msg); });
+  for (std::size_t i = 0; i < d_.rows.size(); ++i) {
+    const DynamicsRow& row = d_.rows[i];
+    table.Bind("valuechanged", row.slider, [this, &row](TNotifyUI& msg) { OnSlider(row, msg); });
+    table.Bind({"killfocus", "return"}, row.edit, [this, &row](TNotifyUI& msg) { OnEditCommit(row, msg); });
+    table.Bind({"scroll", "direction"}, row.edit, [this, i](TNotifyUI& msg) { OnEditStep(i, msg); });
+  }
+  table.BindFamily("selectchanged", d_.home_box_stem, [this](TNotifyUI& msg) { OnHomeBox(msg); },
+                   /*with_all=*/true);
+  refresh.Register(d_.page, [this](int channel) { Refresh(channel); });
+  refresh.AddHomeRefresh([this](int side) { RefreshHomeBoxes(side); }, nullptr);
+}
+
+int DynamicsPage::Channel(const DeviceRecord& device) const {
+  return ctx_.StateOf(device.address).channels.channel[d_.side];
+}
+
+protocol::TimerRequestId DynamicsPage::WriteFor(const DeviceRecord& device, int channel) const {
+  return protocol::TimerRequestId::Write(d_.write_code, static_cast<std::uint8_t>(device.address), d_.side,
+                                         channel);
+}
+
+void DynamicsPage::Clamp(const DynamicsRow& row, std::int64_t& value) const {
+  std::int64_t lo = std::numeric_limits<std::int32_t>::min(), hi = std::numeric_limits<std::int32_t>::max();
+  if (auto* slider = ctx_.FindAs<CSliderUI>(row.slider)) {
+    lo = slider->GetMinValue();
+    hi = slider->GetMaxValue();
+  }
+  value = std::clamp(value, lo, std::max(lo, hi));
+}
+
+std::int32_t DynamicsPage::ReadEdit(const DynamicsRow& row) const {
+  CControlUI* edit = ctx_.Find(row.edit);
+  std::int64_t value = ParseValue(row.format, edit ? edit->GetText() : std::string());
+  Clamp(row, value);
+  return static_cast<std::int32_t>(value);
+}
+
+void DynamicsPage::ShowCurve(controls::CLinerUI& curve, const DeviceRecord& device, int channel) const {
+  // Out of a range, the curve keeps its point (or ratio); the slider and edit
+  // still show the stored value.
+  const std::int32_t threshold = Get(device, d_.threshold, channel);
+  curve.SetPoint(threshold, threshold);
+  if (d_.ratio) curve.SetRatio(Get(device, d_.ratio, channel));
+  curve.SetEnabled(On(device, d_.enable, channel));
+}
+
+void DynamicsPage::Refresh(int channel) {
+  if (CControlUI* title = ctx_.Find(d_.title_label)) {
+    const char first = d_.side == 0 ? 'A' : '1';
+    title->SetText(Fill(ctx_.Text(d_.title), {std::string(1, static_cast<char>(first + channel))}));
+  }
+  DeviceRecord* device = ctx_.CurrentDevice();
+  if (!device) return;
+  const bool on = On(*device, d_.enable, channel);
+  if (auto* box = ctx_.FindAs<CCheckBoxUI>(d_.enable_box)) {
+    box->SetCheck(on);
+    box->SetText(ctx_.Text(on ? d_.on : d_.off));
+  }
+  if (auto* curve = ctx_.FindAs<controls::CLinerUI>(d_.curve)) ShowCurve(*curve, *device, channel);
+  for (const DynamicsRow& row : d_.rows) {
+    const std::int32_t value = Get(*device, row.member, channel);
+    if (auto* slider = ctx_.FindAs<CSliderUI>(row.slider)) slider->SetValue(value);
+    if (CControlUI* edit = ctx_.Find(row.edit)) edit->SetText(FormatValue(row.format, value));
+  }
+}
+
+void DynamicsPage::RefreshHomeBoxes(int side) {
+  if (side != d_.side) return;
+  DeviceRecord* device = ctx_.CurrentDevice();
+  if (!device) return;
+  const int count = static_cast<int>(ChannelsInTables(*device, side));
+  bool all = count > 0;
+  for (int n = 0; n < count; ++n) {
+    const bool on = On(*device, d_.enable, n);
+    all = all && on;
+    if (auto* box = ctx_.FindAs<CCheckBoxUI>(Member(d_.home_box_stem, n))) box->SetCheck(on);
+  }
+  if (auto* box = ctx_.FindAs<CCheckBoxUI>(AllMember(d_.home_box_stem))) box->SetCheck(all);
+}
+
+void DynamicsPage::RefreshOverview() {
+  DeviceRecord* device = ctx_.CurrentDevice();
+  if (!device) return;
+  const int count = static_cast<int>(ChannelsInTables(*device, d_.side));
+  const DynamicsRow& threshold_row = d_.rows.front();  // the threshold's row shows its format
+  for (int n = 0; n < count; ++n) {
+    const bool on = On(*device, d_.enable, n);
+    if (CControlUI* status = ctx_.Find(Member(d_.home_status_stem, n)))
+      status->SetBkColor(on ? (d_.side == 0 ? kInputOn : kOutputOn) : kOff);
+    if (CControlUI* text = ctx_.Find(Member(d_.home_threshold_stem, n)))
+      text->SetText(on ? FormatValue(threshold_row.format, Get(*device, d_.threshold, n)) : ctx_.Text(texts::kOff));
+    if (auto* curve = ctx_.FindAs<controls::CLinerUI>(Member(d_.home_curve_stem, n))) ShowCurve(*curve, *device, n);
+  }
+}
+
+void DynamicsPage::OnEnableBox(TNotifyUI& msg) {
+  auto* box = dynamic_cast<CCheckBoxUI*>(msg.pSender);
+  if (!box) return;
+  int channel = 0;
+  EditCurrentDevice(ctx_, {.store =
+                               [&](DeviceRecord& d) {
+                                 channel = Channel(d);
+                                 SetOn(d, d_.enable, channel, box->GetCheck());
+                                 return true;
+                               },
+                           .refresh =
+                               [&](DeviceRecord&) {
+                                 Refresh(channel);
+                                 refresh_.RefreshHomeStrip(d_.side);
+                               },
+                           .write = [&](const DeviceRecord& d) { return WriteFor(d, channel); }});
+}
+
+void DynamicsPage::OnCurveChanged(TNotifyUI& msg) {
+  auto* curve = dynamic_cast<controls::CLinerUI*>(msg.pSender);
+  if (!curve) return;
+  int channel = 0;
+  EditCurrentDevice(ctx_, {.store =
+                               [&](DeviceRecord& d) {
+                                 channel = Channel(d);
+                                 const auto [x, y] = curve->GetPoint();
+                                 Set(d, d_.threshold, channel, d_.reading == CurveReading::kThresholdUp ? y : x);
+                                 if (d_.ratio) Set(d, d_.ratio, channel, curve->GetRatio());
+                                 return true;
+                               },
+                           .refresh = [&](DeviceRecord&) { Refresh(channel); },
+                           .write = [&](const DeviceRecord& d) { return WriteFor(d, channel); }});
+}
+
+void DynamicsPage::OnSlider(const DynamicsRow& row, TNotifyUI& msg) {
+  auto* slider = dynamic_cast<CSliderUI*>(msg.pSender);
+  if (!slider) return;
+  int channel = 0;
+  EditCurrentDevice(ctx_, {.store =
+                               [&](DeviceRecord& d) {
+                                 channel = Channel(d);
+                                 Set(d, row.member, channel, slider->GetValue());
+                                 return true;
+                               },
+                           .refresh = [&](DeviceRecord&) { Refresh(channel); },
+                           .write = [&](const DeviceRecord& d) { return WriteFor(d, channel); }});
+}
+
+void DynamicsPage::OnEditCommit(const DynamicsRow& row, TNotifyUI& msg) {
+  int channel = 0;
+  DeviceRecord* edited = EditCurrentDevice(
+      ctx_, {.store =
+                 [&](DeviceRecord& d) {
+                   channel = Channel(d);
+                   return Set(d, row.member, channel, ReadEdit(row));
+                 },
+             .refresh = [&](DeviceRecord&) { Refresh(channel); },
+             .write = [&](const DeviceRecord& d) { return WriteFor(d, channel); }});
+  // The keyboard goes back to the window (a "return" leaves the edit).
+  if (edited && msg.pSender)
+    if (CPaintManagerUI* pm = msg.pSender->GetManager()) pm->SetFocus(nullptr);
+}
+
+void DynamicsPage::OnEditStep(std::size_t index, TNotifyUI& msg) {
+  if (index >= d_.rows.size() || !step_gates_[index].Accept(msg)) return;
+  const DynamicsRow& row = d_.rows[index];
+  auto* slider = ctx_.FindAs<CSliderUI>(row.slider);
+  const int step = slider ? slider->GetChangeStep() : 1;
+  int channel = 0;
+  EditCurrentDevice(ctx_, {.store =
+                               [&](DeviceRecord& d) {
+                                 channel = Channel(d);
+                                 CControlUI* edit = ctx_.Find(row.edit);
+                                 std::int64_t value = ParseValue(row.format, edit ? edit->GetText() : "");
+                                 value += static_cast<std::int64_t>(StepGate::Direction(msg.wParam)) * step;
+                                 Clamp(row, value);
+                                 Set(d, row.member, channel, static_cast<std::int32_t>(value));
+                                 return true;
+                               },
+                           .refresh = [&](DeviceRecord&) { Refresh(channel); },
+                           .write = [&](const DeviceRecord& d) { return WriteFor(d, channel); }});
+}
+
+void DynamicsPage::OnHomeBox(TNotifyUI& msg) {
+  auto* box = dynamic_cast<CCheckBoxUI*>(msg.pSender);
+  if (!box) return;
+  const bool all = box->GetName() == AllMember(d_.home_box_stem);
+  const std::optional<int> member = MemberNumber(box->GetName());
+  if (!all && !member) return;
+  DeviceRecord* device = DeviceToEdit(ctx_);
+  if (!device) return;
+  const bool on = box->GetCheck();
+  if (all) {
+    const int count = static_cast<int>(ChannelsInTables(*device, d_.side));
+    for (int n = 0; n < count; ++n) {
+      SetOn(*device, d_.enable, n, on);
+      ctx_.ArmWrite(WriteFor(*device, n));
+    }
+    refresh_.RefreshHomeStrip(d_.side);
+    Refresh(Channel(*device));
+    refresh_.RefreshHomeOverview();
+  } else {
+    const int n = *member;
+    SetOn(*device, d_.enable, n, on);
+    refresh_.RefreshHomeStrip(d_.side);
+    Refresh(n);
+    refresh_.RefreshHomeOverview();
+    ctx_.ArmWrite(WriteFor(*device, n));
+  }
+  // The box's channel becomes the side's selected one ("_all" names none).
+  ctx_.SelectChannel(msg);
+}
+
+// --- The three together ------------------------------------------------------------------
+
+DynamicsPages::DynamicsPages(PageContext& context, PageRefreshTable& refresh)
+    : noise_gate_(context, refresh, NoiseGatePageDescription()),
+      compressor_(context, refresh, CompressorPageDescription()),
+      limiter_(context, refresh, LimiterPageDescription()) {}
+
+void DynamicsPages::Bind(NotifyTable& table, PageRefreshTable& refresh) {
+  noise_gate_.Bind(table, refresh);
+  compressor_.Bind(table, refresh);
+  limiter_.Bind(table, refresh);
+  refresh.AddHomeRefresh(nullptr, [this] { RefreshDynamicsOverview(); });
+}
+
+void DynamicsPages::RefreshDynamicsOverview() {
+  noise_gate_.RefreshOverview();
+  compressor_.RefreshOverview();
+  limiter_.RefreshOverview();
+}
+
+}  // namespace velmora::console

@@ -1,0 +1,146 @@
+#pragma once
+// The dynamics pages: the noise gate of an input (window_noise_gate), the
+// compressor (window_comp) and the limiter (window_limit) of an output. Each page
+// shows the device's selected channel of its side: a title, an on/off box, a
+// transfer curve that drags the threshold (and the compressor's ratio) and one
+// slider with an edit box per parameter. The home view has an on/off box per
+// channel and an "_all" box for each processor, and an overview row per channel
+// (status colour, threshold text, a small curve).
+//
+// The three pages differ only in their data, so one class runs all three from a
+// description. Every change stores into the device record at once and arms the
+// deferred write of the whole processor of that channel: 136 WriteNoiseGate,
+// 129 WriteCompressor, 135 WriteLimiter. The ranges and steps of the values are
+// those of the page's sliders in the layout.
+//
+// User-interface thread only.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/device_record.h"
+#include "model/texts.h"
+#include "platform/ui/ui_types.h"
+#include "console/window/page_edit.h"
+
+namespace velmora::controls {
+class CLinerUI;
+}  // namespace velmora::controls
+
+namespace velmora::console {
+
+class NotifyTable;
+class PageContext;
+class PageRefreshTable;
+
+// How an edit box reads and shows its value.
+enum class EditFormat {
+  kInteger,           // "%d"; typed text read as a decimal integer
+  kTenths,            // "%.1f" of value / 10; typed decibels x 10, truncated
+  kTruncatedDecimal,  // "%d"; typed text read as a decimal number, truncated
+};
+
+// Which coordinate of the curve carries the threshold, and whether it has a ratio.
+enum class CurveReading {
+  kThresholdAcross,           // the gate: x of the point
+  kThresholdUp,               // the limiter: y of the point
+  kThresholdAcrossWithRatio,  // the compressor: x of the point, and the ratio
+};
+
+using ChannelValues = PerChannel<std::int32_t> DeviceRecord::*;
+using ChannelSwitches = PerChannel<bool> DeviceRecord::*;
+
+struct DynamicsRow {
+  ChannelValues member;
+  const char* slider;
+  const char* edit;
+  EditFormat format;
+};
+
+struct DynamicsPageDescription {
+  const char* page;  // window_...
+  int side;          // 0 inputs, 1 outputs
+  std::uint8_t write_code;
+  const char* title_label;
+  TextPair title;  // "%1" the channel
+  const char* enable_box;
+  TextPair on, off;
+  ChannelSwitches enable;
+  const char* curve;
+  CurveReading reading;
+  ChannelValues threshold;
+  ChannelValues ratio;  // nullptr without a ratio
+  std::vector<DynamicsRow> rows;  // in the order the page refreshes them
+  // The home view: on/off boxes, status buttons, threshold texts, small curves.
+  const char* home_box_stem;
+  const char* home_status_stem;
+  const char* home_threshold_stem;
+  const char* home_curve_stem;
+};
+
+const DynamicsPageDescription& NoiseGatePageDescription();
+const DynamicsPageDescription& CompressorPageDescription();
+const DynamicsPageDescription& LimiterPageDescription();
+
+class DynamicsPage {
+ public:
+  DynamicsPage(PageContext& context, PageRefreshTable& refresh, const DynamicsPageDescription& description);
+
+  // Binds every handler and registers the page's refresh and its home boxes.
+  void Bind(NotifyTable& table, PageRefreshTable& refresh);
+
+  // Rebuilds the page for `channel` of its side from the current device.
+  void Refresh(int channel);
+  // The home view's on/off boxes of this processor (part of the side's strips).
+  void RefreshHomeBoxes(int side);
+  // The home overview's rows of this processor: status colour, threshold, curve.
+  void RefreshOverview();
+
+  // Handlers (public for the window's tests and scripts).
+  void OnEnableBox(ui::TNotifyUI& msg);
+  void OnCurveChanged(ui::TNotifyUI& msg);
+  void OnSlider(const DynamicsRow& row, ui::TNotifyUI& msg);
+  void OnEditCommit(const DynamicsRow& row, ui::TNotifyUI& msg);
+  void OnEditStep(std::size_t row, ui::TNotifyUI& msg);
+  void OnHomeBox(ui::TNotifyUI& msg);
+
+  const DynamicsPageDescription& description() const { return d_; }
+
+ private:
+  int Channel(const DeviceRecord& device) const;
+  protocol::TimerRequestId WriteFor(const DeviceRecord& device, int channel) const;
+  // The row's value from the edit's text (not a number: 0), clamped to its slider.
+  std::int32_t ReadEdit(const DynamicsRow& row) const;
+  void Clamp(const DynamicsRow& row, std::int64_t& value) const;
+  void ShowCurve(controls::CLinerUI& curve, const DeviceRecord& device, int channel) const;
+
+  PageContext& ctx_;
+  PageRefreshTable& refresh_;
+  const DynamicsPageDescription& d_;
+  std::vector<StepGate> step_gates_;  // one per edit box
+};
+
+// The three pages, under the names the window's refresh table uses.
+class DynamicsPages {
+ public:
+  DynamicsPages(PageContext& context, PageRefreshTable& refresh);
+  // The three pages' handlers and refreshes, and the overview's dynamics rows.
+  void Bind(NotifyTable& table, PageRefreshTable& refresh);
+
+  void RefreshNoiseGatePage(int channel) { noise_gate_.Refresh(channel); }
+  void RefreshCompressorPage(int channel) { compressor_.Refresh(channel); }
+  void RefreshLimiterPage(int channel) { limiter_.Refresh(channel); }
+  // The overview's dynamics rows (noise gate, compressor, limiter).
+  void RefreshDynamicsOverview();
+
+  DynamicsPage& noise_gate() { return noise_gate_; }
+  DynamicsPage& compressor() { return compressor_; }
+  DynamicsPage& limiter() { return limiter_; }
+
+ private:
+  DynamicsPage noise_gate_, compressor_, limiter_;
+};
+
+}  // namespace velmora::console

@@ -1,0 +1,59 @@
+#pragma once
+// The matrix mixer page: an 8 x 8 grid of crosspoints from the inputs (rows,
+// IN A..H) to the outputs (columns, OUT 1..8), each showing its level and
+// whether the route is on. A click selects a crosspoint, a double click toggles
+// its route; the selected one's level is edited with the edit box and slider.
+// Clear and reset act on every crosspoint the device has. Writes: code 138,
+// one timer per crosspoint, each writing its input's row.
+//
+// The selected crosspoint is kept per device (DeviceState::crosspoint).
+//
+// User-interface thread only.
+
+#include <cstdint>
+
+#include "platform/ui/ui_types.h"
+#include "console/window/page_edit.h"
+
+namespace velmora::console {
+
+class NotifyTable;
+class PageContext;
+class PageRefreshTable;
+
+class MatrixPage {
+ public:
+  static constexpr std::uint32_t kRouteOn = 0x7075EBBD;
+  static constexpr std::uint32_t kRouteOff = 0;
+  static constexpr std::uint32_t kHoverBorder = 0xFF7DC8FA;
+  static constexpr std::uint32_t kLeftBorder = 0xFFFFFFFF;
+
+  explicit MatrixPage(PageContext& context) : ctx_(context) {}
+  void Bind(NotifyTable& table, PageRefreshTable& refresh);
+
+  // `selected` = (input << 8) + output.
+  void RefreshMatrixPage(int selected);
+
+  void OnCrosspointClick(ui::TNotifyUI& msg);
+  void OnCrosspointDoubleClick(ui::TNotifyUI& msg);
+  void OnCrosspointHover(ui::TNotifyUI& msg, bool entered);
+  void OnLevelCommit(ui::TNotifyUI& msg);
+  void OnLevelStep(ui::TNotifyUI& msg);
+  void OnLevelSlider(ui::TNotifyUI& msg);
+  void OnClear(ui::TNotifyUI& msg);
+  void OnReset(ui::TNotifyUI& msg);
+
+ private:
+  // Selects the sender's crosspoint; the device, or nullptr.
+  DeviceRecord* Select(ui::TNotifyUI& msg);
+  // Stores `level` at the device's selected crosspoint, shows it, arms its write.
+  void StoreLevel(int level, bool only_if_changed);
+  // Every crosspoint the device has off at level 0; with `diagonal_on`, IN A to
+  // OUT 1, IN B to OUT 2 and so on on at level 100. One write per crosspoint.
+  void SetAll(bool diagonal_on);
+
+  PageContext& ctx_;
+  StepGate step_;
+};
+
+}  // namespace velmora::console

@@ -1,0 +1,135 @@
+#include "console/window/channel_selection.h"
+
+#include <algorithm>
+
+#include "platform/ui/control.h"
+#include "console/window/control_names.h"
+#include "console/window/notify_table.h"
+#include "console/window/page_context.h"
+#include "console/window/page_edit.h"
+#include "console/window/page_refresh_table.h"
+
+namespace velmora::console {
+
+using namespace ui;
+using namespace names;
+
+const std::map<std::string, std::pair<int, int>>& ChannelSelector::FamilyTable() {
+  static const std::map<std::string, std::pair<int, int>> table = [] {
+    static const char* const kOutputFamilies[] = {
+        kButtonComp,          kButtonCompStartGate,  kButtonLimit,           kButtonLimitStartGate,
+        kLinerLimit,          kButtonOutputDelay,    kButtonOutputDelayValue, kButtonOutputEq,
+        kCheckboxComp,        kCheckboxLimit,        kCheckboxDelayOutput,   kCheckboxEqEnableOutput,
+        kCheckboxMuteOutput,  kCheckboxPolarityOutput, kEditGainOutput,      kSliderGainOutput,
+        kListHeaderItemOutput, kListItemOutput};
+    static const char* const kInputFamilies[] = {
+        kButtonInputDelay,     kButtonInputDelayValue, kButtonInputEq,        kButtonNoiseGate,
+        kButtonNoiseGateStartGate, kLinerNoiseGate,    kCheckboxNoiseGate,    kCheckboxDelayInput,
+        kCheckboxEqEnableInput, kCheckboxMuteInput,    kCheckboxPolarityInput, kEditGainInput,
+        kSliderGainInput,      kListHeaderItemInput,   kListItemInput};
+    std::map<std::string, std::pair<int, int>> rows;
+    for (int k = 0; k < kFamilySize; ++k) {
+      for (const char* stem : kInputFamilies) rows[Member(stem, k)] = {0, k};
+      for (const char* stem : kOutputFamilies) rows[Member(stem, k)] = {1, k};
+    }
+    return rows;
+  }();
+  return table;
+}
+
+ChannelSelector::ChannelSelector(PageContext& context, const PageRefreshTable& refresh)
+    : ctx_(context), refresh_(refresh) {}
+
+void ChannelSelector::Bind(NotifyTable& table) {
+  auto select = [this](TNotifyUI& msg) { SelectChannel(msg); };
+  table.BindFamily("headerclick", kListHeaderItemInput, select);
+  table.BindFamily("headerclick", kListHeaderItemOutput, select);
+  table.BindFamily("itemclick", kListItemInput, select);
+  table.BindFamily("itemclick", kListItemOutput, select);
+  for (const char* stem : {kEditGainInput, kEditGainOutput, kSliderGainInput, kSliderGainOutput})
+    table.BindFamily("setfocus", stem, select);
+}
+
+void ChannelSelector::SetListImage(int side, int channel, bool selected) {
+  const char* image = side == 0 ? (selected ? kChannelInputSelectedImage : kChannelInputImage)
+                                : (selected ? kChannelOutputSelectedImage : kChannelOutputImage);
+  if (CControlUI* element = ctx_.Find(Member(side == 0 ? kListInput : kListOutput, channel)))
+    element->SetBkImage(image);
+}
+
+void ChannelSelector::SelectChannel(TNotifyUI& msg) {
+  DeviceRecord* device = ctx_.CurrentDevice();
+  if (!device || !msg.pSender) return;
+  auto found = FamilyTable().find(msg.pSender->GetName());
+  if (found == FamilyTable().end()) return;
+  const auto [side, channel] = found->second;
+  int& selected = ctx_.StateOf(device->address).channels.channel[side];
+  if (selected == channel) return;
+  SetListImage(side, channel, true);
+  SetListImage(side, selected, false);
+  selected = channel;
+  refresh_.RefreshSide(side, channel);
+}
+
+void ChannelSelector::ShowSelection(const DeviceRecord& device) {
+  const ChannelSelection& selection = ctx_.StateOf(device.address).channels;
+  for (int side = 0; side < 2; ++side)
+    for (int k = 0; k < kFamilySize; ++k) SetListImage(side, k, k == selection.channel[side]);
+}
+
+void ChannelSelector::RefreshAllPages() {
+  const DeviceRecord* device = ctx_.CurrentDevice();
+  if (!device) return;
+  const DeviceState& state = ctx_.StateOf(device->address);
+  refresh_.RefreshAll(state.channels.input(), state.channels.output(), state.crosspoint);
+}
+
+void ChannelSelector::UpdateChannelVisibility() {
+  PageContext& ctx = ctx_;
+  const DeviceRecord* device = ctx.CurrentDevice();
+  if (!device) {
+    DeviceToEdit(ctx);  // devices exist but none is selected: say so
+    return;
+  }
+  // Every stem of one side, shown per channel the device has (the channel lists'
+  // elements too, so that only channels the device has can be picked).
+  static const char* const kInputStems[] = {
+      "layout_energy_input",        "layout_input",             "layout_input_delay_control",
+      "layout_input_delay_image",   "layout_input_delay_label", "layout_input_delay_unit_cm",
+      "layout_input_delay_unit_ft", "layout_input_delay_unit_ms", "layout_input_delay_on",
+      "layout_input_delay_reset",   "layout_home_input",        "layout_mix_input",
+      kListItemInput};
+  static const char* const kOutputStems[] = {
+      "layout_energy_output",        "layout_output",             "layout_output_delay_control",
+      "layout_output_delay_image",   "layout_output_delay_label", "layout_output_delay_unit_cm",
+      "layout_output_delay_unit_ft", "layout_output_delay_unit_ms", "layout_output_delay_on",
+      "layout_output_delay_reset",   "layout_home_output",        "layout_mix_output",
+      kListItemOutput};
+  // The eight delay-page stems (entries 2..9) keep their page's width with one filler.
+  constexpr int kFirstDelayStem = 2, kEndDelayStems = 10;
+  auto show = [&ctx](const std::string& name, bool visible) {
+    if (CControlUI* control = ctx.Find(name))
+      if (control->IsOwnVisible() != visible) control->SetVisible(visible);
+  };
+  const int inputs = static_cast<int>(ChannelsInTables(*device, 0));
+  const int outputs = static_cast<int>(ChannelsInTables(*device, 1));
+  for (int k = 0; k < kFamilySize; ++k) {
+    for (const char* stem : kInputStems) show(Member(stem, k), k < inputs);
+    for (const char* stem : kOutputStems) show(Member(stem, k), k < outputs);
+  }
+  for (int i = kFirstDelayStem; i < kEndDelayStems; ++i) {
+    show(std::string(kInputStems[i]) + "_hide", inputs < kFamilySize);
+    show(std::string(kOutputStems[i]) + "_hide", outputs < kFamilySize);
+  }
+  const int wider = std::max(inputs, outputs);
+  for (int k = 0; k < kFamilySize; ++k) {
+    show(Member(kLayoutHome, k), k < wider);
+    show(Member(kLayoutHomeHide, k), k < kFamilySize - wider);
+    for (int j = 0; j < kFamilySize; ++j)
+      show(Member(Member(kLayoutMixInput, k) + "_output", j), k < inputs && j < outputs);
+  }
+  show(kLayoutMixInputHide, inputs < kFamilySize);
+  ShowSelection(*device);
+}
+
+}  // namespace velmora::console

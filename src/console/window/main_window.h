@@ -1,0 +1,274 @@
+#pragma once
+// MainWindow: the application object. It lives from before the message loop to
+// after it and owns the link engine, the device list, the per-device state, the
+// window timers, the lookup tables and the pages. It routes notifications through
+// the NotifyTable, window messages through its message table and layout tags
+// through the control factory, and keeps the start-up order; the pages (src/console/pages)
+// do the work and reach the window only through PageContext.
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "link/uart.h"
+#include "model/device_list.h"
+#include "model/program_settings.h"
+#include "platform/serial/port_selection.h"
+#include "platform/serial/port_watcher.h"
+#include "platform/ui/window.h"
+#include "protocol/flow_owner.h"
+#include "console/pages/channel_pages.h"
+#include "console/window/channel_selection.h"
+#include "console/commands/copy_command.h"
+#include "console/dialogs/debug_dialog.h"
+#include "console/pages/delay_pages.h"
+#include "console/window/device_state.h"
+#include "console/pages/device_tree.h"
+#include "console/commands/effects_file_commands.h"
+#include "console/pages/energy_page.h"
+#include "console/commands/firmware_update_command.h"
+#include "console/pages/matrix_page.h"
+#include "console/window/menu_bar.h"
+#include "console/window/navigation.h"
+#include "console/window/notify_table.h"
+#include "console/window/page_context.h"
+#include "console/window/page_refresh_table.h"
+#include "console/commands/parameter_file_commands.h"
+#include "console/commands/presets_command.h"
+#include "console/commands/scan_command.h"
+#include "console/commands/sequence_wait.h"
+#include "console/window/window_frame.h"
+#include "console/commands/write_verifier.h"
+#include "console/pages/dynamics_pages.h"
+#include "console/pages/eq_page.h"
+
+namespace velmora::protocol {
+class Flows;
+}  // namespace velmora::protocol
+
+namespace velmora::console {
+
+class DeviceFlowsHost;
+
+class MainWindow : public ui::WindowImplBase, public PageContext, public protocol::FlowOwner {
+ public:
+  struct Options {
+    // --port: probe only these ports (an emulator's line) instead of the system's.
+    std::vector<std::string> ports;
+    // Where Setting.ini is read and written; empty: beside the program, or the
+    // user's configuration folder when the program's folder is not writable.
+    std::filesystem::path settings_folder;
+    // Where the system's enumeration and the hot-plug watcher look (tests: a fake tree).
+    PortSystemRoots port_roots;
+  };
+  // Makes the serial port the link engine owns: the termios port in the program,
+  // a fake in tests. The engine's three threads (send loop, monitor reader, upload)
+  // start in the constructor and run until the destructor.
+  using PortFactory = std::function<std::unique_ptr<Port>()>;
+
+  MainWindow(Options options, PortFactory make_port);
+  ~MainWindow() override;
+
+  std::string GetWindowClassName() const override { return "MainWindowClass"; }
+  ui::UINT GetClassStyle() const override { return 11; }  // vertical, horizontal redraw; double clicks
+  std::string GetSkinFile() const override { return "view/MainWindow.xml"; }
+
+  void Notify(ui::TNotifyUI& msg) override;
+  ui::LRESULT HandleMessage(ui::UINT msg, ui::WPARAM wparam, ui::LPARAM lparam) override;
+  ui::CControlUI* CreateControl(const std::string& tag) override;
+  ui::LRESULT OnDestroy(ui::UINT msg, ui::WPARAM wparam, ui::LPARAM lparam, bool& handled) override;
+  ui::LRESULT OnChar(ui::UINT msg, ui::WPARAM wparam, ui::LPARAM lparam, bool& handled) override;
+
+  // Called once "windowinit" has run (start-up timing, scripts).
+  void SetWindowInitCallback(std::function<void()> callback) { window_init_ = std::move(callback); }
+
+  CUart& link_engine() { return *link_engine_; }
+  DebugDialog* debug_dialog() { return debug_dialog_.get(); }  // none until first shown
+  // The ports known to be present, in string order; empty before "windowinit".
+  const std::set<std::string>& port_names() const;
+  // The open port's name; empty when none is open.
+  std::string OpenPortName() const;
+  const ProgramSettings& settings() const { return settings_; }
+  ProgramSettings& settings() { return settings_; }
+  const std::filesystem::path& settings_folder() const { return settings_folder_; }
+  DeviceList& devices() { return devices_; }
+  protocol::Flows& flows();
+  const NotifyTable& notify_table() const { return notify_table_; }
+
+  // The scan's state: Escape sets the flag, the scan's wait dialog watches it.
+  std::uint8_t& scan_finished() { return scan_.finished(); }
+  int scan_time_ms() const { return scan_time_ms_; }
+  // Whether the transfer sequence (read, write-all, effects dump) has ended.
+  bool transfer_done() const;
+
+  // Notification routing (the pages bind theirs in the constructor).
+  void Bind(const std::string& type, const std::string& control, NotifyTable::Handler handler) {
+    notify_table_.Bind(type, control, std::move(handler));
+  }
+  // Window timers are dispatched on the low byte of their identifier.
+  using TimerHandler = std::function<void(std::uint32_t id)>;
+  void BindTimerCode(std::uint8_t code, TimerHandler handler);
+
+  // Scan: the button (after its question) and the settings dialog's rescan question
+  // start it (ui/scan_command.cpp).
+  void StartScan() { scan_.StartScan(); }
+
+  // The settings dialog's OK path (also reached by scripts and tests): take the
+  // scan time, switch the port once the send queue is empty, offer a rescan.
+  void ApplySettings(int scan_time_ms, const std::string& port);
+  // The settings dialog's fast-mode box: remembered in Setting.ini, and the
+  // link engine's pacing follows at once.
+  void SetFastMode(bool fast);
+
+  // WM_DEVICECHANGE: wParam kDeviceArrival or kDeviceRemoveComplete, lParam a
+  // DeviceBroadcastPort*, valid for the call (the message is sent, never posted).
+  static constexpr ui::WPARAM kDeviceArrival = 0x8000;
+  static constexpr ui::WPARAM kDeviceRemoveComplete = 0x8004;
+  static constexpr std::uint32_t kDeviceTypePort = 3;
+  struct DeviceBroadcastPort {
+    std::uint32_t device_type = kDeviceTypePort;
+    std::string name;
+  };
+
+  static constexpr std::uint32_t kScanStepTimer = 140;
+  static constexpr std::uint32_t kMeterPollTimer = 142;
+  static constexpr std::uint32_t kMonitorRefreshTimer = 143;
+  static constexpr int kMonitorRefreshMs = 200;
+  // The hot-plug watch. Timers are dispatched on their low byte and 128..143 are
+  // the device timers (deferred writes, scan, sequence, meters, monitor), so this
+  // one takes the next code, which no TimerRequestId carries.
+  static constexpr std::uint32_t kPortWatchTimer = 144;
+  static constexpr int kPortWatchMs = 500;
+  // How often the settings path looks whether the send queue has drained.
+  static constexpr int kSendQueuePollMs = 10;
+
+  // --- PageContext: what the pages reach of the window ---------------------------------
+  DeviceRecord* CurrentDevice() override;
+  DeviceList& Devices() override { return devices_; }
+  const ProgramSettings& Settings() const override { return settings_; }
+  DeviceStates& States() override { return states_; }
+  ui::CControlUI* Find(const std::string& name) override { return GetPaintManager().FindControl(name); }
+  ui::CWindowWnd& Window() override { return *this; }
+  int MessageBox(const std::string& text, const std::string& caption, ui::UINT type) override;
+  void ArmWrite(const protocol::TimerRequestId& id, int ms) override;
+  void WriteNow(const protocol::TimerRequestId& id) override;
+  void SelectChannel(ui::TNotifyUI& msg) override { channels_.SelectChannel(msg); }
+  void RefreshSidePages(int side, int channel) override { refresh_table_.RefreshSide(side, channel); }
+  void RefreshAllPages() override { channels_.RefreshAllPages(); }
+  protocol::Flows& DeviceFlows() override { return flows(); }
+  void Rescan() override { scan_.StartScan(); }
+  CUart& LinkEngine() override { return *link_engine_; }
+  SequenceWait& TransferWait() override { return sequence_wait_; }
+  // The context's two-text form beside the language-first one the window's own files use.
+  using PageContext::Text;
+  static std::string Text(std::int32_t language, const TextPair& text) { return velmora::Text(language, text); }
+
+  // --- The pages (a page reaches another only through the window) -----------------------
+  Navigation& navigation() { return navigation_; }
+  ChannelSelector& channels() { return channels_; }
+  DeviceTree& tree() { return tree_; }
+  const PageRefreshTable& refresh_table() const { return refresh_table_; }
+  DynamicsPages& dynamics() { return dynamics_; }
+  MenuBar& menus() { return menus_; }
+
+  // --- FlowOwner: what the device flows report -------------------------------------------
+  bool IsPortOpen() const override;
+  void OnDeviceFound(const DeviceRecord& record) override { tree_.OnDeviceFound(record); }
+  void OnScanFinished(std::size_t) override { scan_.finished() = 1; }
+  void OnSequenceProgress(protocol::SequenceKind kind, int done, int total) override {
+    sequence_wait_.OnProgress(kind, done, total);
+  }
+  void OnSequenceEnded(protocol::SequenceKind kind, bool failed) override {
+    if (!verifier_.OnSequenceEnded(kind, failed)) tree_.OnSequenceEnded(kind, failed);
+  }
+  void OnFastModeFallback(protocol::SequenceKind kind, const DeviceRecord& record) override {
+    tree_.OnFastModeFallback(kind, record);
+  }
+  void OnMeterReading(const DeviceRecord& record, bool online) override;
+
+ private:
+  using MessageHandler = ui::LRESULT (MainWindow::*)(ui::UINT, ui::WPARAM, ui::LPARAM, bool&);
+  static const std::map<ui::UINT, MessageHandler>& MessageTable();
+  ui::LRESULT OnCreateMessage(ui::UINT, ui::WPARAM, ui::LPARAM, bool& handled);
+  ui::LRESULT OnTimerMessage(ui::UINT, ui::WPARAM, ui::LPARAM, bool& handled);
+  ui::LRESULT OnDeviceChangeMessage(ui::UINT, ui::WPARAM, ui::LPARAM, bool& handled);
+  ui::LRESULT OnPresetMessage(ui::UINT, ui::WPARAM, ui::LPARAM, bool& handled);
+
+  void BindPages();
+  void BuildTimerTable();
+  void OnWindowInit(ui::TNotifyUI& msg);
+
+  // Start-up (main_window_init.cpp).
+  void ReadSettings();
+  void RefreshPagesFromPlaceholder();
+  void OpenFirstPort();
+  void ApplyLanguageTexts();
+  void RefreshMonitor();               // timer 143; hook: the serial monitor fills it
+
+  // Ports (main_window_ports.cpp).
+  void WatchPorts();                   // timer kPortWatchTimer
+  void SendDeviceChange(ui::WPARAM event, const std::string& name);
+  void OnPortArrived(const std::string& name);
+  void OnPortRemoved(const std::string& name);
+  void SwitchPort(const std::string& name);
+
+  // Settings (main_window_settings.cpp).
+  void OnSetClicked();
+  void WaitForEmptySendQueue();
+
+  Options options_;
+
+  // The console's own state, with its defaults before the settings are read.
+  ProgramSettings settings_;
+  std::filesystem::path settings_folder_;
+  int scan_time_ms_ = 5000;  // the settings dialog's value (settings_.config_scan_time is the scan's)
+  DeviceRecord placeholder_ = MakePlaceholderRecord();
+  DeviceList devices_;
+  BandCounts band_counts_;
+  DeviceStates states_;  // per device address, with the placeholder's (0) from the start
+
+  // Owned resources, in the order the destructor releases them.
+  std::unique_ptr<DebugDialog> debug_dialog_;  // the serial monitor, once shown
+  std::ofstream effects_dump_file_;                   // open while an effects dump runs
+  std::unique_ptr<CUart> link_engine_;
+  // The port set: which ports are present and which is open (over the engine's
+  // port), and the watcher that notices ports coming and going.
+  std::unique_ptr<PortSelection> ports_;
+  std::unique_ptr<PortWatcher> port_watcher_;
+  bool in_port_watch_ = false;  // a question is open inside a watch tick
+  // The protocol's machines over the engine, with the timer-code table.
+  std::unique_ptr<DeviceFlowsHost> device_flows_;
+
+  // The tables and the pages, in the order they are built.
+  NotifyTable notify_table_;
+  PageRefreshTable refresh_table_;
+  Navigation navigation_{*this, refresh_table_};
+  ChannelSelector channels_{*this, refresh_table_};
+  WindowFrame frame_{*this};
+  EnergyPage energy_{*this};
+  DynamicsPages dynamics_{*this, refresh_table_};
+  DelayPages delay_pages_{*this, refresh_table_};
+  ChannelPages channel_pages_{*this, delay_pages_.units()};
+  MatrixPage matrix_{*this};
+  EqPage eq_{*this, refresh_table_};
+  SequenceWait sequence_wait_;
+  DeviceTree tree_;
+  ScanCommand scan_;
+  ParameterFileCommands parameter_files_{*this};
+  EffectsFileCommands effects_files_{*this};
+  FirmwareUpdateCommand firmware_update_{*this};
+  WriteVerifier verifier_;
+  PresetsCommand presets_{*this, flows()};
+  CopyCommand copy_{*this, flows(), {[this] { RefreshPagesFromPlaceholder(); }, {}}};
+  MenuBar menus_;
+
+  std::function<void()> window_init_;
+};
+
+}  // namespace velmora::console

@@ -1,0 +1,65 @@
+#pragma once
+// The work area's navigation: the home view or the detail view with any subset
+// of its eleven pages open; the twelve navigation buttons (a click scrolls to the
+// page, a double click opens or closes it), the pages' close buttons, the home
+// view's shortcuts into a page, and what each device remembers of all this.
+//
+// User-interface thread only.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "platform/ui/ui_types.h"
+
+namespace velmora::console {
+
+class NotifyTable;
+class PageContext;
+class PageRefreshTable;
+
+class Navigation {
+ public:
+  // NavButtonTable row: the closed look (normal, hot, pushed), the open look, the
+  // page ("" for the home button, whose looks are the other way round).
+  struct NavRow {
+    std::array<std::string, 3> closed;
+    std::array<std::string, 3> open;
+    std::string page;
+  };
+  // Navigation button name -> row.
+  static const std::map<std::string, NavRow>& NavButtonTable();
+  // Home shortcut name -> (navigation button, refresh argument).
+  static const std::map<std::string, std::pair<std::string, int>>& ShortcutTable();
+
+  Navigation(PageContext& context, const PageRefreshTable& refresh);
+  void Bind(NotifyTable& table);
+
+  void ShowHomeView();
+  void SaveViewState(std::uint32_t address);
+  void RestoreViewState(std::uint32_t address);
+
+  // Handlers.
+  void OnNavigationClick(ui::TNotifyUI& msg);
+  void OnNavigationDbClick(ui::TNotifyUI& msg);
+  void OnCloseButton(ui::TNotifyUI& msg);
+  void OnHomeShortcut(ui::TNotifyUI& msg);
+
+  // The detail view for one page (a script's or a test's shortcut, and the
+  // shortcut handler's first half): the page open, the home button's open look.
+  void OpenPage(const std::string& button);
+
+ private:
+  void SetLook(const std::string& button, bool open);
+  void ShowPage(const std::string& page, bool shown);
+  bool IsPageShown(const std::string& page);
+  bool AnyPageShown();
+  void ShowDetail(bool detail);  // the home view exactly when not
+  void ReturnHome();             // the last page closed
+
+  PageContext& ctx_;
+  const PageRefreshTable& refresh_;
+};
+
+}  // namespace velmora::console

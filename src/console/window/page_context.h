@@ -1,0 +1,98 @@
+#pragma once
+// What a page of the main window may reach of the rest of it. Pages (the device
+// tree, the navigation, the channel pages, the matrix, the EQ and dynamics
+// pages, the energy page) get this at construction and nothing else of the
+// window, so that a page can be read, changed and tested on its own.
+//
+// User-interface thread only.
+
+#include <cstdint>
+#include <string>
+
+#include "model/device_list.h"
+#include "model/program_settings.h"
+#include "model/texts.h"
+#include "model/wire_text.h"
+#include "platform/ui/ui_types.h"
+#include "protocol/timer_request_id.h"
+#include "console/window/device_state.h"
+
+namespace velmora::ui {
+class CControlUI;
+class CWindowWnd;
+}  // namespace velmora::ui
+
+namespace velmora::protocol {
+class Flows;
+}
+
+namespace velmora {
+class CUart;
+}  // namespace velmora
+
+namespace velmora::console {
+}
+
+namespace velmora::console {
+
+class SequenceWait;
+
+class PageContext {
+ public:
+  virtual ~PageContext() = default;
+
+  // The device the pages show and edit: the tree's selection, the offline
+  // placeholder while the list is empty, nullptr when devices exist but none is
+  // selected.
+  virtual DeviceRecord* CurrentDevice() = 0;
+  virtual DeviceList& Devices() = 0;
+  virtual const ProgramSettings& Settings() const = 0;
+  // What the console keeps per device besides its record.
+  virtual DeviceStates& States() = 0;
+  DeviceState& StateOf(std::uint32_t address) { return States().At(address); }
+
+  // A control of the main window by name; nullptr when the layout lacks it.
+  virtual ui::CControlUI* Find(const std::string& name) = 0;
+  template <class T>
+  T* FindAs(const std::string& name) {
+    return dynamic_cast<T*>(Find(name));
+  }
+  // The main window (the parent of dialogs, the keyboard focus).
+  virtual ui::CWindowWnd& Window() = 0;
+
+  virtual int MessageBox(const std::string& text, const std::string& caption, ui::UINT type) = 0;
+  // Arms the deferred write; arming the same identifier again restarts the delay.
+  virtual void ArmWrite(const protocol::TimerRequestId& id, int ms = protocol::kDeferredWriteMs) = 0;
+  // Runs the write at once (an armed write of the same identifier is dropped).
+  virtual void WriteNow(const protocol::TimerRequestId& id) = 0;
+
+  // The channel named by the sender becomes its side's selected channel.
+  virtual void SelectChannel(ui::TNotifyUI& msg) = 0;
+  // Refreshes the pages of one side for a channel.
+  virtual void RefreshSidePages(int side, int channel) = 0;
+
+  // Every page from the current device.
+  virtual void RefreshAllPages() = 0;
+
+  // --- What the file and firmware commands start -----------------------------------------
+  // The device machines on the window's timers: transfer sequence, meter poll.
+  virtual protocol::Flows& DeviceFlows() = 0;
+  // Scans the line again behind its wait dialog; the list is rebuilt on return.
+  virtual void Rescan() = 0;
+  // The link engine, whose upload thread sends firmware and parameter images.
+  virtual CUart& LinkEngine() = 0;
+  // Runs a read or a write-all of a whole device behind the wait dialog, with its
+  // progress and Cancel.
+  virtual SequenceWait& TransferWait() = 0;
+
+  // The text of the table of texts in the console's language.
+  std::string Text(const TextPair& text) const { return velmora::Text(Settings().language, text); }
+
+  // How a page names a device: "1  Stage left", or the placeholder's "offline".
+  std::string DeviceCaption(const DeviceRecord& device) const {
+    const std::string name = DecodeWireText(device.name, Settings().config_code_page);
+    return device.address == 0 ? name : std::to_string(device.address) + "  " + name;
+  }
+};
+
+}  // namespace velmora::console

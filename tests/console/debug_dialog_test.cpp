@@ -1,0 +1,191 @@
+// The serial monitor in the main window: toggled by its button, hidden on close,
+// fed by the monitor refresh from the link engine while shown or hidden, hex with
+// one frame per line, and its kept text capped under an hour of traffic.
+#include "console/dialogs/debug_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "console/window/main_window.h"
+#include "platform/ui/basic_controls.h"
+#include "project_skin.h"
+#include "ui_fixture.h"
+
+namespace velmora::console {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace ui;
+using ui::testing::Open;
+using ui::testing::RunUntil;
+
+// A line whose device says what the test feeds it; the monitor reader reads it.
+struct Feed {
+  std::mutex mutex;
+  std::deque<std::uint8_t> bytes;
+  void Say(const Bytes& b) {
+    std::lock_guard lock(mutex);
+    bytes.insert(bytes.end(), b.begin(), b.end());
+  }
+  bool Empty() {
+    std::lock_guard lock(mutex);
+    return bytes.empty();
+  }
+};
+class FeedPort final : public Port {
+ public:
+  explicit FeedPort(std::shared_ptr<Feed> feed) : feed_(std::move(feed)) {}
+  OpenResult Open(const std::string&, int) override {
+    open_ = true;
+    return {};
+  }
+  void Close() override { open_ = false; }
+  bool IsOpen() const override { return open_; }
+  ReadResult Read(std::span<std::uint8_t> buffer) override {
+    std::lock_guard lock(feed_->mutex);
+    std::size_t n = 0;
+    while (n < buffer.size() && !feed_->bytes.empty()) {
+      buffer[n++] = feed_->bytes.front();
+      feed_->bytes.pop_front();
+    }
+    return {n, false};
+  }
+  std::size_t Write(std::span<const std::uint8_t> bytes) override { return bytes.size(); }
+
+ private:
+  std::shared_ptr<Feed> feed_;
+  std::atomic<bool> open_{false};
+};
+
+class Monitor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    velmora::testing::UseProjectSkin();
+    if (HasFatalFailure()) return;
+    std::string pattern = (fs::temp_directory_path() / "velmora-monitor-XXXXXX").string();
+    dir_ = ::mkdtemp(pattern.data());
+    MainWindow::Options options;
+    options.ports = {"feed0"};
+    options.settings_folder = dir_;
+    window_ = std::make_unique<MainWindow>(std::move(options),
+                                           [feed = feed_] { return std::make_unique<FeedPort>(feed); });
+    ASSERT_TRUE(Open(*window_, 1280, 800)) << window_->GetLayoutError();
+    ASSERT_TRUE(window_->link_engine().IsOpen());
+  }
+  void TearDown() override {
+    window_.reset();
+    fs::remove_all(dir_);
+  }
+  void ClickDebug() { window_->GetPaintManager().SendNotify(window_->GetPaintManager().FindControl("button_debug"), "click"); }
+  DebugDialog& Dialog() { return *window_->debug_dialog(); }
+  bool Shown() { return Dialog().GetHWND() && Dialog().GetHWND()->isVisible(); }
+  bool Shows(const std::string& text) {
+    return RunUntil([&] { return Dialog().text().find(text) != std::string::npos; });
+  }
+
+  std::shared_ptr<Feed> feed_ = std::make_shared<Feed>();
+  fs::path dir_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(Monitor, TextFromBeforeTheFirstOpeningAppearsAtTheFirstRefresh) {
+  feed_->Say({'b', 'o', 'o', 't', '\n'});
+  ASSERT_TRUE(RunUntil([&] { return feed_->Empty(); }));  // read into the engine's log
+  EXPECT_EQ(window_->debug_dialog(), nullptr);
+  ClickDebug();
+  ASSERT_NE(window_->debug_dialog(), nullptr);
+  EXPECT_TRUE(Shown());
+  EXPECT_TRUE(Shows("boot\n")) << Dialog().text();
+  EXPECT_EQ(Dialog().GetTitle(), "调试");
+  EXPECT_TRUE(Dialog().GetHWND()->windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST_F(Monitor, TextArrivingWhileHiddenIsThereWhenShownAndClearEmptiesIt) {
+  ClickDebug();
+  ASSERT_TRUE(Shown());
+  // Its own close button hides it; the main window's button toggles it.
+  Dialog().GetPaintManager().SendNotify(Dialog().GetPaintManager().FindControl("button_close"), "click");
+  EXPECT_FALSE(Shown());
+  feed_->Say({'h', 'i', 'd', 'd', 'e', 'n', '\n'});
+  EXPECT_TRUE(Shows("hidden\n"));
+  EXPECT_FALSE(Shown());
+  ClickDebug();
+  EXPECT_TRUE(Shown());
+  EXPECT_EQ(Dialog().text(), "hidden\n");
+  ClickDebug();
+  EXPECT_FALSE(Shown());
+  ClickDebug();
+  Dialog().GetPaintManager().SendNotify(Dialog().GetPaintManager().FindControl("clear_button"), "click");
+  EXPECT_EQ(Dialog().text(), "");
+}
+
+TEST_F(Monitor, HexShowsOneFramePerLine) {
+  ClickDebug();
+  auto* hex = dynamic_cast<CCheckBoxUI*>(Dialog().GetPaintManager().FindControl("hex_checkbox"));
+  ASSERT_NE(hex, nullptr);
+  hex->SetCheck(true);
+  ASSERT_TRUE(RunUntil([&] { return window_->link_engine().hex_monitor(); }));  // at the next refresh
+  feed_->Say({0xA5, 0x06, 0xF2, 0x00, 0xE1, 0xD9, 0xA5, 0x06, 0xF7, 0x01, 0xD0, 0xCE});
+  EXPECT_TRUE(Shows("A5 06 F2 00 E1 D9 \nA5 06 F7 01 D0 CE \n")) << Dialog().text();
+}
+
+// Resident memory of this process, in KiB, once the allocator has given back
+// what it holds free.
+long ResidentKiB() {
+  ::malloc_trim(0);
+  std::ifstream statm("/proc/self/statm");
+  long size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+TEST(MonitorCap, AnHourOfTrafficKeepsTheTextUnderItsCapInWholeLines) {
+  velmora::testing::UseProjectSkin();
+  DebugDialog dialog;
+  ASSERT_TRUE(dialog.Toggle());
+  ASSERT_TRUE(RunUntil([&] { return dialog.IsInitialized(); }));
+  ASSERT_TRUE(dialog.Toggle());  // hidden, as it is most of a working day, collecting
+  // An hour of a busy line: every 200 ms refresh brings two 40-byte replies in hex
+  // (one transaction about every 100 ms), numbered so that the order shows.
+  const long before_kib = ResidentKiB();
+  constexpr int kRefreshesPerHour = 3600 * 1000 / 200;
+  std::string line(40 * 3, ' ');
+  std::size_t fed = 0;
+  for (int i = 0; i < kRefreshesPerHour; ++i) {
+    std::string chunk;
+    for (int r = 0; r < 2; ++r) {
+      std::snprintf(line.data(), line.size(), "A5 28 F7 01 D0 %08d", i * 2 + r);
+      line[23] = ' ';
+      chunk += line + "\n";
+    }
+    fed += chunk.size();
+    dialog.Append(chunk);
+  }
+  QApplication::processEvents();
+  const long after_kib = ResidentKiB();
+  const std::string kept = dialog.text();
+  std::printf("monitor: %zu MiB fed, %zu KiB kept (cap %zu KiB), resident %ld -> %ld KiB\n", fed >> 20,
+              kept.size() >> 10, DebugDialog::kDefaultKeptChars >> 10, before_kib, after_kib);
+  EXPECT_GT(fed, 2 * DebugDialog::kDefaultKeptChars);
+  EXPECT_LE(kept.size(), DebugDialog::kDefaultKeptChars);
+  EXPECT_EQ(kept.size(), dialog.kept_chars());
+  // Whole lines: it starts at a line's start and ends with the newest one.
+  EXPECT_EQ(kept.rfind("A5 28 F7 01 D0 ", 0), 0u);
+  EXPECT_EQ(kept.size() % (line.size() + 1), 0u);
+  char newest[32];
+  std::snprintf(newest, sizeof newest, "%08d", kRefreshesPerHour * 2 - 1);
+  EXPECT_NE(kept.find(newest, kept.size() - line.size() - 1), std::string::npos);
+#ifndef __SANITIZE_ADDRESS__  // AddressSanitizer keeps freed memory in quarantine
+  EXPECT_LT(after_kib - before_kib, 64 * 1024) << "the monitor grew the process by more than 64 MiB";
+#endif
+}
+
+}  // namespace
+}  // namespace velmora::console

@@ -1,0 +1,250 @@
+// The File and Option menu commands of parameter files, the effects image and
+// firmware end to end: MainWindow offscreen on a pty against the emulated line,
+// each command started by the "itemclick" its menu sends. What reaches the
+// emulator is compared with what was sent, byte for byte.
+#include "live_line.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "console/window/main_window.h"
+#include "model/parameter_file.h"
+#include "platform/ui/dialog_service.h"
+#include "platform/ui/list_controls.h"
+#include "project_skin.h"
+#include "sim/effects_image.h"
+#include "console/window/control_names.h"
+#include "ui_fixture.h"
+#include "whole_file.h"
+
+namespace velmora::console {
+namespace {
+
+using namespace ui;
+using ui::testing::Open;
+
+std::filesystem::path TempFolder() {
+  char dir[] = "/tmp/velmora-filemenu-line-XXXXXX";
+  return std::filesystem::path(mkdtemp(dir));
+}
+
+class FileMenuOnEmulatedLine : public ::testing::Test {
+ protected:
+  void StartOn(std::vector<sim::DeviceSetup> devices) {
+    velmora::testing::UseProjectSkin();
+    if (HasFatalFailure()) return;
+    CPaintManagerUI::SetDialogService(&dialogs_);
+    std::filesystem::create_directories(folder_ / "store");
+    line_ = std::make_unique<velmora::testing::EmulatedLine>(std::move(devices), (folder_ / "store").string(),
+                                                             sim::EffectsShape{64, 4});
+    line_->Run();
+    MainWindow::Options options;
+    options.ports = {line_->tty()};
+    options.settings_folder = folder_;
+    window_ = std::make_unique<MainWindow>(std::move(options), nullptr);
+    ASSERT_TRUE(Open(*window_, 1280, 800)) << window_->GetLayoutError();
+    ASSERT_TRUE(window_->link_engine().IsOpen());
+    window_->settings().language = kLanguageEnglish;
+    window_->settings().config_effects = 4;
+    // No scan budget: every scan (the firmware update's too) ends with Escape
+    // once the devices online are recorded, so a loaded machine is slower, not wrong.
+    window_->settings().config_scan_time = 30000;
+  }
+  void TearDown() override {
+    window_.reset();
+    line_.reset();
+    CPaintManagerUI::SetDialogService(nullptr);
+    std::filesystem::remove_all(folder_);
+  }
+
+  // Ends every scan from now on once `count` devices are recorded.
+  void ScansFind(std::size_t count) {
+    expected_ = count;
+    if (watch_.isActive()) return;
+    QObject::connect(&watch_, &QTimer::timeout, [this] {
+      if (window_->devices().size() >= expected_ && window_->scan_finished() == 0)
+        window_->PostMessage(WM_CHAR, VK_ESCAPE);
+    });
+    watch_.start(50);
+  }
+  // The device selected without reading it (the tests read it when they mean to).
+  DeviceRecord& SelectUnread(std::uint32_t address) {
+    DeviceRecord& device = *FindDevice(window_->devices(), address);
+    device.synchronized = true;
+    dynamic_cast<CTreeViewUI*>(window_->Find(names::kTreeView))->SelectItem(static_cast<int>(address), true);
+    return device;
+  }
+  std::uint32_t AddressOf(const std::string& name) {
+    for (const DeviceRecord& r : window_->devices())
+      if (r.name == name) return r.address;
+    return 0;
+  }
+  void ClickMenu(const std::string& item) {
+    CControlUI sender;
+    sender.SetName(item);
+    TNotifyUI msg;
+    msg.sType = "itemclick";
+    msg.pSender = &sender;
+    window_->Notify(msg);
+  }
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> texts;
+    for (const auto& m : dialogs_.messages()) texts.push_back(m.caption + ": " + m.text);
+    return texts;
+  }
+  void Forget() { dialogs_ = ScriptedDialogService(); }
+
+  std::filesystem::path folder_ = TempFolder();
+  ScriptedDialogService dialogs_;
+  std::unique_ptr<velmora::testing::EmulatedLine> line_;
+  std::unique_ptr<MainWindow> window_;
+  QTimer watch_;
+  std::size_t expected_ = 1;
+};
+
+TEST_F(FileMenuOnEmulatedLine, DumpImportParameterFileAndFirmwareReachTheDeviceUnchanged) {
+  const sim::DeviceSetup solo = velmora::testing::LineDevice("Solo", 7, 1, 1);
+  StartOn({solo});
+  ScansFind(1);
+  window_->StartScan();
+  ASSERT_EQ(window_->devices().size(), 1u);
+  DeviceRecord& device = SelectUnread(1);
+  const std::string tips = names::Member(names::kLabelTips, 0);
+
+  // The effects dump: 4 blocks of 64 bytes, the tip label's percentages seen
+  // as the blocks arrive, and the file named with ".bin".
+  std::vector<std::string> shown;
+  QTimer recorder;
+  QObject::connect(&recorder, &QTimer::timeout, [&] {
+    const std::string text = window_->Find(tips)->GetText();
+    if (shown.empty() || shown.back() != text) shown.push_back(text);
+  });
+  recorder.start(1);
+  dialogs_.AnswerNextFile((folder_ / "dump.dat").string());
+  QElapsedTimer clock;
+  clock.start();
+  ClickMenu(names::kMenuItemSaveAllToPc);
+  const qint64 dump_ms = clock.elapsed();
+  recorder.stop();
+  EXPECT_TRUE(Messages().empty()) << Messages()[0];
+  EXPECT_EQ(shown, (std::vector<std::string>{"Reading Effects(0%)", "Saving Effects(25%)", "Saving Effects(50%)",
+                                             "Saving Effects(75%)"}));
+  EXPECT_EQ(window_->Find(tips)->GetText(), "");
+  std::string image;
+  for (int block = 0; block < 4; ++block) {
+    const Bytes data = sim::EffectsBlock(solo.chip_id, block, 64);
+    image.append(data.begin(), data.end());
+  }
+  ASSERT_EQ(image.size(), 256u);
+  EXPECT_EQ(velmora::testing::ReadWholeFile(folder_ / "dump.dat.bin"), image);
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "dump.dat"));
+  std::printf("[ figure ] effects dump of 4 x 64 bytes from the menu: %lld ms\n", static_cast<long long>(dump_ms));
+
+  // The parameter import: the dumped image goes back with YMODEM, unchanged.
+  Forget();
+  dialogs_.AnswerNextFile((folder_ / "dump.dat.bin").string());
+  ClickMenu(names::kMenuItemLoadAllFromPc);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Finish: Import Parameter Success"});
+  EXPECT_EQ(velmora::testing::ReadWholeFile(folder_ / "store" / "dump.dat.bin"), image);
+
+  // A parameter file loaded from the menu is written to the device; reading
+  // the device back gives the file again.
+  DeviceRecord wanted = device;
+  // Values the wire carries as they are (gains in 0.1 dB steps, limiter
+  // values in one byte).
+  wanted.gain[0][0] = -1230;
+  wanted.limit_release_time[0] = 100;
+  wanted.limit_start_gate[0] = -20;
+  wanted.delay[1][0] = 441;
+  wanted.mute[1][0] = true;
+  wanted.equalizer_gain[0][0][3] = -450;
+  wanted.equalizer_frequence[1][0][10] = 2500;
+  wanted.router[0][0] = 55;
+  wanted.router_enable[0][0] = true;
+  wanted.compressor_start_gate[0] = -200;
+  ASSERT_TRUE(WriteParameterFile(&wanted, folder_ / "venue.ini").ok);
+  Forget();
+  dialogs_.AnswerNextFile((folder_ / "venue.ini").string());
+  window_->settings().verify_after_write = true;
+  clock.restart();
+  ClickMenu(names::kMenuItemLoadFromPc);
+  const qint64 write_ms = clock.elapsed();
+  window_->settings().verify_after_write = false;
+  EXPECT_TRUE(Messages().empty()) << Messages()[0];
+  // The read-back's verdict outlives the load's own tip.
+  EXPECT_EQ(window_->Find(names::Member(names::kLabelTips, 0))->GetText(), "Verified");
+  EXPECT_EQ(device.gain[0][0], -1230);  // the record holds the file at once
+  device.gain[0][0] = 0;
+  device.router[0][0] = 0;
+  window_->GetPaintManager().SendNotify(window_->Find(names::Member(names::kButtonCircle, 0)), "click");
+  EXPECT_TRUE(Messages().empty()) << Messages()[0];
+  ASSERT_TRUE(WriteParameterFile(&device, folder_ / "back.ini").ok);
+  EXPECT_EQ(velmora::testing::ReadWholeFile(folder_ / "back.ini"), velmora::testing::ReadWholeFile(folder_ / "venue.ini"));
+  std::printf("[ figure ] parameter file of a 1 x 1 device written from the menu and verified: %lld ms\n",
+              static_cast<long long>(write_ms));
+
+  // Firmware: the same one device after the rescan; a read-only image uploads.
+  const std::filesystem::path firmware = folder_ / "fw.bin";
+  std::string bytes(2048 * 16, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 3);
+  std::ofstream(firmware, std::ios::binary) << bytes;
+  std::filesystem::permissions(firmware, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  Forget();
+  dialogs_.AnswerNextFile(firmware.string());
+  // The upload's time, as the window sees it: from the first to the last look
+  // that finds it running.
+  qint64 first_seen = -1, last_seen = -1;
+  QTimer upload_watch;
+  QObject::connect(&upload_watch, &QTimer::timeout, [&] {
+    if (!window_->link_engine().IsUploading()) return;
+    if (first_seen < 0) first_seen = clock.elapsed();
+    last_seen = clock.elapsed();
+  });
+  upload_watch.start(1);
+  clock.restart();
+  ClickMenu(names::kMenuItemFirmwareUpdate);
+  upload_watch.stop();
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Finish: Update Success"});
+  EXPECT_EQ(velmora::testing::ReadWholeFile(folder_ / "store" / "fw.bin"), bytes);
+  if (last_seen > first_seen)
+    std::printf("[ figure ] firmware upload of %zu bytes from the menu: %lld ms, %.1f KiB/s\n", bytes.size(),
+                static_cast<long long>(last_seen - first_seen),
+                static_cast<double>(bytes.size()) / 1024.0 / (static_cast<double>(last_seen - first_seen) / 1000.0));
+}
+
+TEST_F(FileMenuOnEmulatedLine, FirmwareGoesOnlyToTheChosenDeviceAloneOnTheLine) {
+  StartOn({velmora::testing::LineDevice("Stage", 1, 1, 1), velmora::testing::LineDevice("Fill", 2, 1, 1)});
+  ScansFind(2);
+  window_->StartScan();
+  ASSERT_EQ(window_->devices().size(), 2u);
+  std::ofstream(folder_ / "fw.bin", std::ios::binary) << std::string(2048, 'f');
+
+  SelectUnread(AddressOf("Stage"));
+  dialogs_.AnswerNextFile((folder_ / "fw.bin").string());
+  ClickMenu(names::kMenuItemFirmwareUpdate);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Tips: Only one device can be online when upgrade"});
+  ASSERT_EQ(window_->devices().size(), 2u);  // the rescan's list
+
+  // Stage is chosen, then unplugged: Fill alone answers, and is not Stage.
+  SelectUnread(AddressOf("Stage"));
+  EXPECT_EQ(line_->Control("unplug 1"), "ok");
+  ScansFind(1);
+  Forget();
+  dialogs_.AnswerNextFile((folder_ / "fw.bin").string());
+  ClickMenu(names::kMenuItemFirmwareUpdate);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Tips: Is an other devie"});
+  ASSERT_EQ(window_->devices().size(), 1u);
+  EXPECT_EQ(window_->devices()[0].name, "Fill");
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "store" / "fw.bin"));
+}
+
+}  // namespace
+}  // namespace velmora::console

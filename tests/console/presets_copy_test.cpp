@@ -1,0 +1,467 @@
+// The presets and the copy between devices as the window runs them: the
+// window's reactions to the presets dialog's messages and the copy, tick by
+// tick in virtual time on a fake link; the two dialogs on the project's skin;
+// the menu items that open them.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "console/window/main_window.h"
+#include "fake_page_context.h"
+#include "flow_rig.h"
+#include "model/copy_parameters.h"
+#include "platform/ui/basic_controls.h"
+#include "platform/ui/dialog_service.h"
+#include "platform/ui/list_controls.h"
+#include "platform/ui/text_controls.h"
+#include "project_skin.h"
+#include "protocol/catalogue.h"
+#include "console/commands/copy_command.h"
+#include "console/dialogs/copy_dialog.h"
+#include "console/window/page_context.h"
+#include "console/commands/presets_command.h"
+#include "console/dialogs/scene_dialog.h"
+#include "ui_fixture.h"
+
+namespace velmora::console {
+namespace {
+
+using namespace ui;
+using namespace protocol;
+using velmora::testing::FlowRig;
+using velmora::testing::SimpleDevice;
+using ui::testing::Open;
+using ui::testing::RecordingWindow;
+using ui::testing::RunUntil;
+
+// The window as the commands see it, over a rig's devices and settings; the
+// device tip labels exist, message boxes are recorded.
+// The rig's devices and settings behind a context of no window.
+class FakeContext : public console::testing::FakePageContext {
+ public:
+  explicit FakeContext(FlowRig& rig) : FakePageContext(rig.devices, rig.settings, window_) {}
+  std::string Tips(int n) { return Find("label_tips_" + std::to_string(n))->GetText(); }
+
+ private:
+  RecordingWindow window_;
+};
+
+struct PresetRig {
+  PresetRig() {
+    rig.settings.language = kLanguageEnglish;
+    rig.AddDevice(1, 1);
+    rig.link.set_responder(SimpleDevice{});
+  }
+  FlowRig rig;
+  FakeContext context{rig};
+  PresetsCommand presets{context, *rig.flows};
+};
+
+// Ticks of the sequence timer from the recall until the read-back's first request.
+int RecallTicks(int slot) {
+  PresetRig r;
+  r.rig.timers.SetTimer(protocol::timer_code::kMeterPoll, 200);
+  EXPECT_TRUE(r.presets.OnMessage(preset_message::kRecallStarts, static_cast<WPARAM>(slot), 1));
+  EXPECT_EQ(r.context.Tips(0), "Loading effect...");
+  EXPECT_FALSE(r.rig.timers.IsArmed(protocol::timer_code::kMeterPoll));
+  EXPECT_EQ(r.rig.link.sent.at(0)[kOffOpcode], op::kRecallPreset);
+  EXPECT_EQ(r.rig.link.sent.at(0)[5], slot);
+  r.rig.count_id_ = protocol::timer_code::kSequenceTick;
+  r.rig.fired_ = 0;
+  while (r.rig.link.sent.size() < 2 && r.rig.timers.FireNext()) {
+  }
+  const int ticks = r.rig.fired_;
+  r.rig.RunUntilKilled(protocol::timer_code::kSequenceTick);
+  EXPECT_EQ(r.rig.owner.sequence_ends, std::vector<bool>{false});
+  EXPECT_TRUE(r.rig.timers.IsArmed(protocol::timer_code::kMeterPoll));  // back once read
+  r.presets.OnMessage(preset_message::kRecallFinished, static_cast<WPARAM>(slot), 1);
+  EXPECT_EQ(r.context.Tips(0), "");
+  return ticks;
+}
+
+TEST(PresetReactions, RecallWaitsSixteenSecondsForTheFactorySlotAndTwelveForOthersBeforeTheReadBack) {
+  // 100 ms ticks: the pre-delay, then the step's start tick and the request tick.
+  EXPECT_EQ(RecallTicks(0), 160 + 2);
+  EXPECT_EQ(RecallTicks(3), 120 + 2);
+}
+
+TEST(PresetReactions, StoreStopsTheMetersUntilItHasFinishedAndRenameSendsTheRecordsField) {
+  PresetRig r;
+  DeviceRecord& device = r.rig.devices[0];
+  device.current_preset = 2;
+  r.rig.timers.SetTimer(protocol::timer_code::kMeterPoll, 200);
+  r.presets.OnMessage(preset_message::kStoreStarts, 5, 1);
+  EXPECT_EQ(r.context.Tips(0), "Saving...");
+  EXPECT_FALSE(r.rig.timers.IsArmed(protocol::timer_code::kMeterPoll));
+  ASSERT_EQ(r.rig.link.sent.size(), 1u);
+  EXPECT_EQ(r.rig.link.sent[0], *protocol::StorePreset(1, 5));
+  r.presets.OnMessage(preset_message::kStoreFinished, 5, 1);
+  EXPECT_EQ(r.context.Tips(0), "");
+  EXPECT_TRUE(r.rig.timers.IsArmed(protocol::timer_code::kMeterPoll));
+  EXPECT_EQ(device.current_preset, 2);  // a store keeps the mark
+
+  device.SetPresetName(4, "Evening");
+  r.presets.OnMessage(preset_message::kNameChanged, 4, 1);
+  ASSERT_EQ(r.rig.link.sent.size(), 2u);
+  EXPECT_EQ(r.rig.link.sent[1], *protocol::WritePresetName(device, 4));
+  // A device gone meanwhile gets nothing; other messages are not the presets'.
+  r.presets.OnMessage(preset_message::kNameChanged, 4, 7);
+  r.presets.OnMessage(preset_message::kStoreStarts, 4, 7);
+  EXPECT_EQ(r.rig.link.sent.size(), 2u);
+  EXPECT_FALSE(r.presets.OnMessage(WM_USER + 6, 0, 1));
+}
+
+// --- The copy, in virtual time ----------------------------------------------------------
+
+struct CopyRig {
+  CopyRig() {
+    rig.settings.language = kLanguageEnglish;
+    SimpleDevice four_by_four;
+    four_by_four.inputs = four_by_four.outputs = 4;
+    rig.link.set_responder(four_by_four);
+    for (const char* name : {"Stage", "Fill", "Delay"}) {
+      DeviceRecord& d = rig.AddDevice(4, 4, name);
+      d.synchronized = true;
+      d.SetPresetName(1, std::string(name) + " preset");
+      d.router[0][d.address % 4] = 1;  // each its own matrix
+      d.gain[kSideInput][0] = -100 * static_cast<int>(d.address);
+    }
+    rig.devices[0].compressor_ratio[2] = 7;
+    rig.devices[0].noise_gate_start_gate[1] = -55;
+  }
+  // Runs the write-all in virtual time, noting whose it was.
+  bool Wait(const std::string& text) {
+    if (text == "Synchronize from device...") {
+      read.push_back(rig.flows->sequence().device_address());
+      rig.RunUntilKilled(protocol::timer_code::kSequenceTick);
+      as_read.push_back(*FindDevice(rig.devices, read.back()));
+      return true;
+    }
+    waited.push_back(rig.flows->sequence().device_address());
+    texts.push_back(text);
+    tips_while_writing.push_back(context.Tips(static_cast<int>(waited.back()) - 1));
+    rig.RunUntilKilled(protocol::timer_code::kSequenceTick);
+    return true;
+  }
+
+  FlowRig rig;
+  FakeContext context{rig};
+  std::vector<std::uint32_t> read, waited;
+  std::vector<DeviceRecord> as_read;
+  std::vector<std::string> texts, tips_while_writing;
+  int refreshed = 0;
+  CopyCommand copy{context, *rig.flows,
+                   {[this] { ++refreshed; }, [this](const std::string& text) { return Wait(text); }}};
+};
+
+TEST(CopyCommand, RefusalsSayWhyAndChangeOrSendNothing) {
+  CopyRig r;
+  const DeviceList before = r.rig.devices;
+  r.copy.Copy(9, {2});  // no such source
+  r.copy.Copy(1, {1});  // only the source ticked
+  r.copy.Copy(1, {});
+  r.rig.devices[0].synchronized = false;  // never read
+  r.copy.Copy(1, {2, 3});
+  EXPECT_EQ(r.context.messages, (std::vector<std::string>{"Invalid Source", "Have None valid Target",
+                                                           "Have None valid Target", "Synchronize From Device First"}));
+  EXPECT_EQ(r.context.captions, std::vector<std::string>(4, "Tips"));
+  EXPECT_TRUE(r.rig.link.sent.empty());
+  EXPECT_TRUE(r.waited.empty());
+  EXPECT_EQ(r.rig.devices[1].gain, before[1].gain);
+  r.rig.devices.clear();
+  r.copy.OnCopyMenu();
+  EXPECT_EQ(r.context.messages.back(), "No device");
+  EXPECT_EQ(r.context.captions.back(), "Tips");
+}
+
+TEST(CopyCommand, OneWriteAllPerDestinationAscendingKeepingMatrixNamePresetsAndChipId) {
+  CopyRig r;
+  r.rig.devices[2].synchronized = false;  // read before it is written
+  DeviceList before = r.rig.devices;
+  r.context.current = &r.rig.devices[0];
+  r.copy.Copy(1, {3, 2, 1});
+  ASSERT_EQ(r.read, std::vector<std::uint32_t>{3});
+  EXPECT_TRUE(r.rig.devices[2].synchronized);
+  before[2] = r.as_read[0];  // what device 3 holds, as read
+  EXPECT_EQ(r.waited, (std::vector<std::uint32_t>{2, 3}));
+  EXPECT_EQ(r.texts, (std::vector<std::string>(2, "Synchronize to device...")));
+  EXPECT_EQ(r.tips_while_writing, (std::vector<std::string>(2, "Synchronize to device...")));
+  EXPECT_EQ(r.context.Tips(1), "");
+  EXPECT_EQ(r.context.Tips(2), "");
+  EXPECT_EQ(r.rig.owner.sequence_ends, (std::vector<bool>{false, false, false}));
+  EXPECT_EQ(r.refreshed, 1);
+  const DeviceRecord& source = r.rig.devices[0];
+  for (std::size_t i : {1u, 2u}) {
+    const DeviceRecord& d = r.rig.devices[i];
+    for (std::size_t c = 0; c < 4; ++c) {  // the channels the devices have
+      EXPECT_EQ(d.gain[kSideInput][c], source.gain[kSideInput][c]);
+      EXPECT_EQ(d.gain[kSideOutput][c], source.gain[kSideOutput][c]);
+      EXPECT_EQ(d.compressor_ratio[c], source.compressor_ratio[c]);
+      EXPECT_EQ(d.noise_gate_start_gate[c], source.noise_gate_start_gate[c]);
+    }
+    EXPECT_EQ(d.router, before[i].router);
+    EXPECT_EQ(d.name, before[i].name);
+    EXPECT_EQ(d.preset_names, before[i].preset_names);
+    EXPECT_EQ(d.chip_id, before[i].chip_id);
+  }
+  // Every frame to device 2 went before the first to device 3, and each
+  // device's matrix rows are its own.
+  std::vector<std::uint8_t> order;
+  for (const Bytes& f : r.rig.link.sent)
+    if (order.empty() || order.back() != f[3]) order.push_back(f[3]);
+  for (std::size_t i : {1u, 2u})
+    for (int input = 0; input < 4; ++input)
+      EXPECT_EQ(std::count(r.rig.link.sent.begin(), r.rig.link.sent.end(), *WriteMatrixRow(before[i], input)), 1)
+          << i << " " << input;
+  EXPECT_EQ(order, (std::vector<std::uint8_t>{2, 3}));
+  EXPECT_EQ(source.gain, before[0].gain);  // the source is left alone
+}
+
+// --- The dialogs on the project's skin --------------------------------------------------
+
+// Saves a dialog's picture into $VELMORA_DIALOG_SHOTS, when set, for looking at it.
+void MaybeShoot(WindowImplBase& dialog, const char* name) {
+  if (const char* folder = std::getenv("VELMORA_DIALOG_SHOTS"))
+    dialog.GetHWND()->grab().save(QString::fromStdString(std::string(folder) + "/" + name));
+}
+
+class DialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    velmora::testing::UseProjectSkin();
+    ASSERT_TRUE(Open(parent_));
+    parent_.on_message = [this](UINT msg, WPARAM wparam) {
+      if (msg >= preset_message::kRecallStarts && msg <= preset_message::kNameChanged) posted_.push_back({msg, static_cast<int>(wparam)});
+    };
+  }
+  velmora::testing::AnsweredDialogs dialogs_;
+  RecordingWindow parent_{"view/WaitDialog.xml"};
+  std::vector<std::pair<UINT, int>> posted_;
+};
+
+class SceneDialogTest : public DialogTest {
+ protected:
+  void OpenDialog(std::int32_t language = kLanguageEnglish) {
+    device_.address = 1;
+    for (int s = 0; s < 17; ++s) device_.SetPresetName(s, "Scene " + std::to_string(s));
+    device_.SetPresetName(6, "\xD1\xDD\xB3\xF6");  // "演出" in GBK, as on the wire
+    dialog_ = std::make_unique<SceneDialog>(device_, language, "GBK", [this] { return done_; });
+    ASSERT_TRUE(dialog_->Create(parent_.GetHWND(), SceneDialog::kCaption, UI_WNDSTYLE_DIALOG & ~WS_VISIBLE,
+                                WS_EX_WINDOWEDGE))
+        << dialog_->GetLayoutError();
+    dialog_->CenterWindow();
+    dialog_->ShowWindow(true, true);
+    ASSERT_TRUE(RunUntil([&] { return dialog_->IsInitialized(); }));
+  }
+  CControlUI* Find(const std::string& name) { return dialog_->GetPaintManager().FindControl(name); }
+  std::string Label(int slot) { return Find("label_scene_" + std::to_string(slot))->GetText(); }
+  int Selected() { return dynamic_cast<CListUI*>(Find("list_scene"))->GetCurSel(); }
+  void Select(int slot) { dynamic_cast<CListUI*>(Find("list_scene"))->SelectItem(slot); }
+  int Marks() {
+    int marks = 0;
+    for (int s = 0; s < 17; ++s) marks += Label(s).front() == '*';
+    return marks;
+  }
+  void TypeName(int slot, const std::string& text, const char* how) {
+    CControlUI* field = Find("edit_scene_" + std::to_string(slot));
+    field->SetText(text);
+    dialog_->GetPaintManager().SendNotify(field, how);
+  }
+
+  DeviceRecord device_ = MakePlaceholderRecord();
+  bool done_ = true;
+  std::unique_ptr<SceneDialog> dialog_;
+};
+
+TEST_F(SceneDialogTest, OpensWithTheNamesAndTheMarkOnTheSlotLastRecalledOrNoneAtAll) {
+  device_.current_preset = 2;
+  OpenDialog(kLanguageChinese);
+  EXPECT_EQ(Find("title_label")->GetText(), "调用/保存音效组");
+  EXPECT_EQ(Find("button_call")->GetText(), "调用");
+  EXPECT_EQ(Find("label_name")->GetText(), "名字");
+  EXPECT_EQ(Label(2), "*2");
+  EXPECT_EQ(Marks(), 1);
+  EXPECT_EQ(Selected(), 2);
+  EXPECT_EQ(Find("edit_scene_16")->GetText(), "Scene 16");
+  EXPECT_EQ(Find("edit_scene_6")->GetText(), "演出");
+  MaybeShoot(*dialog_, "scene_dialog_zh.png");
+  dialog_->Close();
+
+  device_.current_preset = -1;
+  OpenDialog();
+  EXPECT_EQ(Find("button_save")->GetText(), "Save");
+  EXPECT_EQ(Marks(), 0);
+  EXPECT_EQ(Selected(), -1);
+  MaybeShoot(*dialog_, "scene_dialog_en.png");
+}
+
+TEST_F(SceneDialogTest, NineteenCharactersAreSentTwentyRefusedWithTheCaptionOfHowTheFieldWasLeft) {
+  OpenDialog();
+  TypeName(4, std::string(20, 'x'), "return");
+  TypeName(4, std::string(20, 'x'), "killfocus");
+  TypeName(5, "演出演出演出演出演出", "return");  // ten characters, 20 bytes in GBK
+  const auto& boxes = dialogs_.service().messages();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].text, "Name length must less than 20 !");
+  EXPECT_EQ(boxes[0].caption, "Comfirm");
+  EXPECT_EQ(boxes[1].caption, "Error");
+  EXPECT_EQ(boxes[2].caption, "Comfirm");
+  EXPECT_EQ(device_.PresetName(4), "Scene 4");
+  EXPECT_EQ(Find("edit_scene_4")->GetText(), std::string(20, 'x'));  // the field keeps it
+
+  TypeName(4, std::string(19, 'y'), "return");
+  TypeName(7, "演出", "killfocus");
+  TypeName(8, "Scene 8", "killfocus");  // unchanged: nothing to send
+  ASSERT_TRUE(RunUntil([&] { return posted_.size() >= 2; }));
+  QApplication::processEvents();
+  EXPECT_EQ(device_.PresetName(4), std::string(19, 'y'));
+  EXPECT_EQ(device_.PresetName(7), "\xD1\xDD\xB3\xF6");
+  EXPECT_EQ(posted_, (std::vector<std::pair<UINT, int>>{{preset_message::kNameChanged, 4},
+                                                         {preset_message::kNameChanged, 7}}));
+  EXPECT_EQ(dialogs_.service().messages().size(), 3u);
+}
+
+TEST_F(SceneDialogTest, RecallMovesTheMarkAndStoreLeavesIt) {
+  device_.current_preset = 2;
+  OpenDialog();
+  Select(3);
+  dialog_->Recall();  // the read-back is done at once: about 300 ms
+  EXPECT_EQ(device_.current_preset, 3);
+  EXPECT_EQ(Label(3), "*3");
+  EXPECT_EQ(Marks(), 1);
+  Select(5);
+  dialog_->Store();  // two seconds, whatever happens
+  EXPECT_EQ(device_.current_preset, 3);
+  EXPECT_EQ(Label(3), "*3");
+  EXPECT_EQ(Marks(), 1);
+  RunUntil([&] { return posted_.size() >= 4; });
+  EXPECT_EQ(posted_, (std::vector<std::pair<UINT, int>>{{preset_message::kRecallStarts, 3},
+                                                         {preset_message::kRecallFinished, 3},
+                                                         {preset_message::kStoreStarts, 5},
+                                                         {preset_message::kStoreFinished, 5}}));
+  Select(-1);
+  dialog_->Recall();  // no row: nothing
+  QApplication::processEvents();
+  EXPECT_EQ(posted_.size(), 4u);
+}
+
+TEST_F(DialogTest, CopyDialogListsEveryDeviceAndConfirmsTheSourceAndTheTickedRows) {
+  DeviceList devices;
+  BandCounts bands;
+  for (std::uint8_t n = 1; n <= 3; ++n) {
+    ChipId chip{};
+    chip[0] = 0xA0;
+    chip[7] = n;
+    AppendDiscoveredDevice(devices, chip, 4, 4, n == 2 ? "\xD1\xDD\xB3\xF6" : "Hall " + std::to_string(n), bands);
+  }
+  CopyDialog dialog(devices, kLanguageEnglish, "GBK");
+  ASSERT_TRUE(dialog.Create(parent_.GetHWND(), CopyDialog::kCaption, UI_WNDSTYLE_DIALOG & ~WS_VISIBLE,
+                            WS_EX_WINDOWEDGE))
+      << dialog.GetLayoutError();
+  dialog.CenterWindow();
+  dialog.ShowWindow(true, true);
+  ASSERT_TRUE(RunUntil([&] { return dialog.IsInitialized(); }));
+  CPaintManagerUI& pm = dialog.GetPaintManager();
+  EXPECT_EQ(pm.FindControl("title_label")->GetText(), "Copy");
+  EXPECT_EQ(pm.FindControl("button_ok")->GetText(), "Confirm");
+  EXPECT_EQ(pm.FindControl("label_alias")->GetText(), "Alias");
+  EXPECT_EQ(dynamic_cast<CListUI*>(pm.FindControl("listex_device"))->GetListCount(), 3);
+  auto* combo = dynamic_cast<CComboUI*>(pm.FindControl("combo_source"));
+  ASSERT_EQ(combo->GetListCount(), 3);
+  EXPECT_EQ(combo->GetCurSel(), 0);
+  EXPECT_EQ(pm.FindControl("label_device_id")->GetText(), "A0 00 00 00 00 00 00 01");
+  EXPECT_EQ(pm.FindControl("label_device_name")->GetText(), "Hall 1");
+  combo->SelectItem(1, true);
+  EXPECT_EQ(pm.FindControl("label_device_name")->GetText(), "演出");
+  EXPECT_EQ(pm.FindControl("label_device_id")->GetText(), "A0 00 00 00 00 00 00 02");
+  dynamic_cast<CCheckBoxUI*>(pm.FindControl("checkbox_device_0"))->SetCheck(true);
+  dynamic_cast<CCheckBoxUI*>(pm.FindControl("checkbox_device_2"))->SetCheck(true);
+  QApplication::processEvents();
+  MaybeShoot(dialog, "copy_dialog_en.png");
+  pm.SendNotify(pm.FindControl("button_ok"), "click");
+  EXPECT_EQ(dialog.source(), 2);
+  EXPECT_EQ(dialog.destinations(), (std::set<std::int32_t>{1, 3}));
+}
+
+// --- The menu items -------------------------------------------------------------------------
+
+MainWindow::Options QuietOptions() {
+  MainWindow::Options options;
+  options.ports = {"/nonexistent/velmora-test-port"};
+  options.settings_folder = std::filesystem::temp_directory_path();
+  return options;
+}
+
+void ClickMenuItem(MainWindow& window, const std::string& name) {
+  CButtonUI item;  // the menu's element, as the File and Option menus send it
+  item.SetName(name);
+  TNotifyUI msg;
+  msg.sType = "itemclick";
+  msg.pSender = &item;
+  window.Notify(msg);
+}
+
+// Closes the first open window of `window_class` once it is there, with `result`.
+void CloseWhenOpen(const std::string& window_class, int result, bool* seen) {
+  QTimer::singleShot(50, [=] {
+    for (CPaintManagerUI* pm : CPaintManagerUI::AllManagers())
+      if (pm->GetWindow() && pm->GetWindow()->GetWindowClassName() == window_class && pm->GetRoot()) {
+        *seen = true;
+        if (auto* dialog = dynamic_cast<WindowImplBase*>(pm->GetWindow()))
+          MaybeShoot(*dialog, (window_class + "_in_window.png").c_str());
+        pm->GetWindow()->Close(result);
+        return;
+      }
+    CloseWhenOpen(window_class, result, seen);
+  });
+}
+
+TEST(PresetAndCopyMenus, TheyRefuseWithoutDevicesOrSelectionAndOtherwiseOpenTheirDialogs) {
+  velmora::testing::UseProjectSkin();
+  velmora::testing::AnsweredDialogs dialogs;  // also the start-up notice of a window without a port
+  MainWindow window(QuietOptions(), nullptr);
+  ASSERT_TRUE(Open(window, 1280, 800));
+  window.settings().language = kLanguageEnglish;
+  ASSERT_TRUE(RunUntil([&] { return !dialogs.service().messages().empty(); }));  // the port's notice
+  const std::size_t before = dialogs.service().messages().size();
+  ClickMenuItem(window, "menu_item_file_effect");
+  ClickMenuItem(window, "menu_item_option_device_copy");
+  BandCounts bands;
+  AppendDiscoveredDevice(window.devices(), ChipId{}, 2, 2, "Stage", bands);
+  ClickMenuItem(window, "menu_item_file_effect");  // none selected
+  const auto& boxes = dialogs.service().messages();
+  ASSERT_EQ(boxes.size(), before + 3);
+  EXPECT_EQ(boxes[before].text, "No device");
+  EXPECT_EQ(boxes[before].caption, "Tips");
+  EXPECT_EQ(boxes[before + 1].text, "No device");
+  EXPECT_EQ(boxes[before + 2].text, "Select a device");
+
+  bool copy_seen = false;
+  CloseWhenOpen("CopyDialog", CopyDialog::kCancelled, &copy_seen);
+  ClickMenuItem(window, "menu_item_option_device_copy");
+  EXPECT_TRUE(copy_seen);
+  EXPECT_EQ(boxes.size(), before + 3);  // cancelled: nothing more
+
+  window.tree().AddDeviceNode("Stage", 0);
+  dynamic_cast<CTreeViewUI*>(window.GetPaintManager().FindControl("treeview_device_list"))->SelectItem(1);
+  bool scenes_seen = false;
+  CloseWhenOpen("SceneDialog", IDCANCEL, &scenes_seen);
+  ClickMenuItem(window, "menu_item_file_effect");
+  EXPECT_TRUE(scenes_seen);
+  EXPECT_EQ(boxes.size(), before + 3);
+
+  // The dialog's messages reach the reactions through the window's message table.
+  CControlUI* tips = window.GetPaintManager().FindControl("label_tips_0");
+  window.SendMessage(preset_message::kStoreStarts, 2, 1);
+  EXPECT_EQ(tips->GetText(), "Saving...");
+  window.SendMessage(preset_message::kStoreFinished, 2, 1);
+  EXPECT_EQ(tips->GetText(), "");
+}
+
+}  // namespace
+}  // namespace velmora::console
