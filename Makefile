@@ -5,7 +5,7 @@
 #   make test-sanitizers         the suite under ASan+UBSan, the link engine under TSan
 #   make bench                   the benchmarks, with their figures
 #   make package                 the Debian package, ./velmora_VERSION_ARCH.deb
-#   make screenshots             the README's pictures (docs/images), at 100 % and 200 %
+#   make screenshots             the pictures in docs/images, at 100 % and 200 %
 #   make fuzz                    build the libFuzzer targets with clang, run each FUZZ_SECONDS
 
 BUILD      ?= build

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Makes the README's screenshots at 100 % and 200 % (the @2x files): the console on
+# Makes the screenshots in docs/images at 100 % and 200 % (the @2x files): the console on
 # one emulated 8 x 8 device, driven by scripts/screenshots.vms, offscreen.
 #   scripts/screenshots.sh BUILD_DIR OUT_DIR
 set -eu

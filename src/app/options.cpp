@@ -38,7 +38,7 @@ const char* UsageText() {
          "  --port PATH        probe only this serial port (repeatable), e.g. an emulator's line\n"
          "  --skin DIR         read layouts and images from a folder instead of skin.zip\n"
          "  --screenshot FILE  write a PNG of the main window once it is up, then exit\n"
-         "  --script FILE      run a scenario script (see the README); exit with its status\n";
+         "  --script FILE      run a scenario script (docs/scenario-scripts.md); exit with its status\n";
 }
 
 }  // namespace velmora

@@ -1,7 +1,8 @@
 #pragma once
 // Scenario scripts: a line-based language that drives the windows by control name
 // the way a user would, inside the normal event loop, so modal dialogs, timers and
-// the link engine behave exactly as in use. See the README for the language.
+// the link engine behave exactly as in use. docs/scenario-scripts.md describes the
+// language.
 //
 // Every action is queued on the event loop, never run inside the step that asks
 // for it, so a click that opens a modal dialog leaves the script running in the
