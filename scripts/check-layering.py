@@ -162,6 +162,33 @@ def check(tree):
     return faults, edges
 
 
+def link_faults(tree):
+    """Libraries of ours linked against the table, read from src/**/CMakeLists.txt."""
+    owners = {}
+    links = []
+    for folder, _, files in sorted(os.walk(os.path.join(tree.root, "src"))):
+        if "CMakeLists.txt" not in files:
+            continue
+        path = os.path.relpath(os.path.join(folder, "CMakeLists.txt"), tree.root)
+        layer = tree.layer_of(path)
+        with open(os.path.join(tree.root, path), encoding="utf-8") as cmake:
+            text = re.sub(r"#[^\n]*", "", cmake.read())
+        for match in re.finditer(r"add_(?:library|executable)\(\s*([\w-]+)", text):
+            owners[match.group(1)] = layer
+        for match in re.finditer(r"target_link_libraries\(\s*([\w-]+)([^)]*)\)", text):
+            for dependency in re.finditer(r"[\w:-]+", match.group(2)):
+                line = text.count("\n", 0, match.start(2) + dependency.start()) + 1
+                links.append((path, line, match.group(1), dependency.group(0)))
+    faults = []
+    for path, line, target, dependency in links:
+        layer, other = owners.get(target), owners.get(dependency)
+        if layer is None or other is None:
+            continue
+        if other is not layer and other.name not in layer.may_include:
+            faults.append(f"{path}:{line}: {target} ({layer.name}) may not link {dependency} ({other.name})")
+    return faults
+
+
 def qt_header_roots(given):
     roots = []
     for folder in given:
@@ -181,12 +208,13 @@ def main():
     layers = read_table(os.path.join(root, "docs", "architecture.md"))
     tree = Tree(root, layers, qt_header_roots(args.qt_include))
     faults, edges = check(tree)
+    faults += link_faults(tree)
     for fault in faults:
         print(fault)
     if faults:
-        print(f"{len(faults)} include(s) against the layer table in docs/architecture.md")
+        print(f"{len(faults)} include(s) or link(s) against the layer table in docs/architecture.md")
         return 1
-    print(f"{edges} includes of ours, all along the layer table")
+    print(f"{edges} includes of ours and the libraries' links, all along the layer table")
     return 0
 
 
