@@ -9,6 +9,8 @@
 
 #include "live_line.h"
 #include "model/parameter_file.h"
+#include "scratch_dir.h"
+#include "whole_file.h"
 
 namespace velmora::protocol {
 namespace {
@@ -124,15 +126,10 @@ DeviceRecord ExpectedRecord(DeviceRecord r, const sim::ParameterSet& set) {
 
 // A record's whole processing set-up as parameter-file text, for comparing.
 std::string ParameterText(const DeviceRecord& record) {
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("velmora-flows-" + std::to_string(getpid()) + ".ini");
-  std::filesystem::remove(path);
+  const velmora::testing::ScratchDir folder("flows");
+  const auto path = folder / "record.ini";
   EXPECT_TRUE(WriteParameterFile(&record, path).ok);
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::filesystem::remove(path);
-  return text.str();
+  return velmora::testing::ReadWholeFile(path);
 }
 
 // The lines of two parameter texts that differ, "" when they are the same.
