@@ -13,6 +13,7 @@
 
 #include "settings/layout_config_source.h"
 #include "cli/cli_settings.h"
+#include "scratch_dir.h"
 
 namespace velmora {
 namespace {
@@ -52,12 +53,11 @@ const char* const kSkinValues =
 class CliSettings : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "velmora-cli-settings-XXXXXX").string();
-    folder_ = ::mkdtemp(pattern.data());
+    ASSERT_TRUE(scratch_.ok());
     std::ofstream(folder_ / "Setting.ini") << "[Option]\nLanguage=1\n";
   }
-  void TearDown() override { fs::remove_all(folder_); }
-  fs::path folder_;
+  velmora::testing::ScratchDir scratch_{"cli-settings"};
+  const fs::path& folder_ = scratch_.path();
 };
 
 TEST_F(CliSettings, PrintsTheSkinsValuesAndTheLanguage) {

@@ -14,6 +14,7 @@
 #include "link/frame.h"
 #include "scripted_peer.h"
 #include "whole_file.h"
+#include "scratch_dir.h"
 
 namespace velmora {
 namespace {
@@ -27,8 +28,7 @@ struct CliRun {
 
 // Runs velmora-cli with no standard input, as in CI.
 CliRun RunCli(const std::vector<std::string>& args) {
-  const fs::path dir = fs::temp_directory_path() / ("velmora-cli-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const velmora::testing::ScratchDir dir("cli");
   const fs::path out = dir / "out", err = dir / "err";
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -46,9 +46,8 @@ CliRun RunCli(const std::vector<std::string>& args) {
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
-  CliRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, velmora::testing::ReadWholeFile(out), velmora::testing::ReadWholeFile(err)};
-  fs::remove_all(dir);
-  return run;
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, velmora::testing::ReadWholeFile(out),
+          velmora::testing::ReadWholeFile(err)};
 }
 
 TEST(VelmoraCli, BadArgumentsPrintUsageAndExit2) {

@@ -19,6 +19,7 @@
 #include "model/parameter_file.h"
 #include "sim/effects_image.h"
 #include "whole_file.h"
+#include "scratch_dir.h"
 
 extern char** environ;
 
@@ -30,19 +31,6 @@ namespace fs = std::filesystem;
 struct CliRun {
   int status = -1;
   std::string out, err;
-};
-
-class TempDir {
- public:
-  TempDir() {
-    char dir[] = "/tmp/velmora-cli-files-XXXXXX";
-    path_ = mkdtemp(dir);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
 };
 
 // Runs velmora-cli to its end. `on_running` is called once after `after_ms`
@@ -88,7 +76,7 @@ void WriteFile(const fs::path& path, std::size_t size, int seed) {
 }
 
 TEST(CliFileCommands, DumpImportAndUpdateAreByteIdenticalInTheEmulatorsStore) {
-  TempDir dir;
+  velmora::testing::ScratchDir dir("cli-files");
   const fs::path store = dir.path() / "store";
   fs::create_directory(store);
   EmulatedLine line({LineDevice("Rack", 0x31, 1, 1)}, store.string(), sim::EffectsShape{64, 4});
@@ -124,7 +112,7 @@ TEST(CliFileCommands, DumpImportAndUpdateAreByteIdenticalInTheEmulatorsStore) {
 }
 
 TEST(CliFileCommands, UpdateIsRefusedUnlessTheNamedDeviceIsAloneAndAnUnpluggedUploadFails) {
-  TempDir dir;
+  velmora::testing::ScratchDir dir("cli-files");
   EmulatedLine line({LineDevice("One", 0x41, 1, 1), LineDevice("Two", 0x42, 1, 1)});
   line.Run();
   const std::string tty = line.tty();
@@ -183,7 +171,7 @@ void Customise(sim::ParameterSet& p, int inputs, int outputs) {
 }
 
 TEST(CliFileCommands, CopyToTwoDevicesGivesBothTheSourcesCopiedMembersAndKeepsTheirOwn) {
-  TempDir dir;
+  velmora::testing::ScratchDir dir("cli-files");
   EmulatedLine line({LineDevice("Source", 0x51, 2, 2), LineDevice("Left", 0x52, 2, 2),
                      LineDevice("Right", 0x53, 1, 2)});
   Customise(line.line().device(1)->store().current(), 2, 2);
@@ -235,7 +223,7 @@ TEST(CliFileCommands, CopyToTwoDevicesGivesBothTheSourcesCopiedMembersAndKeepsTh
 }
 
 TEST(CliFileCommands, PresetsAndCopyRefusalsThroughTheCommandLine) {
-  TempDir dir;
+  velmora::testing::ScratchDir dir("cli-files");
   EmulatedLine line({LineDevice("Solo", 0x61, 1, 1)});
   line.Run();
   const std::string tty = line.tty();
@@ -282,7 +270,7 @@ TEST(CliFileCommands, PresetsAndCopyRefusalsThroughTheCommandLine) {
 }
 
 TEST(CliCommandLine, HelpVersionPortsAndScanPrintedOnce) {
-  TempDir dir;
+  velmora::testing::ScratchDir dir("cli-files");
   CliRun run = Cli(dir.path(), {"scan", "--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out.rfind("usage: velmora-cli scan ", 0), 0u) << run.out;
@@ -306,7 +294,7 @@ TEST(CliCommandLine, HelpVersionPortsAndScanPrintedOnce) {
 }
 
 TEST(CliCommandLine, CtrlCEndsAReadWithStatus130AndNoFile) {
-  TempDir dir;
+  velmora::testing::ScratchDir dir("cli-files");
   EmulatedLine line({LineDevice("Big", 0x81, 8, 8)});
   line.Run();
   const fs::path out = dir.path() / "big.ini";

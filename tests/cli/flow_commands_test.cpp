@@ -18,6 +18,7 @@
 
 #include "model/parameter_file.h"
 #include "whole_file.h"
+#include "scratch_dir.h"
 
 extern char** environ;
 
@@ -33,8 +34,7 @@ struct CliRun {
 class CliAgainstEmulator : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/velmora-cli-flows-XXXXXX";
-    dir_ = mkdtemp(dir);
+    ASSERT_TRUE(scratch_.ok());
     std::ofstream(dir_ / "line.ini") << LineText();
     tty_ = dir_ / "tty";
     const std::string config = (dir_ / "line.ini").string(), link = tty_.string();
@@ -56,7 +56,6 @@ class CliAgainstEmulator : public ::testing::Test {
       kill(sim_, SIGTERM);
       waitpid(sim_, nullptr, 0);
     }
-    fs::remove_all(dir_);
   }
 
   CliRun Cli(std::vector<std::string> args) {
@@ -82,7 +81,9 @@ class CliAgainstEmulator : public ::testing::Test {
     return run;
   }
 
-  fs::path dir_, tty_;
+  velmora::testing::ScratchDir scratch_{"cli-flows"};
+  const fs::path& dir_ = scratch_.path();
+  fs::path tty_;
   pid_t sim_ = -1;
 };
 

@@ -21,6 +21,7 @@
 #include "platform/serial/any_port.h"
 #include "ser2net_server.h"
 #include "whole_file.h"
+#include "scratch_dir.h"
 
 extern char** environ;
 
@@ -76,8 +77,7 @@ class CliOverSer2net : public ::testing::TestWithParam<Ser2netServer::Mode> {
  protected:
   void SetUp() override {
     if (Ser2netServer::Program().empty()) GTEST_SKIP() << "ser2net is not installed";
-    char dir[] = "/tmp/velmora-cli-net-XXXXXX";
-    dir_ = mkdtemp(dir);
+    ASSERT_TRUE(scratch_.ok());
     fs::create_directory(dir_ / "store");
     // Two small devices keep every transfer short.
     std::ofstream(dir_ / "line.ini") << "[device]\nname = Booth\ninputs = 2\noutputs = 2\nlatency = 1\n"
@@ -100,7 +100,6 @@ class CliOverSer2net : public ::testing::TestWithParam<Ser2netServer::Mode> {
       kill(sim_, SIGTERM);
       waitpid(sim_, nullptr, 0);
     }
-    if (!dir_.empty()) fs::remove_all(dir_);
   }
 
   CliRun Cli(std::vector<std::string> args) {
@@ -112,7 +111,8 @@ class CliOverSer2net : public ::testing::TestWithParam<Ser2netServer::Mode> {
     return run;
   }
 
-  fs::path dir_;
+  velmora::testing::ScratchDir scratch_{"cli-net"};
+  const fs::path& dir_ = scratch_.path();
   pid_t sim_ = -1;
   std::unique_ptr<Ser2netServer> server_;
   std::string port_;

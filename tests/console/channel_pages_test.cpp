@@ -9,7 +9,7 @@
 #include "console/window/main_window.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/text_controls.h"
-#include "project_skin.h"
+#include "window_fixture.h"
 #include "protocol/timer_request_id.h"
 #include "console/pages/channel_units.h"
 #include "console/window/control_names.h"
@@ -22,15 +22,11 @@ using namespace ui;
 using protocol::TimerRequestId;
 namespace code = protocol::timer_code;
 
-class ChannelPagesTest : public ::testing::Test {
+class ChannelPagesTest : public velmora::testing::WindowFixture {
  protected:
   void SetUp() override {
-    velmora::testing::UseProjectSkin();
-    MainWindow::Options options;
-    options.ports = {"/nonexistent/velmora-test-port"};
-    options.settings_folder = std::filesystem::temp_directory_path();
-    window_ = std::make_unique<MainWindow>(options, nullptr);
-    ASSERT_TRUE(ui::testing::Open(*window_, 1280, 800)) << window_->GetLayoutError();
+    OpenWindow();
+    if (HasFatalFailure()) return;
     window_->settings().language = 1;  // English texts, whatever Setting.ini says
     device_ = window_->CurrentDevice();
     ASSERT_NE(device_, nullptr);
@@ -69,7 +65,6 @@ class ChannelPagesTest : public ::testing::Test {
           window_->KillTimer(Write(c, side, ch).Pack());
   }
 
-  std::unique_ptr<MainWindow> window_;
   DeviceRecord* device_ = nullptr;
   std::uint32_t time_ = 1000;
 };

@@ -15,7 +15,7 @@
 
 #include "console/window/main_window.h"
 #include "platform/ui/basic_controls.h"
-#include "project_skin.h"
+#include "window_fixture.h"
 #include "ui_fixture.h"
 
 namespace velmora::console {
@@ -64,24 +64,12 @@ class FeedPort final : public Port {
   std::atomic<bool> open_{false};
 };
 
-class Monitor : public ::testing::Test {
+class Monitor : public velmora::testing::WindowFixture {
  protected:
   void SetUp() override {
-    velmora::testing::UseProjectSkin();
+    OpenWindow({"feed0"}, [feed = feed_] { return std::make_unique<FeedPort>(feed); });
     if (HasFatalFailure()) return;
-    std::string pattern = (fs::temp_directory_path() / "velmora-monitor-XXXXXX").string();
-    dir_ = ::mkdtemp(pattern.data());
-    MainWindow::Options options;
-    options.ports = {"feed0"};
-    options.settings_folder = dir_;
-    window_ = std::make_unique<MainWindow>(std::move(options),
-                                           [feed = feed_] { return std::make_unique<FeedPort>(feed); });
-    ASSERT_TRUE(Open(*window_, 1280, 800)) << window_->GetLayoutError();
     ASSERT_TRUE(window_->link_engine().IsOpen());
-  }
-  void TearDown() override {
-    window_.reset();
-    fs::remove_all(dir_);
   }
   void ClickDebug() { window_->GetPaintManager().SendNotify(window_->GetPaintManager().FindControl("button_debug"), "click"); }
   DebugDialog& Dialog() { return *window_->debug_dialog(); }
@@ -91,8 +79,6 @@ class Monitor : public ::testing::Test {
   }
 
   std::shared_ptr<Feed> feed_ = std::make_shared<Feed>();
-  fs::path dir_;
-  std::unique_ptr<MainWindow> window_;
 };
 
 TEST_F(Monitor, TextFromBeforeTheFirstOpeningAppearsAtTheFirstRefresh) {

@@ -21,7 +21,7 @@
 #include "protocol/flows.h"
 #include "protocol/timer_request_id.h"
 #include "protocol/transfer_sequence.h"
-#include "project_skin.h"
+#include "window_fixture.h"
 #include "ui_fixture.h"
 
 namespace velmora::console {
@@ -31,18 +31,12 @@ using namespace ui;
 using ui::testing::Open;
 using ui::testing::RunUntil;
 
-class WindowOnEmulatedLine : public ::testing::Test {
+class WindowOnEmulatedLine : public velmora::testing::WindowFixture {
  protected:
   void SetUp() override {
-    velmora::testing::UseProjectSkin();
-    if (HasFatalFailure()) return;
-    CPaintManagerUI::SetDialogService(&dialogs_);
     line_.Run();
-    MainWindow::Options options;
-    options.ports = {line_.tty()};
-    options.settings_folder = settings_folder_;
-    window_ = std::make_unique<MainWindow>(std::move(options), nullptr);
-    ASSERT_TRUE(Open(*window_, 1280, 800)) << window_->GetLayoutError();
+    OpenWindow({line_.tty()});
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(window_->link_engine().IsOpen());
     // Read from the layout at "windowinit"; English and quicker for the test.
     ProgramSettings& s = window_->settings();
@@ -50,11 +44,6 @@ class WindowOnEmulatedLine : public ::testing::Test {
     s.language = kLanguageEnglish;
     s.config_scan_time = 30000;  // no budget: ScanForBoth ends the scan once both are found
     s.config_pink_noise_volume = 255;  // 0 dBFS
-  }
-  void TearDown() override {
-    window_.reset();
-    CPaintManagerUI::SetDialogService(nullptr);
-    std::filesystem::remove_all(settings_folder_);
   }
 
   // Scans as the window does and ends the scan with Escape once both devices are
@@ -68,7 +57,6 @@ class WindowOnEmulatedLine : public ::testing::Test {
     window_->StartScan();
   }
 
-  CControlUI* Find(const std::string& name) { return window_->GetPaintManager().FindControl(name); }
   bool Online(std::uint32_t address) {
     auto* box = dynamic_cast<CCheckBoxUI*>(Find("checkbox_connect_status_" + std::to_string(address - 1)));
     return box && box->GetCheck();
@@ -81,14 +69,8 @@ class WindowOnEmulatedLine : public ::testing::Test {
     return 0;
   }
 
-  std::filesystem::path settings_folder_ = [] {
-    char dir[] = "/tmp/velmora-window-flows-XXXXXX";
-    return std::filesystem::path(mkdtemp(dir));
-  }();
-  ScriptedDialogService dialogs_;
   velmora::testing::EmulatedLine line_{
       {velmora::testing::LineDevice("Stage", 1, 2, 2), velmora::testing::LineDevice("Fill", 2, 1, 2)}};
-  std::unique_ptr<MainWindow> window_;
 };
 
 TEST_F(WindowOnEmulatedLine, ScanSynchroniseAndTheOnlineBoxesFollowThePlug) {

@@ -20,7 +20,7 @@
 #include "platform/ui/list_controls.h"
 #include "platform/ui/text_controls.h"
 #include "protocol/flows.h"
-#include "project_skin.h"
+#include "window_fixture.h"
 #include "console/window/control_names.h"
 #include "ui_fixture.h"
 
@@ -31,18 +31,12 @@ using namespace ui;
 using ui::testing::Open;
 using ui::testing::RunUntil;
 
-class TreeOnEmulatedLine : public ::testing::Test {
+class TreeOnEmulatedLine : public velmora::testing::WindowFixture {
  protected:
   void SetUp() override {
-    velmora::testing::UseProjectSkin();
-    if (HasFatalFailure()) return;
-    CPaintManagerUI::SetDialogService(&dialogs_);
     line_.Run();
-    MainWindow::Options options;
-    options.ports = {line_.tty()};
-    options.settings_folder = settings_folder_;
-    window_ = std::make_unique<MainWindow>(std::move(options), nullptr);
-    ASSERT_TRUE(Open(*window_, 1280, 800)) << window_->GetLayoutError();
+    OpenWindow({line_.tty()});
+    if (HasFatalFailure()) return;
     window_->settings().language = kLanguageEnglish;
     window_->settings().config_scan_time = 3000;
     window_->StartScan();
@@ -50,13 +44,6 @@ class TreeOnEmulatedLine : public ::testing::Test {
     a_ = AddressOf("Stage");
     b_ = AddressOf("Fill");
   }
-  void TearDown() override {
-    window_.reset();
-    CPaintManagerUI::SetDialogService(nullptr);
-    std::filesystem::remove_all(settings_folder_);
-  }
-
-  CControlUI* Find(const std::string& name) { return window_->GetPaintManager().FindControl(name); }
   std::uint32_t AddressOf(const std::string& name) {
     for (const DeviceRecord& r : window_->devices())
       if (r.name == name) return r.address;
@@ -71,14 +58,8 @@ class TreeOnEmulatedLine : public ::testing::Test {
   bool Shown(const std::string& name) { return Find(name)->IsOwnVisible(); }
   DeviceRecord& Record(std::uint32_t address) { return *FindDevice(window_->devices(), address); }
 
-  std::filesystem::path settings_folder_ = [] {
-    char dir[] = "/tmp/velmora-tree-XXXXXX";
-    return std::filesystem::path(mkdtemp(dir));
-  }();
-  ScriptedDialogService dialogs_;
   velmora::testing::EmulatedLine line_{
       {velmora::testing::LineDevice("Stage", 1, 2, 2), velmora::testing::LineDevice("Fill", 2, 4, 6)}};
-  std::unique_ptr<MainWindow> window_;
   std::uint32_t a_ = 0, b_ = 0;
 };
 

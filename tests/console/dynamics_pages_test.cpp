@@ -7,7 +7,7 @@
 
 #include "console/window/main_window.h"
 #include "platform/ui/basic_controls.h"
-#include "project_skin.h"
+#include "window_fixture.h"
 #include "protocol/timer_request_id.h"
 #include "ui_fixture.h"
 #include "controls/liner_control.h"
@@ -19,20 +19,14 @@ using namespace ui;
 using protocol::TimerRequestId;
 using ui::testing::Open;
 
-class DynamicsPagesTest : public ::testing::Test {
+class DynamicsPagesTest : public velmora::testing::WindowFixture {
  protected:
   void SetUp() override {
-    velmora::testing::UseProjectSkin();
+    OpenWindow();
     if (HasFatalFailure()) return;
-    MainWindow::Options options;
-    options.ports = {"/nonexistent/velmora-test-port"};
-    options.settings_folder = std::filesystem::temp_directory_path();
-    window_ = std::make_unique<MainWindow>(std::move(options), nullptr);
-    ASSERT_TRUE(Open(*window_, 1280, 800)) << window_->GetLayoutError();
     window_->settings().language = kLanguageEnglish;
   }
 
-  CControlUI* Find(const std::string& name) { return window_->GetPaintManager().FindControl(name); }
   DeviceRecord& Device() { return *window_->CurrentDevice(); }  // the placeholder
   void Send(const std::string& name, const std::string& type, WPARAM wparam = 0, std::uint32_t time = 0) {
     TNotifyUI msg{type, Find(name), time, wparam, 0};
@@ -55,8 +49,6 @@ class DynamicsPagesTest : public ::testing::Test {
   void SelectOutput(int channel) {
     window_->States().At(0).channels.channel[1] = channel;
   }
-
-  std::unique_ptr<MainWindow> window_;
 };
 
 TEST_F(DynamicsPagesTest, TypedThresholdsReadAsEachPageFormatsThem) {

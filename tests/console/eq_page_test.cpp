@@ -8,7 +8,7 @@
 #include "console/window/main_window.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/text_controls.h"
-#include "project_skin.h"
+#include "window_fixture.h"
 #include "protocol/timer_request_id.h"
 #include "ui_fixture.h"
 #include "controls/graph_ui.h"
@@ -19,19 +19,12 @@ namespace {
 using namespace ui;
 using protocol::TimerRequestId;
 
-class EqPageTest : public ::testing::Test {
+class EqPageTest : public velmora::testing::WindowFixture {
  protected:
-  void SetUp() override {
-    velmora::testing::UseProjectSkin();
-    MainWindow::Options options;
-    options.ports = {"/nonexistent/velmora-test-port"};
-    options.settings_folder = std::filesystem::temp_directory_path();
-    window_ = std::make_unique<MainWindow>(options, nullptr);
-    ASSERT_TRUE(ui::testing::Open(*window_, 1280, 800)) << window_->GetLayoutError();
-  }
+  void SetUp() override { OpenWindow(); }
 
   CControlUI* Find(const std::string& name) {
-    CControlUI* control = window_->GetPaintManager().FindControl(name);
+    CControlUI* control = WindowFixture::Find(name);
     EXPECT_NE(control, nullptr) << name;
     return control;
   }
@@ -61,9 +54,6 @@ class EqPageTest : public ::testing::Test {
       for (int c = 0; c < 8; ++c)
         for (int b = 0; b < 31; ++b) window_->KillTimer(TimerRequestId::Write(130, 0, side, c, b).Pack());
   }
-
-  velmora::testing::AnsweredDialogs dialogs_;  // the start-up notice of a window without a port
-  std::unique_ptr<MainWindow> window_;
 };
 
 TEST_F(EqPageTest, TypedValuesAreClampedAndAnUnchangedValueSendsNothing) {

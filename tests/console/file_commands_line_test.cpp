@@ -19,7 +19,7 @@
 #include "model/parameter_file.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/list_controls.h"
-#include "project_skin.h"
+#include "window_fixture.h"
 #include "sim/effects_image.h"
 #include "console/window/control_names.h"
 #include "ui_fixture.h"
@@ -31,26 +31,15 @@ namespace {
 using namespace ui;
 using ui::testing::Open;
 
-std::filesystem::path TempFolder() {
-  char dir[] = "/tmp/velmora-filemenu-line-XXXXXX";
-  return std::filesystem::path(mkdtemp(dir));
-}
-
-class FileMenuOnEmulatedLine : public ::testing::Test {
+class FileMenuOnEmulatedLine : public velmora::testing::WindowFixture {
  protected:
   void StartOn(std::vector<sim::DeviceSetup> devices) {
-    velmora::testing::UseProjectSkin();
-    if (HasFatalFailure()) return;
-    CPaintManagerUI::SetDialogService(&dialogs_);
     std::filesystem::create_directories(folder_ / "store");
     line_ = std::make_unique<velmora::testing::EmulatedLine>(std::move(devices), (folder_ / "store").string(),
                                                              sim::EffectsShape{64, 4});
     line_->Run();
-    MainWindow::Options options;
-    options.ports = {line_->tty()};
-    options.settings_folder = folder_;
-    window_ = std::make_unique<MainWindow>(std::move(options), nullptr);
-    ASSERT_TRUE(Open(*window_, 1280, 800)) << window_->GetLayoutError();
+    OpenWindow({line_->tty()});
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(window_->link_engine().IsOpen());
     window_->settings().language = kLanguageEnglish;
     window_->settings().config_effects = 4;
@@ -59,10 +48,8 @@ class FileMenuOnEmulatedLine : public ::testing::Test {
     window_->settings().config_scan_time = 30000;
   }
   void TearDown() override {
-    window_.reset();
+    WindowFixture::TearDown();
     line_.reset();
-    CPaintManagerUI::SetDialogService(nullptr);
-    std::filesystem::remove_all(folder_);
   }
 
   // Ends every scan from now on once `count` devices are recorded.
@@ -95,17 +82,9 @@ class FileMenuOnEmulatedLine : public ::testing::Test {
     msg.pSender = &sender;
     window_->Notify(msg);
   }
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> texts;
-    for (const auto& m : dialogs_.messages()) texts.push_back(m.caption + ": " + m.text);
-    return texts;
-  }
-  void Forget() { dialogs_ = ScriptedDialogService(); }
 
-  std::filesystem::path folder_ = TempFolder();
-  ScriptedDialogService dialogs_;
+  const std::filesystem::path& folder_ = settings_folder_.path();
   std::unique_ptr<velmora::testing::EmulatedLine> line_;
-  std::unique_ptr<MainWindow> window_;
   QTimer watch_;
   std::size_t expected_ = 1;
 };

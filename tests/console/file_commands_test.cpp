@@ -13,7 +13,7 @@
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/list_controls.h"
-#include "project_skin.h"
+#include "window_fixture.h"
 #include "protocol/effects_dump_job.h"
 #include "console/window/control_names.h"
 #include "console/dialogs/firmware_update_dialog.h"
@@ -26,26 +26,15 @@ namespace {
 using namespace ui;
 using ui::testing::Open;
 
-class FileCommands : public ::testing::Test {
+class FileCommands : public velmora::testing::WindowFixture {
  protected:
   void SetUp() override {
-    velmora::testing::UseProjectSkin();
+    OpenWindow();
     if (HasFatalFailure()) return;
-    CPaintManagerUI::SetDialogService(&dialogs_);
-    MainWindow::Options options;
-    options.ports = {"/nonexistent/velmora-test-port"};
-    options.settings_folder = folder_;
-    window_ = std::make_unique<MainWindow>(std::move(options), nullptr);
-    ASSERT_TRUE(Open(*window_, 1280, 800)) << window_->GetLayoutError();
     window_->settings().language = kLanguageEnglish;
     // The start-up notice of a window without a port comes once the window is up.
     ASSERT_TRUE(ui::testing::RunUntil([&] { return !dialogs_.messages().empty(); }));
     Forget();
-  }
-  void TearDown() override {
-    window_.reset();
-    CPaintManagerUI::SetDialogService(nullptr);
-    std::filesystem::remove_all(folder_);
   }
 
   // A device in the list and the tree, read already (a selection reads nothing).
@@ -68,19 +57,8 @@ class FileCommands : public ::testing::Test {
     msg.pSender = &sender;
     window_->Notify(msg);
   }
-  void Forget() { dialogs_ = ScriptedDialogService(); }
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> texts;
-    for (const auto& m : dialogs_.messages()) texts.push_back(m.caption + ": " + m.text);
-    return texts;
-  }
 
-  std::filesystem::path folder_ = [] {
-    char dir[] = "/tmp/velmora-filemenu-XXXXXX";
-    return std::filesystem::path(mkdtemp(dir));
-  }();
-  ScriptedDialogService dialogs_;
-  std::unique_ptr<MainWindow> window_;
+  const std::filesystem::path& folder_ = settings_folder_.path();
 };
 
 TEST_F(FileCommands, EveryCommandNeedsADeviceAndASelectionAndAsksNothingElseWithoutThem) {

@@ -17,7 +17,7 @@
 #include "model/texts.h"
 #include "platform/profile/profile_file.h"
 #include "platform/ui/menu.h"
-#include "project_skin.h"
+#include "window_fixture.h"
 #include "console/dialogs/copy_dialog.h"
 #include "console/window/language_texts.h"
 #include "console/dialogs/scene_dialog.h"
@@ -32,29 +32,11 @@ using namespace ui;
 using ui::testing::Open;
 using ui::testing::RunUntil;
 
-class Menus : public ::testing::Test {
+class Menus : public velmora::testing::WindowFixture {
  protected:
-  void SetUp() override {
-    velmora::testing::UseProjectSkin();
-    std::string pattern = (fs::temp_directory_path() / "velmora-menus-XXXXXX").string();
-    dir_ = ::mkdtemp(pattern.data());
-  }
-  void TearDown() override {
-    window_.reset();
-    fs::remove_all(dir_);
-  }
-
-  void OpenWindow() {
-    MainWindow::Options options;
-    options.ports = {"/nonexistent/velmora-test-port"};
-    options.settings_folder = dir_;
-    window_ = std::make_unique<MainWindow>(std::move(options), nullptr);
-    ASSERT_TRUE(Open(*window_, 1280, 800)) << window_->GetLayoutError();
-  }
   std::string StoredLanguage() const {
     return profile::GetPrivateProfileString(kSettingsSection, kLanguageKey, "none", 8, SettingsFilePath(dir_));
   }
-  CControlUI* Find(const std::string& name) { return window_->GetPaintManager().FindControl(name); }
 
   // A notification as the window gets it; menu items come from a menu's element.
   void Send(const std::string& type, const std::string& name) {
@@ -104,9 +86,7 @@ class Menus : public ::testing::Test {
     }
   }
 
-  velmora::testing::AnsweredDialogs dialogs_;  // the start-up notice of a window without a port
-  fs::path dir_;
-  std::unique_ptr<MainWindow> window_;
+  const fs::path& dir_ = settings_folder_.path();
 };
 
 TEST_F(Menus, AFirstStartIsChineseAndTheSwitchStoresOneThenZero) {
@@ -226,26 +206,26 @@ TEST_F(Menus, TwoClicksOnFileLeaveOneMenuWindowTheSecond) {
 TEST_F(Menus, DeviceCommandsWithoutADeviceSayWhyAndStartNothing) {
   OpenWindow();
   // The start-up notice of a window without a port comes first.
-  ASSERT_TRUE(RunUntil([&] { return !dialogs_.service().messages().empty(); }));
-  const std::size_t before = dialogs_.service().messages().size();
+  ASSERT_TRUE(RunUntil([&] { return !dialogs_.messages().empty(); }));
+  const std::size_t before = dialogs_.messages().size();
   // Chosen from the real menu: the item reaches the window through the menu.
   Send("click", "button_file");
   CMenuWnd* menu = window_->menus().MenuOf("button_file");
   ASSERT_NE(menu, nullptr);
   ASSERT_TRUE(RunUntil([&] { return menu->IsInitialized(); }));
   menu->GetPaintManager().FindControl("menu_item_file_load_from_device")->Activate();
-  ASSERT_EQ(dialogs_.service().messages().size(), before + 1);
-  EXPECT_EQ(dialogs_.service().messages().back().text, "无可用设备");
-  EXPECT_EQ(dialogs_.service().messages().back().caption, "提示");
+  ASSERT_EQ(dialogs_.messages().size(), before + 1);
+  EXPECT_EQ(dialogs_.messages().back().text, "无可用设备");
+  EXPECT_EQ(dialogs_.messages().back().caption, "提示");
   EXPECT_TRUE(RunUntil([&] { return menu->IsClosed(); }));
 
   Send("itemclick", "menu_item_option_reset");
-  EXPECT_EQ(dialogs_.service().messages().back().text, "无可用设备");
+  EXPECT_EQ(dialogs_.messages().back().text, "无可用设备");
   // Devices on the line, none selected.
   window_->devices().emplace_back(1, std::nullopt, 4, 4, "DSP-1");
   for (const char* item : {"menu_item_file_load_from_device", "menu_item_option_reset"}) {
     Send("itemclick", item);
-    EXPECT_EQ(dialogs_.service().messages().back().text, "请选择一个设备") << item;
+    EXPECT_EQ(dialogs_.messages().back().text, "请选择一个设备") << item;
   }
   EXPECT_TRUE(window_->transfer_done());
   EXPECT_FALSE(window_->IsTimerArmed(141));

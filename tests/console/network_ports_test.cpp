@@ -18,7 +18,7 @@
 #include "platform/serial/network_lines.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/scenario.h"
-#include "project_skin.h"
+#include "window_fixture.h"
 #include "ui_fixture.h"
 
 namespace velmora::console {
@@ -56,26 +56,13 @@ class Listener {
   std::string name_;
 };
 
-class WindowOnNetworkLine : public ::testing::Test {
+class WindowOnNetworkLine : public velmora::testing::WindowFixture {
  protected:
   void SetUp() override {
     velmora::testing::UseProjectSkin();
     if (HasFatalFailure()) return;
     ResetNetworkLines();
-    CPaintManagerUI::SetDialogService(&dialogs_);
-    std::string pattern = (fs::temp_directory_path() / "velmora-net-ports-XXXXXX").string();
-    dir_ = ::mkdtemp(pattern.data());
     std::ofstream(dir_ / "Setting.ini") << "[Option]\nLanguage=1\n";
-  }
-  void TearDown() override {
-    CPaintManagerUI::SetDialogService(nullptr);
-    fs::remove_all(dir_);
-  }
-  MainWindow::Options OptionsFor(std::vector<std::string> ports) {
-    MainWindow::Options options;
-    options.ports = std::move(ports);
-    options.settings_folder = dir_;
-    return options;
   }
   static std::string Title(MainWindow& window) {
     return window.GetPaintManager().FindControl("label_window_name")->GetText();
@@ -95,8 +82,7 @@ class WindowOnNetworkLine : public ::testing::Test {
     return status;
   }
 
-  ScriptedDialogService dialogs_;
-  fs::path dir_;
+  const fs::path& dir_ = settings_folder_.path();
 };
 
 TEST_F(WindowOnNetworkLine, OpensItFromPortThenReportsTheDropAndOffersItAgainWhenItAnswers) {

@@ -15,7 +15,7 @@
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/scenario.h"
 #include "pty_pair.h"
-#include "project_skin.h"
+#include "window_fixture.h"
 #include "ui_fixture.h"
 
 namespace velmora::console {
@@ -27,40 +27,24 @@ using ui::testing::Open;
 using ui::testing::RunUntil;
 using velmora::testing::PtyPair;
 
-class MainWindowPorts : public ::testing::Test {
+class MainWindowPorts : public velmora::testing::WindowFixture {
  protected:
   void SetUp() override {
     velmora::testing::UseProjectSkin();
     if (HasFatalFailure()) return;
-    CPaintManagerUI::SetDialogService(&dialogs_);
-    std::string pattern = (fs::temp_directory_path() / "velmora-ports-XXXXXX").string();
-    dir_ = ::mkdtemp(pattern.data());
     ASSERT_TRUE(first_.ok() && second_.ok());
-  }
-  void TearDown() override {
-    CPaintManagerUI::SetDialogService(nullptr);
-    fs::remove_all(dir_);
   }
 
   // English texts, Setting.ini in the scratch folder, only the ports given.
   MainWindow::Options OptionsFor(std::vector<std::string> ports) {
     { std::ofstream(dir_ / "Setting.ini") << "[Option]\nLanguage=1\n"; }
-    MainWindow::Options options;
-    options.ports = std::move(ports);
-    options.settings_folder = dir_;
-    return options;
+    return WindowFixture::OptionsFor(std::move(ports));
   }
   static std::string Title(MainWindow& window) {
     return window.GetPaintManager().FindControl("label_window_name")->GetText();
   }
-  std::vector<std::string> Questions() const {
-    std::vector<std::string> texts;
-    for (const auto& m : dialogs_.messages()) texts.push_back(m.caption + ": " + m.text);
-    return texts;
-  }
 
-  ScriptedDialogService dialogs_;
-  fs::path dir_;
+  const fs::path& dir_ = settings_folder_.path();
   PtyPair first_, second_;
 };
 
@@ -84,11 +68,11 @@ TEST_F(MainWindowPorts, FastModeIsRememberedPacesTheLinkAndAFallBackIsSaid) {
   DeviceRecord record = MakePlaceholderRecord();
   record.name = "Stage left";
   window.OnFastModeFallback(protocol::SequenceKind::kReadAll, record);
-  EXPECT_TRUE(Questions().empty());  // not inside the sequence's tick
+  EXPECT_TRUE(Messages().empty());  // not inside the sequence's tick
   window.OnSequenceEnded(protocol::SequenceKind::kReadAll, false);
   window.OnSequenceEnded(protocol::SequenceKind::kReadAll, false);
-  ASSERT_EQ(Questions().size(), 1u);
-  EXPECT_EQ(Questions()[0],
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0],
             "Tips: Stage left missed replies in fast mode: the rest of this read runs at design timing. "
             "If this happens again, turn fast mode off in Set.");
 }
@@ -117,7 +101,7 @@ TEST_F(MainWindowPorts, NoPortAtAllLeavesThePlainTitleAndTheWindowAndTheScanSayS
   // Once the window is up it says why there is no port.
   ASSERT_TRUE(RunUntil([&] { return !dialogs_.messages().empty(); }));
   window.StartScan();
-  EXPECT_EQ(Questions(), (std::vector<std::string>{
+  EXPECT_EQ(Messages(), (std::vector<std::string>{
                              "Warning: No serial port could be opened:\n" + missing +
                                  ": no such port\nConnect an adapter or free the port, then choose it with Set.",
                              "Warning: None uart device"}));
@@ -142,7 +126,7 @@ TEST_F(MainWindowPorts, WithNoPortPresentTheWindowSaysSoInChinese) {
   MainWindow window(std::move(options), nullptr);
   ASSERT_TRUE(Open(window, 1280, 800));
   ASSERT_TRUE(RunUntil([&] { return !dialogs_.messages().empty(); }));
-  EXPECT_EQ(Questions(), (std::vector<std::string>{"警告: 未找到串口。请连接USB串口适配器，插入后会提示使用。"}));
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"警告: 未找到串口。请连接USB串口适配器，插入后会提示使用。"}));
 }
 
 TEST_F(MainWindowPorts, AnArrivingPortIsOfferedAndARemovedOneLetGo) {
@@ -156,7 +140,7 @@ TEST_F(MainWindowPorts, AnArrivingPortIsOfferedAndARemovedOneLetGo) {
   dialogs_.AnswerNextMessage(IDCANCEL);
   fs::create_symlink(second_.slave_path(), plugged);
   ASSERT_TRUE(RunUntil([&] { return window.port_names().count(plugged.string()) == 1; }));
-  EXPECT_EQ(Questions(), (std::vector<std::string>{"Question: Use " + plugged.string() + " ?"}));
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"Question: Use " + plugged.string() + " ?"}));
   EXPECT_EQ(window.OpenPortName(), first_.slave_path());
 
   // Unplugged and plugged again, accepted: the console switches to it.

@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "console/window/main_window.h"
+#include "emulated_devices.h"
 #include "fake_page_context.h"
 #include "flow_rig.h"
 #include "model/copy_parameters.h"
@@ -34,7 +36,7 @@ namespace {
 using namespace ui;
 using namespace protocol;
 using velmora::testing::FlowRig;
-using velmora::testing::SimpleDevice;
+using velmora::testing::EmulatedDevices;
 using ui::testing::Open;
 using ui::testing::RecordingWindow;
 using ui::testing::RunUntil;
@@ -55,7 +57,7 @@ struct PresetRig {
   PresetRig() {
     rig.settings.language = kLanguageEnglish;
     rig.AddDevice(1, 1);
-    rig.link.set_responder(SimpleDevice{});
+    rig.link.set_responder(EmulatedDevices::Sized(1, 1, 1));
   }
   FlowRig rig;
   FakeContext context{rig};
@@ -121,9 +123,7 @@ TEST(PresetReactions, StoreStopsTheMetersUntilItHasFinishedAndRenameSendsTheReco
 struct CopyRig {
   CopyRig() {
     rig.settings.language = kLanguageEnglish;
-    SimpleDevice four_by_four;
-    four_by_four.inputs = four_by_four.outputs = 4;
-    rig.link.set_responder(four_by_four);
+    rig.link.set_responder(EmulatedDevices::Sized(3, 4, 4));
     for (const char* name : {"Stage", "Fill", "Delay"}) {
       DeviceRecord& d = rig.AddDevice(4, 4, name);
       d.synchronized = true;

@@ -18,6 +18,7 @@
 #include <set>
 
 #include "console/window/main_window.h"
+#include "emulated_devices.h"
 #include "fake_page_context.h"
 #include "flow_rig.h"
 #include "platform/ui/basic_controls.h"
@@ -36,7 +37,7 @@ namespace {
 using namespace ui;
 using protocol::SequenceKind;
 using velmora::testing::FlowRig;
-using velmora::testing::SimpleDevice;
+using velmora::testing::EmulatedDevices;
 using ui::testing::RecordingWindow;
 
 // What SequenceWait reaches of a window: the parent, the language and the
@@ -66,7 +67,11 @@ class SequenceWaitTest : public ::testing::Test {
     velmora::testing::UseProjectSkin();
     ASSERT_TRUE(ui::testing::Open(parent_)) << parent_.GetLayoutError();
     ctx_.settings.language = kLanguageEnglish;
-    rig_.link.set_responder(SimpleDevice{});
+    // Two 2 x 2 devices whose delays are 100 + their channel, so that a read shows.
+    const EmulatedDevices devices = EmulatedDevices::Sized(2, 2, 2);
+    for (int n = 1; n <= 2; ++n)
+      for (int c = 0; c < 2; ++c) devices.store(n).inputs[c].delay = devices.store(n).outputs[c].delay = 100 + c;
+    rig_.link.set_responder(devices);
   }
 
   WaitRun Run(const std::function<void()>& start, const std::function<void(WaitDialog&)>& on_tick = {}) {

@@ -12,6 +12,7 @@
 #include "settings/layout_config_source.h"
 #include "settings/settings_folder.h"
 #include "ui_fixture.h"
+#include "scratch_dir.h"
 
 namespace velmora::console {
 namespace {
@@ -21,14 +22,7 @@ using namespace ui;
 using ui::testing::Open;
 using ui::testing::RecordingWindow;
 
-struct ScratchDir {
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "velmora-settings-XXXXXX").string();
-    path = ::mkdtemp(pattern.data());
-  }
-  ~ScratchDir() { fs::remove_all(path); }
-  fs::path path;
-};
+using velmora::testing::ScratchDir;
 
 // The config block lives in an included file inside a repeat, as a skin may
 // arrange it; only the expansion both readers share finds it there.
@@ -87,7 +81,7 @@ void ExpectDefaults(const ProgramSettings& s) {
 
 TEST(ConfigSources, TheWindowsControlsAndTheExpandedLayoutGiveTheSameSettings) {
   ScratchDir folder;
-  { std::ofstream(folder.path / "Setting.ini") << "[Option]\nLanguage=1\n"; }
+  { std::ofstream(folder.path() / "Setting.ini") << "[Option]\nLanguage=1\n"; }
   ui::testing::UseSkin({{"view/Test.xml", kConfigLayout}, {"view/Config.xml", kConfigBlock},
                         {"view/Bare.xml", kBareLayout}});
   for (const char* layout : {"view/Bare.xml", "view/Test.xml"}) {
@@ -97,7 +91,7 @@ TEST(ConfigSources, TheWindowsControlsAndTheExpandedLayoutGiveTheSameSettings) {
     RecordingWindow window(layout);
     ASSERT_TRUE(Open(window)) << window.GetLayoutError();
     const ProgramSettings from_controls =
-        LoadProgramSettings(PaintManagerConfigSource(window.GetPaintManager()), folder.path);
+        LoadProgramSettings(PaintManagerConfigSource(window.GetPaintManager()), folder.path());
 
     const auto load = [](const std::string& path, std::string& text, std::string& error) {
       std::vector<std::uint8_t> bytes;
@@ -107,7 +101,7 @@ TEST(ConfigSources, TheWindowsControlsAndTheExpandedLayoutGiveTheSameSettings) {
     };
     const layout::ReadResult read = layout::ReadLayout(layout, load);
     ASSERT_TRUE(read) << read.error;
-    const ProgramSettings from_layout = LoadProgramSettings(LayoutConfigSource(read.document), folder.path);
+    const ProgramSettings from_layout = LoadProgramSettings(LayoutConfigSource(read.document), folder.path());
 
     for (const ProgramSettings* s : {&from_controls, &from_layout}) {
       EXPECT_EQ(s->language, 1);
@@ -121,7 +115,7 @@ TEST(ConfigSources, TheSkinCarriesTheEmulatorsConfiguration) {
   auto skin = OpenSkinFolder(VELMORA_SKIN_DIR);
   ASSERT_TRUE(skin) << skin.error;
   ScratchDir folder;
-  const SkinSettings read = LoadSkinSettings(*skin.value, folder.path);
+  const SkinSettings read = LoadSkinSettings(*skin.value, folder.path());
   ASSERT_TRUE(read) << read.error;
   EXPECT_TRUE(read.warnings.empty()) << read.warnings.front();
   const ProgramSettings& s = read.settings;
@@ -137,8 +131,8 @@ TEST(ConfigSources, TheSkinCarriesTheEmulatorsConfiguration) {
 
 TEST(SettingsFolder, BesideTheProgramWhenWritableElseTheUsersConfigFolder) {
   ScratchDir program, user_root;
-  const fs::path user = user_root.path / "velmora";
-  EXPECT_EQ(ChooseSettingsFolder(program.path, user), program.path);
+  const fs::path user = user_root.path() / "velmora";
+  EXPECT_EQ(ChooseSettingsFolder(program.path(), user), program.path());
   EXPECT_FALSE(fs::exists(user));
 
   // An installed program's folder (read-only even for root here): the user's

@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "scripted_peer.h"
+#include "scratch_dir.h"
 
 namespace velmora {
 namespace {
@@ -312,8 +313,6 @@ TEST_P(LinkEngine, TwoValuesOfOneParameterAreBothSentInOrder) {
 class HeldLine {
  public:
   HeldLine(CUart& uart, ScriptedPeer& peer) : uart_(uart), peer_(peer) {
-    path_ = std::filesystem::temp_directory_path() /
-            ("velmora-empty-" + std::to_string(::getpid()) + ".bin");
     std::ofstream(path_).close();
     EXPECT_TRUE(uart_.StartUpload(path_.string(), 1, UploadKind::kFirmware));
     EXPECT_TRUE(peer_.WaitForFrames(1));  // the mode command
@@ -327,7 +326,6 @@ class HeldLine {
       return {};
     });
   }
-  ~HeldLine() { std::filesystem::remove(path_); }
 
   int FinishUpload() {
     peer_.Send(Bytes{'C'});
@@ -338,7 +336,8 @@ class HeldLine {
  private:
   CUart& uart_;
   ScriptedPeer& peer_;
-  std::filesystem::path path_;
+  testing::ScratchDir dir_{"uart"};
+  const std::filesystem::path path_ = dir_ / "empty.bin";
 };
 
 TEST_P(LinkEngine, FramesWaitWhileAnUploadOwnsTheLine) {
@@ -415,13 +414,12 @@ TEST_P(LinkEngine, ASecondOpenIsRefusedWithoutTouchingTheFirst) {
 
 TEST_P(LinkEngine, AnUploadWithNoPortOpenEndsWithTheModeCommandFailure) {
   uart_->Close();
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("velmora-closed-" + std::to_string(::getpid()) + ".bin");
+  const testing::ScratchDir dir("uart");
+  const auto path = dir / "closed.bin";
   std::ofstream(path) << "x";
   ASSERT_TRUE(uart_->StartUpload(path.string(), 1, UploadKind::kFirmware));
   EXPECT_TRUE(ScriptedPeer::WaitUntil([&] { return !uart_->IsUploading(); }));
   EXPECT_EQ(uart_->upload_result(), upload_result::kModeCommandFailed);
-  std::filesystem::remove(path);
 }
 
 TEST_P(LinkEngine, AnUploadOfAMissingFileDoesNotStart) {
@@ -463,8 +461,8 @@ TEST(LinkEngineTeardown, DestroyingTheEngineCutsAnUploadsWaitForTheDeviceShort) 
   const std::shared_ptr<std::atomic<int>> reads = port->reads;
   auto uart = std::make_unique<CUart>(std::move(port));
   ASSERT_TRUE(uart->Open(peer->port_name(), 115200));
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("velmora-wait-" + std::to_string(::getpid()) + ".bin");
+  const testing::ScratchDir dir("uart");
+  const auto path = dir / "wait.bin";
   std::ofstream(path) << "x";
   ASSERT_TRUE(uart->StartUpload(path.string(), 1, UploadKind::kParameters));
   ASSERT_TRUE(peer->WaitForFrames(1));
@@ -472,7 +470,6 @@ TEST(LinkEngineTeardown, DestroyingTheEngineCutsAnUploadsWaitForTheDeviceShort) 
   const int reads_before = *reads;
   uart.reset();
   EXPECT_LT(*reads - reads_before, Ymodem::kWaitPolls / 10);
-  std::filesystem::remove(path);
 }
 
 TEST(LinkEngineFaults, AnExceptionInTheSendLoopIsReportedWithItsReason) {

@@ -16,6 +16,7 @@
 #include "pty_pair.h"
 #include "scripted_peer.h"
 #include "test_port.h"
+#include "scratch_dir.h"
 
 namespace velmora {
 namespace {
@@ -27,20 +28,6 @@ Bytes ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-
-class ScratchDir {
- public:
-  explicit ScratchDir(const std::string& tag) {
-    path_ = fs::temp_directory_path() / ("velmora-" + tag + "-" + std::to_string(::getpid()));
-    fs::remove_all(path_);
-    fs::create_directories(path_ / "out");
-  }
-  ~ScratchDir() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // rb reading and writing the pty master, saving into `dir`.
 class Receiver {
@@ -81,7 +68,8 @@ Bytes Pattern(std::size_t size) {
 class UploadIntoRb : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(UploadIntoRb, FileArrivesByteIdentical) {
-  ScratchDir dir("rb");
+  testing::ScratchDir dir("rb");
+  fs::create_directories(dir / "out");
   const Bytes content = Pattern(GetParam());
   const fs::path source = dir.path() / "image.bin";
   std::ofstream(source, std::ios::binary)
@@ -102,7 +90,7 @@ TEST_P(UploadIntoRb, FileArrivesByteIdentical) {
 INSTANTIATE_TEST_SUITE_P(Sizes, UploadIntoRb, ::testing::Values(0, 1, 1024, 1025, 300000));
 
 TEST(UploadOverPty, ADeviceThatNeverSendsCEndsWithTheReadyFailureAndTheLineResumes) {
-  ScratchDir dir("silent");
+  testing::ScratchDir dir("silent");
   const fs::path source = dir.path() / "fw.bin";
   std::ofstream(source) << "firmware";
 

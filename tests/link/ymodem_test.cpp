@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "link/crc16.h"
+#include "scratch_dir.h"
 
 namespace velmora {
 namespace {
@@ -53,18 +54,15 @@ class ScriptedReceiver final : public YmodemLine {
 
 class TempFile {
  public:
-  explicit TempFile(const Bytes& content, const std::string& name = "image.bin") {
-    dir_ = std::filesystem::temp_directory_path() / ("velmora-ymodem-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    path_ = dir_ / name;
+  explicit TempFile(const Bytes& content, const std::string& name = "image.bin") : path_(dir_ / name) {
     std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(content.data()),
                                                 static_cast<std::streamsize>(content.size()));
   }
-  ~TempFile() { std::filesystem::remove_all(dir_); }
   std::string path() const { return path_.string(); }
 
  private:
-  std::filesystem::path dir_, path_;
+  testing::ScratchDir dir_{"ymodem"};
+  std::filesystem::path path_;
 };
 
 Bytes Pattern(std::size_t size) {

@@ -8,19 +8,14 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "scratch_dir.h"
 
 namespace velmora {
 namespace {
 
 class ParameterFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "velmora-param-XXXXXX").string();
-    folder_ = ::mkdtemp(pattern.data());
-    path_ = folder_ / "set.ini";
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
+  void SetUp() override { ASSERT_TRUE(scratch_.ok()); }
 
   std::string FileText() const {
     std::ifstream in(path_, std::ios::binary);
@@ -44,8 +39,9 @@ class ParameterFileTest : public ::testing::Test {
     return sections;
   }
 
-  std::filesystem::path folder_;
-  std::filesystem::path path_;
+  velmora::testing::ScratchDir scratch_{"param"};
+  const std::filesystem::path& folder_ = scratch_.path();
+  const std::filesystem::path path_ = folder_ / "set.ini";
 };
 
 std::vector<std::string> Keys(const std::vector<std::string>& lines) {

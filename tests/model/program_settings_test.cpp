@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 #include <utility>
+#include "scratch_dir.h"
 
 namespace velmora {
 namespace {
@@ -29,12 +30,7 @@ class FakeLayout : public ConfigSource {
 
 class ProgramSettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "velmora-settings-XXXXXX").string();
-    folder_ = ::mkdtemp(pattern.data());
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
+  void SetUp() override { ASSERT_TRUE(scratch_.ok()); }
 
   std::string SettingsText() const {
     std::ifstream in(SettingsFilePath(folder_), std::ios::binary);
@@ -43,7 +39,8 @@ class ProgramSettingsTest : public ::testing::Test {
     return s.str();
   }
 
-  std::filesystem::path folder_;
+  velmora::testing::ScratchDir scratch_{"settings"};
+  const std::filesystem::path& folder_ = scratch_.path();
 };
 
 TEST_F(ProgramSettingsTest, AbsentControlsAndFileKeepEveryDefault) {

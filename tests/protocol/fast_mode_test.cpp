@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 
+#include "emulated_devices.h"
 #include "flow_rig.h"
 #include "link/uart.h"
 #include "protocol/catalogue.h"
@@ -22,7 +23,7 @@ namespace velmora::protocol {
 namespace {
 
 using testing::RecordingOwner;
-using testing::SimpleDevice;
+using testing::EmulatedDevices;
 
 constexpr int kLatencyMs = 3;
 constexpr int kBaud = 115200;
@@ -142,14 +143,22 @@ struct FastRig {
   std::unique_ptr<Flows> flows;
 };
 
-// SimpleDevice, silent for the attempts `silent` names (request number, attempt).
+// The emulator's devices 1..3, each 8 x 8 with every delay 100 + its channel,
+// so that a read shows where each reply landed.
+EmulatedDevices LineOfThree() {
+  EmulatedDevices devices = EmulatedDevices::Sized(3, 8, 8);
+  for (int n = 1; n <= 3; ++n)
+    for (int c = 0; c < 8; ++c) devices.store(n).inputs[c].delay = devices.store(n).outputs[c].delay = 100 + c;
+  return devices;
+}
+
+// Those devices, silent for the attempts `silent` names (request number, attempt)
+// and for the opcodes in `muted`.
 EngineModel::Device Answering(std::set<std::pair<int, int>> silent = {}, std::set<std::uint8_t> muted = {}) {
   auto count = std::make_shared<int>(-1);
-  return [=](const Bytes& q, int attempt) -> std::optional<Bytes> {
+  return [=, device = LineOfThree()](const Bytes& q, int attempt) -> std::optional<Bytes> {
     if (attempt == 0) ++*count;
     if (silent.count({*count, attempt}) || muted.count(q[kOffOpcode])) return std::nullopt;
-    SimpleDevice device;
-    device.muted = muted;
     auto replies = device(q);
     if (replies.empty()) return std::nullopt;
     return replies.front();
@@ -250,11 +259,11 @@ TEST(FastWriteAll, WritesTheSameFramesPacedByTheGapAlone) {
 // Statuses 0 (the probe), 1, 2...: status 3 goes unanswered (the made-up reply).
 TEST(FastWriteAll, AMissedStatusFallsBackOnceAndWritesItsChunkAgain) {
   auto statuses = std::make_shared<int>(-1);
-  FastRig rig(true, [statuses](const Bytes& q, int attempt) -> std::optional<Bytes> {
+  FastRig rig(true, [statuses, device = LineOfThree()](const Bytes& q, int attempt) -> std::optional<Bytes> {
     if (q[kOffOpcode] != op::kReadStatus) return std::nullopt;
     if (attempt == 0) ++*statuses;
     if (*statuses == 3) return std::nullopt;
-    return SimpleDevice{}(q).front();
+    return device(q).front();
   });
   rig.AddDevice(2, 2);
   rig.Run(SequenceKind::kWriteAll, kWriteAllPreDelayMs);
@@ -268,9 +277,9 @@ TEST(FastWriteAll, AMissedStatusFallsBackOnceAndWritesItsChunkAgain) {
 // the design tick's 200 ms before the poll moves on, and its made-up reply
 // still marks it offline when it comes.
 TEST(FastMeterPoll, AsksTheNextDeviceOnceTheLastAnsweredOrItsTickHasPassed) {
-  FastRig rig(true, [](const Bytes& q, int) -> std::optional<Bytes> {
+  FastRig rig(true, [device = LineOfThree()](const Bytes& q, int) -> std::optional<Bytes> {
     if (q[kOffAddress] == 2) return std::nullopt;
-    return SimpleDevice{}(q).front();
+    return device(q).front();
   });
   for (int i = 0; i < 3; ++i) rig.AddDevice(2, 2);
   rig.flows->meters().Start();

@@ -2,6 +2,7 @@
 // tick in virtual time on a fake link.
 #include <gtest/gtest.h>
 
+#include "emulated_devices.h"
 #include "flow_rig.h"
 #include "protocol/catalogue.h"
 #include "protocol/effects_dump_job.h"
@@ -12,7 +13,7 @@ namespace {
 
 using testing::FlowRig;
 using testing::MakeReply;
-using testing::SimpleDevice;
+using testing::EmulatedDevices;
 
 // Answers ReadEffectsBlock with `size` data bytes: block number, then i.
 std::vector<Bytes> EffectsBlock(const Bytes& request, std::size_t size) {
@@ -71,7 +72,7 @@ TEST(EffectsDump, OtherRepliesCountAsMissesAnd151EndTheDumpWithFailure) {
 std::int64_t RecallWaitMs(int slot) {
   FlowRig rig;
   rig.AddDevice(1, 1);
-  rig.link.set_responder(SimpleDevice{});
+  rig.link.set_responder(EmulatedDevices::Sized(1, 1, 1));
   rig.devices[0].current_preset = 1;
   EXPECT_TRUE(StartPresetRecall(*rig.flows, rig.devices[0], slot));
   EXPECT_EQ(rig.link.sent.at(0)[kOffOpcode], op::kRecallPreset);
@@ -133,7 +134,7 @@ TEST(Presets, RenameSendsNineteenCharactersAndRefusesTwentyWithoutSending) {
 TEST(Presets, TheNamesAloneAreReadWithSeventeenRequests) {
   FlowRig rig;
   rig.AddDevice(8, 8);
-  rig.link.set_responder(SimpleDevice{});
+  rig.link.set_responder(EmulatedDevices::Sized(1, 8, 8));
   StartPresetNamesRead(*rig.flows, rig.devices[0]);
   rig.RunUntilKilled(timer_code::kSequenceTick);
   EXPECT_EQ(rig.link.sent.size(), 17u);
@@ -145,7 +146,9 @@ TEST(Presets, TheNamesAloneAreReadWithSeventeenRequests) {
 TEST(Cancel, ACancelledReadEndsAtTheNextTickAndPutsTheRecordBack) {
   FlowRig rig;
   rig.AddDevice(2, 2);
-  rig.link.set_responder(SimpleDevice{});
+  const EmulatedDevices device = EmulatedDevices::Sized(1, 2, 2);
+  for (int c = 0; c < 2; ++c) device.store().inputs[c].delay = device.store().outputs[c].delay = 100 + c;
+  rig.link.set_responder(device);
   const DeviceRecord before = rig.devices[0];
   TransferSequence& sequence = rig.flows->sequence();
   sequence.Start(kSyncPreDelayMs, SequenceKind::kReadAll, rig.devices[0]);
@@ -167,7 +170,7 @@ TEST(Cancel, ACancelledReadEndsAtTheNextTickAndPutsTheRecordBack) {
 TEST(Cancel, ACancelledWriteStopsQueueingBatchesAndADoneSequenceIgnoresCancel) {
   FlowRig rig;
   rig.AddDevice(2, 2);
-  rig.link.set_responder(SimpleDevice{});  // confirms the batches
+  rig.link.set_responder(EmulatedDevices::Sized(1, 2, 2));  // confirms the batches
   TransferSequence& sequence = rig.flows->sequence();
   sequence.Start(kWriteAllPreDelayMs, SequenceKind::kWriteAll, rig.devices[0]);
   for (int i = 0; i < 1000 && rig.owner.progress.empty(); ++i) rig.timers.FireNext();  // the first batch is out

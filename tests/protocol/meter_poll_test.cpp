@@ -1,6 +1,7 @@
 // The meter poll and the level formula.
 #include <gtest/gtest.h>
 
+#include "emulated_devices.h"
 #include "flow_rig.h"
 #include "protocol/catalogue.h"
 
@@ -8,7 +9,13 @@ namespace velmora::protocol {
 namespace {
 
 using testing::FlowRig;
-using testing::SimpleDevice;
+using testing::EmulatedDevices;
+
+// An energy of a status reply: one little-endian word per channel from byte 11.
+std::uint32_t EnergyIn(const Bytes& status, std::size_t channel) {
+  const std::size_t at = 11 + 4 * channel;
+  return status[at] | status[at + 1] << 8 | status[at + 2] << 16 | static_cast<std::uint32_t>(status[at + 3]) << 24;
+}
 
 TEST(MeterLevel, FormulaTextAndBar) {
   struct Case {
@@ -39,9 +46,14 @@ TEST(MeterPoll, PollsOneDevicePerTickAndAppliesTheReplyItTakes) {
   FlowRig rig;
   rig.AddDevice(2, 2);
   rig.AddDevice(1, 1);
-  SimpleDevice device;
-  device.inputs = device.outputs = 2;  // answers as a 2 x 2 device, for every address
-  rig.link.set_responder(device);
+  const EmulatedDevices line = EmulatedDevices::Sized(2, 2, 2);  // 2 x 2 devices at both addresses
+  ASSERT_TRUE(line.device(1).store().Recall(3));
+  std::vector<Bytes> statuses;  // what device 1 answered
+  rig.link.set_responder([&](const Bytes& q) {
+    std::vector<Bytes> replies = line(q);
+    if (q[kOffAddress] == 1) statuses.insert(statuses.end(), replies.begin(), replies.end());
+    return replies;
+  });
   rig.flows->meters().Start();
   rig.timers.Advance(200);  // asks 1
   ASSERT_EQ(rig.link.sent.size(), 1u);
@@ -51,8 +63,9 @@ TEST(MeterPoll, PollsOneDevicePerTickAndAppliesTheReplyItTakes) {
   EXPECT_EQ(rig.link.sent[1], ReadStatus(2));
   ASSERT_GE(rig.owner.readings.size(), 1u);
   EXPECT_EQ(rig.owner.readings[0], std::make_pair(1u, true));
-  EXPECT_EQ(rig.devices[0].energy[kSideInput][1], 2000);
-  EXPECT_EQ(rig.devices[0].energy[kSideOutput][1], 4000);
+  ASSERT_EQ(statuses.size(), 1u);
+  EXPECT_EQ(rig.devices[0].energy[kSideInput][1], static_cast<std::int32_t>(EnergyIn(statuses[0], 1)));
+  EXPECT_EQ(rig.devices[0].energy[kSideOutput][1], static_cast<std::int32_t>(EnergyIn(statuses[0], 2 + 1)));
   EXPECT_EQ(rig.devices[0].current_preset, 3);
   EXPECT_EQ(rig.flows->meters().position(), 0u);  // back to the first device
 }
@@ -63,9 +76,9 @@ TEST(MeterPoll, AShortOrMadeUpStatusReplyIsNeverReadPastItsEnd) {
   d.energy[kSideInput][0] = 1234;
   d.current_preset = 5;
   // A 2 x 2-sized answer for an 8 x 8 device: online, energies left as they were.
-  SimpleDevice small;
-  small.inputs = small.outputs = 2;
-  rig.link.PushReply(small(ReadStatus(1))[0]);
+  const EmulatedDevices small = EmulatedDevices::Sized(1, 2, 2);
+  ASSERT_TRUE(small.device().store().Recall(3));
+  rig.link.PushReply(small(ReadStatus(1)).at(0));
   rig.flows->meters().Tick();
   EXPECT_EQ(rig.owner.readings.back(), std::make_pair(1u, true));
   EXPECT_EQ(d.energy[kSideInput][0], 1234);

@@ -1,4 +1,4 @@
-// The transfer sequence, tick by tick: read-all against a simple device,
+// The transfer sequence, tick by tick: read-all against the emulator's device,
 // a device that stops answering, and the write-all batches.
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "emulated_devices.h"
 #include "flow_rig.h"
 #include "protocol/catalogue.h"
 #include "protocol/read_all_job.h"
@@ -16,7 +17,7 @@ namespace {
 
 using testing::FlowRig;
 using testing::Opcodes;
-using testing::SimpleDevice;
+using testing::EmulatedDevices;
 
 // The read requests of a full read, (opcode, channel or slot byte), in the
 // order of the step table.
@@ -51,7 +52,10 @@ std::vector<std::pair<std::uint8_t, std::uint8_t>> Reads(const std::vector<Bytes
 TEST(ReadAll, ReadsEveryItemInTheTablesOrderTwoTicksEachAfterThePreDelay) {
   FlowRig rig;
   rig.AddDevice(8, 8);
-  rig.link.set_responder(SimpleDevice{});
+  const EmulatedDevices device = EmulatedDevices::Sized(1, 8, 8);
+  device.store().outputs[5].delay = 105;
+  ASSERT_TRUE(device.device().store().Rename(12, "P2"));
+  rig.link.set_responder(device);
   rig.flows->sequence().Start(kSyncPreDelayMs, SequenceKind::kReadAll, rig.devices[0]);
   EXPECT_FALSE(rig.timers.IsArmed(timer_code::kMeterPoll));
   const int ticks = rig.RunUntilKilled(timer_code::kSequenceTick);
@@ -74,7 +78,12 @@ TEST(ReadAll, ReadsEveryItemInTheTablesOrderTwoTicksEachAfterThePreDelay) {
 TEST(ReadAll, ADeviceThatNeverAnswersPresetNamesFailsInStep2After21MissesKeepingTheDelays) {
   FlowRig rig;
   rig.AddDevice(2, 2);
-  rig.link.set_responder(SimpleDevice{{op::kReadPresetName}});
+  const EmulatedDevices device = EmulatedDevices::Sized(1, 2, 2);
+  device.store().inputs[1].delay = 101;
+  device.store().outputs[0].delay_enable = true;
+  device.store().outputs[1].delay = 101;
+  device.device().faults().muted_opcodes.insert(op::kReadPresetName);
+  rig.link.set_responder(device);
   rig.flows->sequence().Start(kSyncPreDelayMs, SequenceKind::kReadAll, rig.devices[0]);
   const auto* job = static_cast<const ReadAllJob*>(rig.flows->sequence().job());
   int ticks = 0;
@@ -158,14 +167,15 @@ Bytes EqReply(std::uint8_t input, std::uint8_t first, int gain) {
 TEST(ReadAll, ALateReplyWithAnotherIndexIsAMissNotTheItemsValues) {
   FlowRig rig;
   rig.AddDevice(2, 2);
-  rig.link.set_responder([](const Bytes& q) -> std::vector<Bytes> {
+  const EmulatedDevices device = EmulatedDevices::Sized(1, 2, 2);
+  rig.link.set_responder([device](const Bytes& q) -> std::vector<Bytes> {
     if (q[kOffOpcode] == op::kReadInputEq && q[7] == 16)
       return {EqReply(q[5], 0, -500), EqReply(q[5], 16, 700)};
     if (q[kOffOpcode] == op::kReadInputEq) return {EqReply(q[5], 0, -500)};
     if (q[kOffOpcode] == op::kReadInputGain && q[5] == 1)
       return {testing::MakeReply(FrameClass::kReply, 1, op::kReadInputGain, {0, 0, 1, 0xD0, 0x07}),
               testing::MakeReply(FrameClass::kReply, 1, op::kReadInputGain, {1, 0, 1, 0xE4, 0x07})};
-    return SimpleDevice{}(q);
+    return device(q);
   });
   rig.flows->sequence().Start(kSyncPreDelayMs, SequenceKind::kReadAll, rig.devices[0]);
   rig.RunUntilKilled(timer_code::kSequenceTick);
@@ -185,10 +195,10 @@ TEST(ReadAll, ALateReplyWithAnotherIndexIsAMissNotTheItemsValues) {
 // reply stands for each missing answer, as on the line.
 testing::FakeLink::Responder StatusAnswers(std::function<bool(int)> silent) {
   auto count = std::make_shared<int>(0);
-  return [count, silent](const Bytes& q) -> std::vector<Bytes> {
+  return [count, silent, device = EmulatedDevices::Sized(1, 2, 2)](const Bytes& q) -> std::vector<Bytes> {
     if (q[kOffOpcode] != op::kReadStatus) return {};
     if (silent((*count)++)) return {MakeNoAnswerStatusReply(q[kOffAddress])};
-    return SimpleDevice{}(q);
+    return device(q);
   };
 }
 

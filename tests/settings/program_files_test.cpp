@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "scratch_dir.h"
 #include "settings/program_files.h"
 
 namespace velmora {
@@ -14,17 +15,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A fake file system root: the installed layout's folders under a scratch folder.
 struct ScratchRoot {
-  ScratchRoot() {
-    std::string pattern = (fs::temp_directory_path() / "velmora-files-XXXXXX").string();
-    path = ::mkdtemp(pattern.data());
-  }
-  ~ScratchRoot() { fs::remove_all(path); }
-  void Touch(const fs::path& relative) const {
-    fs::create_directories((path / relative).parent_path());
-    std::ofstream(path / relative) << "x";
-  }
-  fs::path path;
+  void Touch(const fs::path& relative) const { scratch.WriteFile(relative.string(), "x"); }
+  velmora::testing::ScratchDir scratch{"files"};
+  const fs::path& path = scratch.path();
 };
 
 TEST(ProgramFiles, TheSkinBesideTheProgramComesFirstThenTheDataFolder) {

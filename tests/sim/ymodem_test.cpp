@@ -10,6 +10,7 @@
 #include "scan_host.h"
 #include "sim/ymodem_receiver.h"
 #include "sim_process.h"
+#include "scratch_dir.h"
 
 namespace velmora::sim {
 namespace {
@@ -135,8 +136,8 @@ class ConsoleLikeSender {
 };
 
 TEST(YmodemUpload, AThreeThousandByteFileIsStoredByteIdenticalAndTheDeviceAnswersAgain) {
-  const auto dir = std::filesystem::temp_directory_path() / ("velmora-sim-store-" + std::to_string(getpid()));
-  std::filesystem::remove_all(dir);
+  const velmora::testing::ScratchDir store("sim-store");
+  const std::filesystem::path& dir = store.path();
   testing::SimProcess sim({VELMORA_SIM_BINARY, "--devices", "2", "--store", dir.string(), "--stdin-control"});
   ASSERT_TRUE(sim.ok());
   testing::PtyWire wire(sim.slave_path());
@@ -173,7 +174,6 @@ TEST(YmodemUpload, AThreeThousandByteFileIsStoredByteIdenticalAndTheDeviceAnswer
 
   // Back to frames: the device answers a read again.
   EXPECT_TRUE(testing::Transact(wire, CommandFrame(FrameClass::kRequest, 2, 0x84).Byte(0).Byte(0).Finish()));
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

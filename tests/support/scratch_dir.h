@@ -1,5 +1,6 @@
 #pragma once
-// A scratch folder for links, plain files and fake system trees, removed afterwards.
+// A fresh folder of the test's own (settings, links, plain files, fake system
+// trees), removed with everything in it when the object goes.
 
 #include <stdlib.h>
 
@@ -11,9 +12,10 @@ namespace velmora::testing {
 
 class ScratchDir {
  public:
-  ScratchDir() {
-    char tmpl[] = "/tmp/velmora-serial-XXXXXX";
-    if (::mkdtemp(tmpl)) path_ = tmpl;
+  // Made under the system's temporary folder, named velmora-<tag>-XXXXXX.
+  explicit ScratchDir(const std::string& tag = "test") {
+    std::string pattern = (std::filesystem::temp_directory_path() / ("velmora-" + tag + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data())) path_ = pattern;
   }
   ~ScratchDir() {
     std::error_code ec;
@@ -22,7 +24,9 @@ class ScratchDir {
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
 
+  bool ok() const { return !path_.empty(); }
   const std::filesystem::path& path() const { return path_; }
+  std::string string() const { return path_.string(); }
   std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
   // Writes `text` to the file at `relative`, creating its folders.

@@ -11,23 +11,10 @@
 
 #include "platform/profile/profile_file.h"
 #include "whole_file.h"
+#include "scratch_dir.h"
 
 namespace velmora::profile {
 namespace {
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "velmora-profile-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 void WriteFile(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
@@ -122,7 +109,7 @@ TEST(PrivateProfile, FixtureFilesReadAndRewriteAsExpected) {
   };
   for (const FixtureCase& c : cases) {
     SCOPED_TRACE(c.what);
-    TempFolder folder;
+    velmora::testing::ScratchDir folder("profile");
     const auto path = folder.path() / "fixture.ini";
     WriteFile(path, c.before);
     for (const Read& r : c.reads)
@@ -135,7 +122,7 @@ TEST(PrivateProfile, FixtureFilesReadAndRewriteAsExpected) {
 }
 
 TEST(PrivateProfile, MissingFileReadsDefaultAndFirstWriteCreatesCrlfFile) {
-  TempFolder folder;
+  velmora::testing::ScratchDir folder("profile");
   const auto path = folder.path() / "Setting.ini";
   EXPECT_EQ(GetPrivateProfileString("Option", "Language", "0", 8, path), "0");
   EXPECT_FALSE(std::filesystem::exists(path));
@@ -148,7 +135,7 @@ TEST(PrivateProfile, MissingFileReadsDefaultAndFirstWriteCreatesCrlfFile) {
 }
 
 TEST(PrivateProfile, ResultIsCutToTheBufferAndDefaultLosesTrailingBlanks) {
-  TempFolder folder;
+  velmora::testing::ScratchDir folder("profile");
   const auto path = folder.path() / "p.ini";
   WriteFile(path, "[a]\nlong=123456789\n");
   EXPECT_EQ(GetPrivateProfileString("a", "long", "", 8, path), "1234567");
@@ -158,7 +145,7 @@ TEST(PrivateProfile, ResultIsCutToTheBufferAndDefaultLosesTrailingBlanks) {
 }
 
 TEST(PrivateProfile, NamesOrValuesThatWouldBreakTheFileAreRefused) {
-  TempFolder folder;
+  velmora::testing::ScratchDir folder("profile");
   const auto path = folder.path() / "p.ini";
   WriteFile(path, "[a]\nx=1\n");
   EXPECT_FALSE(WritePrivateProfileString("a", "x", "1\n[evil]", path).ok);
@@ -169,7 +156,7 @@ TEST(PrivateProfile, NamesOrValuesThatWouldBreakTheFileAreRefused) {
 }
 
 TEST(PrivateProfile, UnwritableTargetsReportAReasonAndLoseNothing) {
-  TempFolder folder;
+  velmora::testing::ScratchDir folder("profile");
   // A folder where the file should be: cannot be read, must not be replaced.
   const auto dir = folder.path() / "taken.ini";
   std::filesystem::create_directory(dir);
@@ -185,7 +172,7 @@ TEST(PrivateProfile, UnwritableTargetsReportAReasonAndLoseNothing) {
 }
 
 TEST(PrivateProfile, WritingThroughALinkRewritesItsTarget) {
-  TempFolder folder;
+  velmora::testing::ScratchDir folder("profile");
   const auto target = folder.path() / "real.ini";
   const auto link = folder.path() / "link.ini";
   WriteFile(target, "[a]\nx=1\n");
@@ -196,7 +183,7 @@ TEST(PrivateProfile, WritingThroughALinkRewritesItsTarget) {
 }
 
 TEST(PrivateProfile, TemporariesLeftByADeadWriterAreRemovedByTheNextWrite) {
-  TempFolder folder;
+  velmora::testing::ScratchDir folder("profile");
   const auto path = folder.path() / "p.ini";
   const auto dead = folder.path() / ".p.ini.a1B2c3";    // its writer was killed
   const auto alive = folder.path() / ".p.ini.Zz9Yy8";   // a writer still at work
@@ -215,7 +202,7 @@ TEST(PrivateProfile, TemporariesLeftByADeadWriterAreRemovedByTheNextWrite) {
 }
 
 TEST(ProfileSession, KeepsPerKeySemanticsAndWritesOnceOnCommit) {
-  TempFolder folder;
+  velmora::testing::ScratchDir folder("profile");
   const auto path = folder.path() / "p.ini";
   WriteFile(path, "; kept\n[s]\nA=1\n");
   ProfileSession session(path);
@@ -230,7 +217,7 @@ TEST(ProfileSession, KeepsPerKeySemanticsAndWritesOnceOnCommit) {
 }
 
 TEST(ProfileSession, CommitWithoutWritesLeavesNoFile) {
-  TempFolder folder;
+  velmora::testing::ScratchDir folder("profile");
   const auto path = folder.path() / "p.ini";
   ProfileSession session(path);
   EXPECT_TRUE(session.Commit().ok);

@@ -15,6 +15,7 @@
 #include "link/uart.h"
 #include "protocol/flows.h"
 #include "protocol/tick_scheduler.h"
+#include "scratch_dir.h"
 #include "sim/sim_runner.h"
 
 namespace velmora::testing {
@@ -36,6 +37,7 @@ class EmulatedLine {
   std::string Control(const std::string& command);
 
  private:
+  ScratchDir control_dir_{"flows"};  // holds the control socket
   std::string control_path_;
   std::unique_ptr<sim::SimRunner> runner_;
   int stop_pipe_[2] = {-1, -1};

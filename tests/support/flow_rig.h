@@ -1,16 +1,14 @@
 #pragma once
 // A fake link and a rig that runs the device flows on it in virtual time:
 // what the flows queue is recorded at once (the send queue is always empty
-// unless a test says otherwise), and replies come from a script or from a
-// simple device that answers every read request with a reply of the right
-// opcode and length.
+// unless a test says otherwise), and replies come from a script or from the
+// emulator's devices (emulated_devices.h).
 
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -43,16 +41,6 @@ class FakeLink : public LinkQueue {
 
 // Opcodes of what was sent, in order.
 std::vector<std::uint8_t> Opcodes(const std::vector<Bytes>& frames);
-
-// A device that answers every read request (class 0xF7) with a reply of the
-// catalogue's length for its opcode; values are simple functions of the
-// request so that tests can see them land. Opcodes in `muted` get no answer.
-struct SimpleDevice {
-  std::set<std::uint8_t> muted;
-  std::vector<Bytes> operator()(const Bytes& request) const;
-  // Status replies: 0 inputs/outputs gives the short form.
-  std::uint32_t inputs = 8, outputs = 8;
-};
 
 Bytes MakeReply(FrameClass cls, std::uint8_t address, std::uint8_t opcode,
                 const std::vector<std::uint8_t>& payload);

@@ -15,8 +15,7 @@ namespace velmora::testing {
 
 EmulatedLine::EmulatedLine(std::vector<sim::DeviceSetup> devices, std::string store_dir,
                            sim::EffectsShape effects) {
-  char dir[] = "/tmp/velmora-flows-XXXXXX";
-  control_path_ = std::string(mkdtemp(dir)) + "/control";
+  control_path_ = (control_dir_ / "control").string();
   sim::SimConfig config;
   config.devices = std::move(devices);
   config.control_path = control_path_;
@@ -35,7 +34,6 @@ EmulatedLine::~EmulatedLine() {
   runner_.reset();
   close(stop_pipe_[0]);
   close(stop_pipe_[1]);
-  rmdir(control_path_.substr(0, control_path_.rfind('/')).c_str());
 }
 
 void EmulatedLine::Run() {

@@ -46,50 +46,6 @@ Bytes AddressAssignedReply(std::uint8_t address, const std::string& name, std::u
   return MakeReply(FrameClass::kScan, 0xFF, op::kAddressAssigned, p);
 }
 
-std::vector<Bytes> SimpleDevice::operator()(const Bytes& q) const {
-  if (q.size() < 6 || q[kOffClass] != static_cast<std::uint8_t>(FrameClass::kRequest)) return {};
-  const std::uint8_t opcode = q[kOffOpcode];
-  if (muted.count(opcode)) return {};
-  const std::uint8_t index = q.size() > 7 ? q[5] : 0;
-  std::size_t length = 0;
-  std::vector<std::uint8_t> p;
-  switch (opcode) {
-    case op::kReadInputDelay:
-    case op::kReadOutputDelay:
-      p = {index, 1, static_cast<std::uint8_t>(100 + index), 0};
-      length = reply_len::kReadDelay;
-      break;
-    case op::kReadPresetName:
-      p = {q[5], 'P', static_cast<std::uint8_t>('0' + q[5] % 10)};
-      length = reply_len::kReadPresetNameMin;
-      break;
-    case op::kReadStatus: {
-      p = {3, 0, 0, 0, 0, 0};  // preset 3, online
-      for (std::uint32_t i = 0; i < inputs + outputs; ++i) {
-        const std::uint32_t e = 1000 * (i + 1);
-        p.insert(p.end(), {static_cast<std::uint8_t>(e), static_cast<std::uint8_t>(e >> 8), 0, 0});
-      }
-      length = 12 + 4 * (inputs + outputs);
-      if (length < reply_len::kReadStatusMin) length = reply_len::kReadStatusMin;
-      break;
-    }
-    case op::kReadInputGain: length = reply_len::kReadInputGain; p = {index}; break;
-    case op::kReadOutputGains: length = reply_len::kReadOutputGains; break;
-    case op::kReadInputEq:
-    case op::kReadOutputEq: length = reply_len::kReadEq; p = {index, q[7]}; break;
-    case op::kReadNoiseGate: length = reply_len::kReadNoiseGate; p = {index}; break;
-    case op::kReadInputPolarity:
-    case op::kReadOutputPolarity: length = reply_len::kReadPolarity; p = {index}; break;
-    case op::kReadMatrixRow: length = reply_len::kReadMatrixRow; p = {index}; break;
-    case op::kReadOutputFilter: length = reply_len::kReadOutputFilter; p = {q[7], index}; break;
-    case op::kReadLimiter: length = reply_len::kReadLimiter; p = {index}; break;
-    case op::kReadCompressor: length = reply_len::kReadCompressor; p = {index}; break;
-    default: return {};
-  }
-  p.resize(length - 6, 0);
-  return {MakeReply(FrameClass::kReply, q[kOffAddress], opcode, p)};
-}
-
 FlowRig::FlowRig()
     : timers([this](std::uint32_t id) {
         if (id == count_id_) ++fired_;

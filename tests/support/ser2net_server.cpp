@@ -72,17 +72,15 @@ Ser2netServer::Ser2netServer(const std::string& tty, Mode mode) : mode_(mode) {
     error_ = "ser2net is not installed (scripts/install-deps.sh installs it)";
     return;
   }
-  char dir[] = "/tmp/velmora-ser2net-XXXXXX";
-  if (!::mkdtemp(dir)) {
+  if (!dir_.ok()) {
     error_ = "no scratch folder";
     return;
   }
-  dir_ = dir;
   std::error_code ec;
   const fs::path device = fs::canonical(tty, ec);
   port_ = FreeLoopbackPort();
-  const std::string config = dir_ + "/ser2net.yaml", pid_file = dir_ + "/ser2net.pid",
-                    log = dir_ + "/ser2net.log";
+  const std::string config = (dir_ / "ser2net.yaml").string(), pid_file = (dir_ / "ser2net.pid").string(),
+                    log = (dir_ / "ser2net.log").string();
   std::ofstream(config) << "connection: &line\n"
                         << "  accepter: " << (mode == Mode::kTelnet ? "telnet(rfc2217),tcp," : "tcp,")
                         << "127.0.0.1," << port_ << "\n"
@@ -121,11 +119,7 @@ Ser2netServer::Ser2netServer(const std::string& tty, Mode mode) : mode_(mode) {
   }
 }
 
-Ser2netServer::~Ser2netServer() {
-  Stop();
-  std::error_code ec;
-  if (!dir_.empty()) fs::remove_all(dir_, ec);
-}
+Ser2netServer::~Ser2netServer() { Stop(); }
 
 std::string Ser2netServer::PortName() const {
   return std::string(mode_ == Mode::kTelnet ? "rfc2217" : "tcp") + "://127.0.0.1:" + std::to_string(port_);

@@ -7,6 +7,8 @@
 #include <string>
 #include <sys/types.h>
 
+#include "scratch_dir.h"
+
 namespace velmora::testing {
 
 class Ser2netServer {
@@ -33,7 +35,7 @@ class Ser2netServer {
   Mode mode_;
   int port_ = 0;
   pid_t pid_ = -1;
-  std::string dir_;
+  ScratchDir dir_{"ser2net"};  // its configuration, pid file and log
   std::string error_;
 };
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <thread>
 
 #include "pty_pair.h"
@@ -17,7 +18,9 @@ namespace {
 
 class PtyPeer final : public ScriptedPeer {
  public:
-  PtyPeer() : reader_([this] { ReadLoop(); }) {}
+  PtyPeer() : reader_([this] { ReadLoop(); }) {
+    if (!pty_.ok()) std::abort();  // no line to script: nothing below could run
+  }
   ~PtyPeer() override { StopReader(); }
 
   std::unique_ptr<Port> MakePort() override { return MakeSerialPort(); }

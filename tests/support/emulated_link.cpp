@@ -1,0 +1,158 @@
+#include "emulated_link.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "link/uart.h"
+#include "sim/control_commands.h"
+
+namespace velmora::testing {
+
+namespace {
+
+// The link engine's own rules for which frames wait for an answer.
+constexpr std::uint8_t kClassRequest = static_cast<std::uint8_t>(FrameClass::kRequest);
+constexpr std::uint8_t kClassScan = static_cast<std::uint8_t>(FrameClass::kScan);
+constexpr std::uint8_t kOpcodeStorePreset = 0x70;
+constexpr std::uint8_t kOpcodeReadStatus = 0xD0;
+constexpr std::uint8_t kOpcodeScanQuery = 0xE1;
+constexpr int kAttempts = 2;
+
+sim::Micros ReplyWait(std::uint8_t opcode) {
+  if (opcode == 0x81 || opcode == 0xA1) return CUart::kReplyWaitLongMs * sim::kMillis;
+  if (opcode == 0xD6) return CUart::kReplyWaitShortMs * sim::kMillis;
+  return CUart::kReplyWaitMs * sim::kMillis;
+}
+
+}  // namespace
+
+EmulatedLink::EmulatedLink(std::vector<sim::DeviceSetup> devices, Clock clock, sim::LineOptions options)
+    : line_(std::move(devices), options), clock_(std::move(clock)), baud_(options.baud) {}
+
+void EmulatedLink::Enqueue(ByteView frame) {
+  CatchUp();  // what the line has sent by now no longer waits
+  if (frame.size() < 2 || frame[kOffLength] == 0 || frame[kOffLength] > frame.size()) return;
+  const ByteView exact = frame.first(frame[kOffLength]);
+  const bool waiting = std::any_of(send_queue_.begin(), send_queue_.end(), [&](const Queued& q) {
+    return std::equal(q.frame.begin(), q.frame.end(), exact.begin(), exact.end());
+  });
+  if (!waiting) send_queue_.push_back({Bytes(exact.begin(), exact.end()), clock_()});
+}
+
+std::optional<Bytes> EmulatedLink::PopReply() {
+  CatchUp();
+  if (replies_.empty() || replies_.front().ready_at > clock_() * sim::kMillis) return std::nullopt;
+  Bytes reply = std::move(replies_.front().bytes);
+  replies_.pop_front();
+  return reply;
+}
+
+std::string EmulatedLink::Control(std::string_view command) {
+  CatchUp();
+  return sim::ExecuteControl(line_, command).text;
+}
+
+bool EmulatedLink::IsSendQueueEmpty() {
+  CatchUp();
+  return send_queue_.empty() && busy_until_ <= clock_() * sim::kMillis;
+}
+
+void EmulatedLink::CatchUp() {
+  const sim::Micros console_now = clock_() * sim::kMillis;
+  while (!send_queue_.empty()) {
+    const sim::Micros start = std::max(free_at_, send_queue_.front().queued_at_ms * sim::kMillis);
+    if (start > console_now) break;
+    Bytes frame = std::move(send_queue_.front().frame);
+    send_queue_.pop_front();
+    AdvanceTo(start);
+    RunTransaction(frame);
+  }
+}
+
+void EmulatedLink::RunTransaction(const Bytes& frame) {
+  TakeArrived();  // stale bytes: nothing before this frame answers it
+  waited_for_reply_ = false;
+  bool done = false, missed = false;
+  for (int attempt = 0; attempt < kAttempts && !done; ++attempt) {
+    if (attempt > 0) AdvanceTo(now_ + CUart::kRetryPauseMs * sim::kMillis);
+    done = Attempt(frame);
+    if (!done) {
+      missed = true;
+      ++failed_attempts_;
+    }
+  }
+  if (!done && frame[kOffOpcode] == kOpcodeReadStatus)
+    transaction_replies_.push_back(MakeNoAnswerStatusReply(frame[kOffAddress]));
+  busy_until_ = now_;
+  for (Bytes& reply : transaction_replies_) replies_.push_back({std::move(reply), now_});
+  transaction_replies_.clear();
+  const int pause_ms =
+      CUart::PauseAfterMs(timing_, frame.size(), waited_for_reply_, missed, baud_);
+  free_at_ = now_ + pause_ms * sim::kMillis;
+}
+
+bool EmulatedLink::Attempt(const Bytes& frame) {
+  Write(frame);
+  if (frame.size() < kMinFrameLength) return true;  // too short to carry a class: never answered
+  const std::uint8_t cls = frame[kOffClass];
+  const std::uint8_t opcode = frame[kOffOpcode];
+  if (cls != kClassRequest && cls != kClassScan) return true;
+  if (opcode == kOpcodeStorePreset) return true;
+
+  waited_for_reply_ = true;
+  Bytes read;
+  if (cls == kClassRequest) {
+    // Polled as it arrives; the reply ends the wait as soon as it is complete.
+    const sim::Micros deadline = now_ + ReplyWait(opcode);
+    const sim::Micros poll = (timing_.fast ? CUart::kFastReplyPollMs : CUart::kReplyPollMs) * sim::kMillis;
+    while (true) {
+      const bool last = now_ >= deadline;
+      if (!last) AdvanceTo(now_ + poll);
+      const Bytes got = TakeArrived();
+      read.insert(read.end(), got.begin(), got.end());
+      if (read.size() >= kMinFrameLength) {
+        if (std::optional<Bytes> reply = ExtractMatchingReply(frame, read)) {
+          transaction_replies_.push_back(std::move(*reply));
+          return true;
+        }
+      }
+      if (last) return false;
+    }
+  }
+
+  AdvanceTo(now_ + ReplyWait(opcode));
+  read = TakeArrived();
+  if (read.empty()) return false;
+  if (read.size() >= kMinFrameLength) {
+    if (std::optional<Bytes> reply = ExtractMatchingReply(frame, read)) {
+      transaction_replies_.push_back(std::move(*reply));
+      return true;
+    }
+  }
+  if (opcode == kOpcodeScanQuery) transaction_replies_.push_back(MakeScanCollisionReply());
+  return false;
+}
+
+void EmulatedLink::Write(const Bytes& frame) {
+  written_.push_back(frame);
+  line_.Receive(frame, now_);
+}
+
+void EmulatedLink::AdvanceTo(sim::Micros t) {
+  while (std::optional<sim::Micros> next = line_.NextDeadline()) {
+    if (*next > t) break;
+    now_ = std::max(now_, *next);
+    const Bytes out = line_.Transmit(now_);
+    arrived_.insert(arrived_.end(), out.begin(), out.end());
+  }
+  now_ = std::max(now_, t);
+  const Bytes out = line_.Transmit(now_);
+  arrived_.insert(arrived_.end(), out.begin(), out.end());
+}
+
+Bytes EmulatedLink::TakeArrived() {
+  AdvanceTo(now_);
+  return std::exchange(arrived_, {});
+}
+
+}  // namespace velmora::testing

@@ -1,0 +1,69 @@
+#pragma once
+// The main window as the program builds it, for window tests: the project's
+// skin, offscreen at 1280 x 800 and past its "windowinit", Setting.ini in a
+// scratch folder of its own, and message boxes answered by the fixture's script
+// (a window without a port shows one at start). Fixtures derive from it, call
+// OpenWindow from SetUp or from a test, and call WindowFixture::TearDown from
+// their own TearDown: the window goes before what it runs on (a line, a port).
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/window/main_window.h"
+#include "platform/ui/dialog_service.h"
+#include "platform/ui/paint_manager.h"
+#include "project_skin.h"
+#include "scratch_dir.h"
+#include "ui_fixture.h"
+
+namespace velmora::testing {
+
+// A port that does not exist: window tests never probe the machine's own ports.
+inline constexpr const char* kNoSuchPort = "/nonexistent/velmora-test-port";
+
+class WindowFixture : public ::testing::Test {
+ protected:
+  WindowFixture() { ui::CPaintManagerUI::SetDialogService(&dialogs_); }
+  ~WindowFixture() override { ui::CPaintManagerUI::SetDialogService(nullptr); }
+
+  void TearDown() override { window_.reset(); }
+
+  // The window's options: only `ports`, and the scratch settings folder.
+  console::MainWindow::Options OptionsFor(std::vector<std::string> ports) const {
+    console::MainWindow::Options options;
+    options.ports = std::move(ports);
+    options.settings_folder = settings_folder_.path();
+    return options;
+  }
+
+  // Builds window_ and waits for its "windowinit"; a failure is fatal for the caller.
+  void OpenWindow(std::vector<std::string> ports = {kNoSuchPort},
+                  console::MainWindow::PortFactory make_port = nullptr) {
+    UseProjectSkin();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(settings_folder_.ok());
+    window_ = std::make_unique<console::MainWindow>(OptionsFor(std::move(ports)), std::move(make_port));
+    ASSERT_TRUE(ui::testing::Open(*window_, 1280, 800)) << window_->GetLayoutError();
+  }
+
+  ui::CControlUI* Find(const std::string& name) { return window_->GetPaintManager().FindControl(name); }
+
+  // The message boxes shown so far, as "caption: text".
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> texts;
+    for (const auto& m : dialogs_.messages()) texts.push_back(m.caption + ": " + m.text);
+    return texts;
+  }
+  // Drops the boxes recorded and the answers not used yet.
+  void Forget() { dialogs_ = ui::ScriptedDialogService(); }
+
+  ScratchDir settings_folder_{"window"};
+  ui::ScriptedDialogService dialogs_;
+  std::unique_ptr<console::MainWindow> window_;
+};
+
+}  // namespace velmora::testing
