@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   window.settings().language = kLanguageEnglish;
 
   ui::CPaintManagerUI& pm = window.GetPaintManager();
-  DeviceRecord& device = *window.CurrentDevice();
+  DeviceRecord& device = *window.context().CurrentDevice();
   device.compressor_enable[0] = true;
   device.compressor_start_gate[0] = -240;
   device.compressor_ratio[0] = 60;

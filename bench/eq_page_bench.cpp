@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   pm.FindControl(names::kWindowDetail)->SetVisible(true);
   ui::CControlUI* page = pm.FindControl(names::kWindowInputEq);
   page->SetVisible(true);
-  DeviceRecord& d = *window.CurrentDevice();
+  DeviceRecord& d = *window.context().CurrentDevice();
   for (int b = 0; b < 31; ++b) {
     d.equalizer_enable[0][0][b] = true;
     d.equalizer_gain[0][0][b] = (b % 7 - 3) * 250;
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   d.filter_enable[0][0][0] = d.filter_enable[0][0][1] = true;
   d.filter_frequence[0][0][0] = 40;
   d.filter_frequence[0][0][1] = 16000;
-  window.StateOf(0).eq.selected_band[0][0] = 15;
+  window.context().StateOf(0).eq.selected_band[0][0] = 15;
   const auto refresh = [&] { window.refresh_table().RefreshPage(names::kWindowInputEq, 0); };
   refresh();
   pm.LayoutIfNeeded();

@@ -28,13 +28,13 @@ class ChannelPagesTest : public velmora::testing::WindowFixture {
     OpenWindow();
     if (HasFatalFailure()) return;
     window_->settings().language = 1;  // English texts, whatever Setting.ini says
-    device_ = window_->CurrentDevice();
+    device_ = window_->context().CurrentDevice();
     ASSERT_NE(device_, nullptr);
     ASSERT_EQ(device_->address, 0u);
   }
 
   CControlUI* Control(const std::string& name) {
-    CControlUI* control = window_->Find(name);
+    CControlUI* control = window_->context().Find(name);
     EXPECT_NE(control, nullptr) << name;
     return control;
   }
@@ -150,14 +150,14 @@ TEST_F(ChannelPagesTest, MuteAndPolarityRefreshThePageSelectTheChannelAndArmThei
   Tick("checkbox_mute_output_2", true);
   EXPECT_TRUE(device_->mute[1][2]);
   EXPECT_TRUE(Armed(Write(code::kGains, 1, 2)));
-  EXPECT_EQ(window_->States().At(0).channels.output(), 2);
+  EXPECT_EQ(window_->context().States().At(0).channels.output(), 2);
   EXPECT_EQ(Control("label_window_output_title")->GetText(), "OUTPUT - OUT 3");
   EXPECT_TRUE(dynamic_cast<CCheckBoxUI*>(Control("checkbox_output_muted"))->GetCheck());
 
   Tick("checkbox_polarity_input_5", true);
   EXPECT_TRUE(device_->polarity[0][5]);
   EXPECT_TRUE(Armed(Write(code::kPolarity, 0, 5)));
-  EXPECT_EQ(window_->States().At(0).channels.input(), 5);
+  EXPECT_EQ(window_->context().States().At(0).channels.input(), 5);
   EXPECT_EQ(Control("label_window_input_title")->GetText(), "Input - IN F");
 
   // The page's box edits the selected channel.
@@ -183,7 +183,7 @@ TEST_F(ChannelPagesTest, DelayMasterBoxNeedsAnyChannelWhileTheHomeAllBoxNeedsEve
   EXPECT_TRUE(dynamic_cast<CCheckBoxUI*>(Control("checkbox_input_delay"))->GetCheck());
   EXPECT_FALSE(dynamic_cast<CCheckBoxUI*>(Control("checkbox_delay_input_all"))->GetCheck());
   EXPECT_TRUE(dynamic_cast<CCheckBoxUI*>(Control("checkbox_input_delay_6"))->GetCheck());
-  EXPECT_EQ(window_->States().At(0).channels.input(), 6);
+  EXPECT_EQ(window_->context().States().At(0).channels.input(), 6);
 
   Tick("checkbox_input_delay", true);
   EXPECT_TRUE(dynamic_cast<CCheckBoxUI*>(Control("checkbox_delay_input_all"))->GetCheck());
@@ -220,7 +220,7 @@ TEST_F(ChannelPagesTest, MatrixSelectsTogglesClearsAndResetsWithOneWritePerCross
   };
   Send("click", "button_in_c_out_4");
   EXPECT_EQ(Control("label_router_volume_selected")->GetText(), "IN C - OUT 4");
-  EXPECT_EQ(window_->States().At(0).crosspoint, (2 << 8) + 3);
+  EXPECT_EQ(window_->context().States().At(0).crosspoint, (2 << 8) + 3);
   EXPECT_EQ(armed_crosspoints(), 0);
 
   const bool was = device_->router_enable[2][3];

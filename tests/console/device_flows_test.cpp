@@ -104,7 +104,7 @@ TEST_F(WindowOnEmulatedLine, ScanSynchroniseAndTheOnlineBoxesFollowThePlug) {
   EXPECT_TRUE(read->synchronized);
   EXPECT_EQ(window_->transfer_done(), 1);
   EXPECT_TRUE(dialogs_.messages().empty()) << dialogs_.messages().front().text;
-  EXPECT_EQ(window_->CurrentDevice(), read);
+  EXPECT_EQ(window_->context().CurrentDevice(), read);
 
   // The meter poll runs again: both boxes come on; unplugging one clears its box
   // at its next poll, plugging it in sets it again.
@@ -205,7 +205,7 @@ TEST_F(WindowOnEmulatedLine, ACompressorThresholdTypedOnItsPageReachesTheDeviceW
   const std::uint32_t stage = AddressOf("Stage");
   auto* tree = dynamic_cast<CTreeViewUI*>(Find("treeview_device_list"));
   tree->SelectItem(static_cast<int>(stage), true);
-  ASSERT_EQ(window_->CurrentDevice(), FindDevice(window_->devices(), stage));
+  ASSERT_EQ(window_->context().CurrentDevice(), FindDevice(window_->devices(), stage));
 
   // OUT 2 of Stage, from the home view's box, then its threshold typed on the page.
   auto* box = dynamic_cast<CCheckBoxUI*>(Find("checkbox_comp_1"));
@@ -213,16 +213,16 @@ TEST_F(WindowOnEmulatedLine, ACompressorThresholdTypedOnItsPageReachesTheDeviceW
   window_->GetPaintManager().SendNotify(box, "selectchanged");
   Find("edit_comp_start_gate")->SetText("-20.55");
   window_->GetPaintManager().SendNotify(Find("edit_comp_start_gate"), "return");
-  EXPECT_EQ(window_->CurrentDevice()->compressor_start_gate[1], -205);
+  EXPECT_EQ(window_->context().CurrentDevice()->compressor_start_gate[1], -205);
 
   const std::uint32_t write =
       protocol::TimerRequestId::Write(129, static_cast<std::uint8_t>(stage), 1, 1).Pack();
   ASSERT_TRUE(RunUntil([&] { return !window_->IsTimerArmed(write); }, 5000));
   // Reading the device again comes after the write on the line, and brings the
   // threshold back through the same offset.
-  window_->CurrentDevice()->compressor_start_gate[1] = 0;
+  window_->context().CurrentDevice()->compressor_start_gate[1] = 0;
   window_->GetPaintManager().SendNotify(Find("button_circle_" + std::to_string(stage - 1)), "click");
-  EXPECT_EQ(window_->CurrentDevice()->compressor_start_gate[1], -205);
+  EXPECT_EQ(window_->context().CurrentDevice()->compressor_start_gate[1], -205);
   EXPECT_EQ(Find("edit_comp_start_gate")->GetText(), "-20.5");
   line_.Stop();
   const sim::Device* device = line_.line().device(1);  // Stage is first on the line

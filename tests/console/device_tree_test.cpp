@@ -143,18 +143,18 @@ TEST_F(TreeOnEmulatedLine, NamesTravelInTheCodePageWithinTwentyBytes) {
 
 TEST_F(TreeOnEmulatedLine, DeletingDropsTheDeviceStateAndTheLastStopsThePoll) {
   Select(a_);
-  ASSERT_TRUE(window_->States().Has(a_));
+  ASSERT_TRUE(window_->context().States().Has(a_));
   ASSERT_TRUE(RunUntil([&] { return window_->IsTimerArmed(MainWindow::kMeterPollTimer); }, 3000));
   for (std::uint32_t address : {a_, b_}) {
     Send("button_delete_" + std::to_string(address - 1), "click");
     ASSERT_TRUE(RunUntil([&] { return !FindDevice(window_->devices(), address); }));
-    EXPECT_FALSE(window_->States().Has(address));
+    EXPECT_FALSE(window_->context().States().Has(address));
   }
   EXPECT_EQ(dialogs_.messages().size(), 2u);  // one question each
   EXPECT_FALSE(window_->IsTimerArmed(MainWindow::kMeterPollTimer));
   EXPECT_EQ(Find(names::kDeviceCount)->GetText(), "0");
-  EXPECT_TRUE(window_->States().Has(0));  // the placeholder's stays
-  EXPECT_EQ(window_->CurrentDevice()->address, 0u);
+  EXPECT_TRUE(window_->context().States().Has(0));  // the placeholder's stays
+  EXPECT_EQ(window_->context().CurrentDevice()->address, 0u);
 }
 
 TEST_F(TreeOnEmulatedLine, WhenThePortGoesAwayNoDeviceShowsOnline) {

@@ -27,7 +27,7 @@ class DynamicsPagesTest : public velmora::testing::WindowFixture {
     window_->settings().language = kLanguageEnglish;
   }
 
-  DeviceRecord& Device() { return *window_->CurrentDevice(); }  // the placeholder
+  DeviceRecord& Device() { return *window_->context().CurrentDevice(); }  // the placeholder
   void Send(const std::string& name, const std::string& type, WPARAM wparam = 0, std::uint32_t time = 0) {
     TNotifyUI msg{type, Find(name), time, wparam, 0};
     ASSERT_NE(msg.pSender, nullptr) << name;
@@ -47,7 +47,7 @@ class DynamicsPagesTest : public velmora::testing::WindowFixture {
     return window_->IsTimerArmed(TimerRequestId::Write(code, 0, side, channel).Pack());
   }
   void SelectOutput(int channel) {
-    window_->States().At(0).channels.channel[1] = channel;
+    window_->context().States().At(0).channels.channel[1] = channel;
   }
 };
 
@@ -143,7 +143,7 @@ TEST_F(DynamicsPagesTest, AHomeBoxSwitchesItsChannelWritesItAndSelectsIt) {
   Toggle("checkbox_limit_3", true);
   EXPECT_TRUE(Device().limit_enable[3]);
   EXPECT_TRUE(Armed(135, 1, 3));
-  EXPECT_EQ(window_->States().At(0).channels.output(), 3);
+  EXPECT_EQ(window_->context().States().At(0).channels.output(), 3);
   EXPECT_EQ(Find("label_window_linit_title")->GetText(), "Limiter - OUT 4");
   EXPECT_TRUE(dynamic_cast<CCheckBoxUI*>(Find("checkbox_limit_enable"))->GetCheck());
   EXPECT_EQ(Find("button_limit_start_gate_3")->GetText(), "200");
@@ -157,13 +157,13 @@ TEST_F(DynamicsPagesTest, AHomeBoxSwitchesItsChannelWritesItAndSelectsIt) {
     EXPECT_TRUE(Armed(129, 1, n)) << n;
     EXPECT_TRUE(dynamic_cast<CCheckBoxUI*>(Find("checkbox_comp_" + std::to_string(n)))->GetCheck()) << n;
   }
-  EXPECT_EQ(window_->States().At(0).channels.output(), 3);
+  EXPECT_EQ(window_->context().States().At(0).channels.output(), 3);
   EXPECT_TRUE(dynamic_cast<controls::CLinerUI*>(Find("liner_comp_7"))->IsEnabled());
 
   // An input box selects the input and titles the noise gate page with its letter.
   Toggle("checkbox_noise_gate_2", true);
   EXPECT_TRUE(Armed(136, 0, 2));
-  EXPECT_EQ(window_->States().At(0).channels.input(), 2);
+  EXPECT_EQ(window_->context().States().At(0).channels.input(), 2);
   EXPECT_EQ(Find("label_window_noise_gate_title")->GetText(), "Noise Gate - IN C");
   EXPECT_EQ(Find("button_noise_gate_2")->GetBkColor(), 0xFF03C171u);
 }

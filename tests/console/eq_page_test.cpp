@@ -39,8 +39,8 @@ class EqPageTest : public velmora::testing::WindowFixture {
     dynamic_cast<COptionUI*>(Find(name))->Selected(on);
     Send(name, "selectchanged");
   }
-  DeviceRecord& Record() { return *window_->CurrentDevice(); }
-  EqPageState& State() { return window_->StateOf(0).eq; }
+  DeviceRecord& Record() { return *window_->context().CurrentDevice(); }
+  EqPageState& State() { return window_->context().StateOf(0).eq; }
   bool BandWriteArmed(int side, int channel, int band) {
     return window_->IsTimerArmed(TimerRequestId::Write(130, 0, side, channel, band).Pack());
   }
@@ -122,7 +122,7 @@ TEST_F(EqPageTest, PasteNeedsACopyAndCrossesSides) {
   EXPECT_EQ(BandWritesArmed(0, 0), 0);
 
   // Output 1's bands onto input A.
-  window_->StateOf(0).channels.channel[1] = 0;
+  window_->context().StateOf(0).channels.channel[1] = 0;
   for (int band = 0; band < 31; ++band) {
     Record().equalizer_gain[1][0][band] = -band * 10;
     Record().equalizer_enable[1][0][band] = band % 2 == 0;

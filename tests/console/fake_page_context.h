@@ -2,10 +2,7 @@
 // A PageContext with no main window around it, for testing one page or command
 // on its own: every control it asks for is a label made on demand, message boxes
 // are recorded (text and caption) and answered OK, writes and selections go
-// nowhere. The device list and settings are the test's own. What a subject under
-// test must not reach through the context (the flows, the link engine, the
-// transfer wait) ends the test program at once.
-#include <cstdlib>
+// nowhere. The device list and settings are the test's own.
 #include <map>
 #include <memory>
 #include <string>
@@ -39,20 +36,13 @@ class FakePageContext : public PageContext {
   void ArmWrite(const protocol::TimerRequestId&, int) override {}
   void WriteNow(const protocol::TimerRequestId&) override {}
   void SelectChannel(ui::TNotifyUI&) override {}
-  void RefreshSidePages(int, int) override {}
   void RefreshAllPages() override {}
-  void Rescan() override {}
-  protocol::Flows& DeviceFlows() override { Unreachable(); }
-  CUart& LinkEngine() override { Unreachable(); }
-  SequenceWait& TransferWait() override { Unreachable(); }
 
   DeviceRecord* current = nullptr;
   std::vector<std::string> messages;
   std::vector<std::string> captions;
 
  private:
-  [[noreturn]] static void Unreachable() { std::abort(); }
-
   DeviceList& devices_;
   ProgramSettings& settings_;
   ui::CWindowWnd& window_;

@@ -66,7 +66,7 @@ class FileMenuOnEmulatedLine : public velmora::testing::WindowFixture {
   DeviceRecord& SelectUnread(std::uint32_t address) {
     DeviceRecord& device = *FindDevice(window_->devices(), address);
     device.synchronized = true;
-    dynamic_cast<CTreeViewUI*>(window_->Find(names::kTreeView))->SelectItem(static_cast<int>(address), true);
+    dynamic_cast<CTreeViewUI*>(window_->context().Find(names::kTreeView))->SelectItem(static_cast<int>(address), true);
     return device;
   }
   std::uint32_t AddressOf(const std::string& name) {
@@ -103,7 +103,7 @@ TEST_F(FileMenuOnEmulatedLine, DumpImportParameterFileAndFirmwareReachTheDeviceU
   std::vector<std::string> shown;
   QTimer recorder;
   QObject::connect(&recorder, &QTimer::timeout, [&] {
-    const std::string text = window_->Find(tips)->GetText();
+    const std::string text = window_->context().Find(tips)->GetText();
     if (shown.empty() || shown.back() != text) shown.push_back(text);
   });
   recorder.start(1);
@@ -116,7 +116,7 @@ TEST_F(FileMenuOnEmulatedLine, DumpImportParameterFileAndFirmwareReachTheDeviceU
   EXPECT_TRUE(Messages().empty()) << Messages()[0];
   EXPECT_EQ(shown, (std::vector<std::string>{"Reading Effects(0%)", "Saving Effects(25%)", "Saving Effects(50%)",
                                              "Saving Effects(75%)"}));
-  EXPECT_EQ(window_->Find(tips)->GetText(), "");
+  EXPECT_EQ(window_->context().Find(tips)->GetText(), "");
   std::string image;
   for (int block = 0; block < 4; ++block) {
     const Bytes data = sim::EffectsBlock(solo.chip_id, block, 64);
@@ -159,11 +159,11 @@ TEST_F(FileMenuOnEmulatedLine, DumpImportParameterFileAndFirmwareReachTheDeviceU
   window_->settings().verify_after_write = false;
   EXPECT_TRUE(Messages().empty()) << Messages()[0];
   // The read-back's verdict outlives the load's own tip.
-  EXPECT_EQ(window_->Find(names::Member(names::kLabelTips, 0))->GetText(), "Verified");
+  EXPECT_EQ(window_->context().Find(names::Member(names::kLabelTips, 0))->GetText(), "Verified");
   EXPECT_EQ(device.gain[0][0], -1230);  // the record holds the file at once
   device.gain[0][0] = 0;
   device.router[0][0] = 0;
-  window_->GetPaintManager().SendNotify(window_->Find(names::Member(names::kButtonCircle, 0)), "click");
+  window_->GetPaintManager().SendNotify(window_->context().Find(names::Member(names::kButtonCircle, 0)), "click");
   EXPECT_TRUE(Messages().empty()) << Messages()[0];
   ASSERT_TRUE(WriteParameterFile(&device, folder_ / "back.ini").ok);
   EXPECT_EQ(velmora::testing::ReadWholeFile(folder_ / "back.ini"), velmora::testing::ReadWholeFile(folder_ / "venue.ini"));

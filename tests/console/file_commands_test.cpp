@@ -46,7 +46,7 @@ class FileCommands : public velmora::testing::WindowFixture {
     return window_->devices().back();
   }
   void Select(std::uint32_t address) {
-    dynamic_cast<CTreeViewUI*>(window_->Find(names::kTreeView))->SelectItem(static_cast<int>(address), true);
+    dynamic_cast<CTreeViewUI*>(window_->context().Find(names::kTreeView))->SelectItem(static_cast<int>(address), true);
   }
   // The menus send "itemclick" from their own windows: a control of that name.
   void ClickMenu(const std::string& item) {
@@ -159,7 +159,7 @@ TEST_F(FileCommands, AFileThatIsNotAParameterFileOrThatTheUserDoesNotWantChanges
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0].rfind(c.message_start, 0), 0u) << Messages()[0];
     EXPECT_TRUE(window_->transfer_done());  // nothing goes to the device
-    EXPECT_EQ(window_->Find(names::Member(names::kLabelTips, 0))->GetText(), "");
+    EXPECT_EQ(window_->context().Find(names::Member(names::kLabelTips, 0))->GetText(), "");
     ASSERT_TRUE(WriteParameterFile(&device, folder_ / "after.ini").ok);
     EXPECT_EQ(velmora::testing::ReadWholeFile(folder_ / "after.ini"), velmora::testing::ReadWholeFile(folder_ / "before.ini"));
   }

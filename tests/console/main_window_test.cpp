@@ -149,7 +149,7 @@ TEST(MainWindowPages, WithoutDevicesEveryEditGoesToThePlaceholderWithoutAMessage
     ASSERT_TRUE(RunUntil([&] { return dialogs.messages().size() == 1; }));
     CPaintManagerUI& pm = window.GetPaintManager();
     pm.SendNotify(pm.FindControl("list_item_input_2"), "itemclick");
-    EXPECT_EQ(window.States().At(0).channels.input(), 2);
+    EXPECT_EQ(window.context().States().At(0).channels.input(), 2);
     pm.SendNotify(pm.FindControl("button_pink_noise_play"), "click");
     EXPECT_TRUE(window.IsTimerArmed(protocol::TimerRequestId::PinkNoise(0, 2, true).Pack()));
     EXPECT_EQ(dialogs.messages().size(), 1u);
@@ -177,7 +177,7 @@ TEST(MainWindowPages, NavigationOpensClosesAndReturnsHome) {
   window.Notify(click);
   EXPECT_FALSE(shown("window_home"));
   EXPECT_TRUE(shown("window_limit"));
-  EXPECT_EQ(window.States().At(0).channels.output(), 5);
+  EXPECT_EQ(window.context().States().At(0).channels.output(), 5);
   EXPECT_EQ(pm.FindControl("list_output_5")->GetBkImage(), "image/channel_output_selected.png");
   EXPECT_EQ(pm.FindControl("list_output_0")->GetBkImage(), "image/channel_output.png");
   EXPECT_EQ(home_image(), "image/home.png");

@@ -74,7 +74,7 @@ TEST_F(Routing, ANameBoundTwiceUnderOneTypeIsCaughtAndTheFirstHandlerStays) {
 }
 
 TEST_F(Routing, AFamilyBindsItsEightMembersAndItsAllMember) {
-  table_.BindFamily("selectchanged", "checkbox_mute_input", [](TNotifyUI&) {}, true);
+  table_.BindFamily("selectchanged", "checkbox_mute_input", [](TNotifyUI&, int) {}, true);
   EXPECT_EQ(table_.CountOf("selectchanged"), 9u);
   EXPECT_TRUE(table_.IsBound("selectchanged", "checkbox_mute_input_7"));
   EXPECT_TRUE(table_.IsBound("selectchanged", "checkbox_mute_input_all"));

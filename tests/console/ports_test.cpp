@@ -67,10 +67,10 @@ TEST_F(MainWindowPorts, FastModeIsRememberedPacesTheLinkAndAFallBackIsSaid) {
 
   DeviceRecord record = MakePlaceholderRecord();
   record.name = "Stage left";
-  window.OnFastModeFallback(protocol::SequenceKind::kReadAll, record);
+  window.flow_events().OnFastModeFallback(protocol::SequenceKind::kReadAll, record);
   EXPECT_TRUE(Messages().empty());  // not inside the sequence's tick
-  window.OnSequenceEnded(protocol::SequenceKind::kReadAll, false);
-  window.OnSequenceEnded(protocol::SequenceKind::kReadAll, false);
+  window.flow_events().OnSequenceEnded(protocol::SequenceKind::kReadAll, false);
+  window.flow_events().OnSequenceEnded(protocol::SequenceKind::kReadAll, false);
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0],
             "Tips: Stage left missed replies in fast mode: the rest of this read runs at design timing. "
@@ -211,7 +211,7 @@ TEST_F(MainWindowPorts, TheSettingsDialogSwitchesThePortAfterTheQueueDrainsThenO
   reader.join();
   ASSERT_TRUE(finished);
   ASSERT_EQ(status, 0) << runner.Failure();
-  EXPECT_EQ(window.scan_time_ms(), 8000);
+  EXPECT_EQ(window.settings().config_scan_time, 8000u);
   EXPECT_EQ(window.OpenPortName(), second_.slave_path());
   EXPECT_TRUE(window.link_engine().IsSendQueueEmpty());
   // Every request reached the first port (each tried twice), none the second.

@@ -155,7 +155,8 @@ struct CopyRig {
   std::vector<DeviceRecord> as_read;
   std::vector<std::string> texts, tips_while_writing;
   int refreshed = 0;
-  CopyCommand copy{context, *rig.flows,
+  SequenceWait transfer_wait{context, rig.flows->sequence()};  // unused: the wait hook stands in for it
+  CopyCommand copy{context, *rig.flows, transfer_wait,
                    {[this] { ++refreshed; }, [this](const std::string& text) { return Wait(text); }}};
 };
 

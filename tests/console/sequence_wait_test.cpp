@@ -219,7 +219,7 @@ TEST(SequenceWaitInTheWindow, ClosingTheMainWindowDuringAReadCancelsItAndClosesC
     int driver_ticks = 0;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
-      WaitDialog* dialog = main.TransferWait().dialog();
+      WaitDialog* dialog = main.transfer_wait().dialog();
       if (closed || !dialog || !dialog->IsInitialized() || ++driver_ticks < 3) return;
       closed = true;
       ClickOn(main, names::kButtonScan);  // refused: a rescan would ask first
@@ -244,7 +244,7 @@ TEST(SequenceWaitInTheWindow, ClosingTheMainWindowDuringAReadCancelsItAndClosesC
     closer.stop();
 
     EXPECT_TRUE(closed);
-    EXPECT_EQ(main.TransferWait().dialog(), nullptr);
+    EXPECT_EQ(main.transfer_wait().dialog(), nullptr);
     EXPECT_EQ(main.GetHWND(), nullptr);  // the main window is gone
     EXPECT_TRUE(main.flows().sequence().done());
     EXPECT_TRUE(main.flows().sequence().cancelled());

@@ -17,8 +17,8 @@ namespace velmora::console {
 
 using namespace ui;
 
-CopyCommand::CopyCommand(PageContext& context, protocol::Flows& flows, Hooks hooks)
-    : ctx_(context), flows_(flows), hooks_(std::move(hooks)) {}
+CopyCommand::CopyCommand(PageContext& context, protocol::Flows& flows, SequenceWait& transfer_wait, Hooks hooks)
+    : ctx_(context), flows_(flows), transfer_wait_(transfer_wait), hooks_(std::move(hooks)) {}
 
 void CopyCommand::Bind(NotifyTable& table) {
   table.Bind("itemclick", names::kMenuItemDeviceCopy, [this](TNotifyUI&) { OnCopyMenu(); });
@@ -81,7 +81,7 @@ bool CopyCommand::Wait(const std::string& text, const std::function<void()>& sta
     return hooks_.wait(text);
   }
   // A cancel ends the whole copy, not only this destination.
-  const SequenceWait::Outcome outcome = ctx_.TransferWait().Run(text, start);
+  const SequenceWait::Outcome outcome = transfer_wait_.Run(text, start);
   return outcome == SequenceWait::Outcome::kSucceeded || outcome == SequenceWait::Outcome::kFailed;
 }
 

@@ -22,6 +22,7 @@ namespace velmora::console {
 
 class NotifyTable;
 class PageContext;
+class SequenceWait;
 
 class CopyCommand {
  public:
@@ -32,7 +33,7 @@ class CopyCommand {
     // showing `text`; false when the program is quitting. Empty: the wait dialog.
     std::function<bool(const std::string& text)> wait;
   };
-  CopyCommand(PageContext& context, protocol::Flows& flows, Hooks hooks);
+  CopyCommand(PageContext& context, protocol::Flows& flows, SequenceWait& transfer_wait, Hooks hooks);
   void Bind(NotifyTable& table);
 
   void OnCopyMenu();
@@ -50,6 +51,7 @@ class CopyCommand {
 
   PageContext& ctx_;
   protocol::Flows& flows_;
+  SequenceWait& transfer_wait_;
   Hooks hooks_;
 };
 

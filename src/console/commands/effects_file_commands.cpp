@@ -48,7 +48,7 @@ void EffectsFileCommands::SaveAllToPc() {
 
   const std::uint32_t address = device->address;
   SetTipLabel(ctx_, address, protocol::EffectsDumpStartTip(language));
-  protocol::TransferSequence& sequence = ctx_.DeviceFlows().sequence();
+  protocol::TransferSequence& sequence = flows_.sequence();
   protocol::EffectsDumpJob* dump = nullptr;
   last_dump_bytes_ = 0;
   const auto started = std::chrono::steady_clock::now();
@@ -85,7 +85,7 @@ void EffectsFileCommands::LoadAllFromPc() {
   if (!device) return;
   const std::optional<std::string> path = AskForFile(ctx_, ImageFileRequest(ctx_, texts::kLoadAllFromPc));
   if (!path) return;
-  RunUpload(ctx_, *path, static_cast<std::uint8_t>(device->address), UploadKind::kParameters);
+  RunUpload(ctx_, link_, flows_, *path, static_cast<std::uint8_t>(device->address), UploadKind::kParameters);
 }
 
 }  // namespace velmora::console

@@ -13,6 +13,14 @@
 
 #include "protocol/flow_owner.h"
 
+namespace velmora {
+class CUart;
+}  // namespace velmora
+
+namespace velmora::protocol {
+class Flows;
+}  // namespace velmora::protocol
+
 namespace velmora::console {
 
 class NotifyTable;
@@ -20,7 +28,9 @@ class PageContext;
 
 class EffectsFileCommands : private protocol::FlowOwner {
  public:
-  explicit EffectsFileCommands(PageContext& context) : ctx_(context) {}
+  // The dump runs on the sequence of `flows`; an import goes out on `link`'s upload thread.
+  EffectsFileCommands(PageContext& context, protocol::Flows& flows, CUart& link)
+      : ctx_(context), flows_(flows), link_(link) {}
   void Bind(NotifyTable& table);
 
   void SaveAllToPc();
@@ -36,6 +46,8 @@ class EffectsFileCommands : private protocol::FlowOwner {
   void OnEffectsDumpPercent(const DeviceRecord& record, int percent) override;
 
   PageContext& ctx_;
+  protocol::Flows& flows_;
+  CUart& link_;
   std::size_t last_dump_bytes_ = 0;
   double last_dump_seconds_ = 0;
 };

@@ -31,18 +31,17 @@ void FirmwareUpdateCommand::Run() {
   // The rescan replaces every record: the device is known by its chip from here on.
   const ChipId chosen = device->chip_id;
   device = nullptr;
-  ctx_.Rescan();
+  rescan_();
   const FirmwareTarget target = CheckFirmwareTarget(ctx_.Devices(), chosen);
   if (target != FirmwareTarget::kOk) {
     ShowTip(ctx_, FirmwareTargetText(target, ctx_.Settings().language), MB_ICONINFORMATION);
     return;
   }
-  RunUpload(ctx_, *path, static_cast<std::uint8_t>(ctx_.Devices().front().address), UploadKind::kFirmware);
+  RunUpload(ctx_, link_, flows_, *path, static_cast<std::uint8_t>(ctx_.Devices().front().address), UploadKind::kFirmware);
 }
 
-int RunUpload(PageContext& context, const std::string& path, std::uint8_t address, UploadKind kind) {
-  CUart& link = context.LinkEngine();
-  protocol::Flows& flows = context.DeviceFlows();
+int RunUpload(PageContext& context, CUart& link, protocol::Flows& flows, const std::string& path,
+              std::uint8_t address, UploadKind kind) {
   flows.meters().Stop();  // nothing else on the line while the image goes out
   // An image that cannot be read leaves the result -3, which the dialog's
   // first tick reports as a failure.

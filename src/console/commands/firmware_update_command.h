@@ -8,9 +8,18 @@
 // User-interface thread only.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "link/ymodem.h"
+
+namespace velmora {
+class CUart;
+}  // namespace velmora
+
+namespace velmora::protocol {
+class Flows;
+}  // namespace velmora::protocol
 
 namespace velmora::console {
 
@@ -19,19 +28,26 @@ class PageContext;
 
 class FirmwareUpdateCommand {
  public:
-  explicit FirmwareUpdateCommand(PageContext& context) : ctx_(context) {}
+  // `rescan` scans the line again behind its wait dialog (the list is rebuilt
+  // on return); the image goes out on `link`'s upload thread with the meter
+  // poll of `flows` stopped.
+  FirmwareUpdateCommand(PageContext& context, protocol::Flows& flows, CUart& link, std::function<void()> rescan)
+      : ctx_(context), flows_(flows), link_(link), rescan_(std::move(rescan)) {}
   void Bind(NotifyTable& table);
 
   void Run();
 
  private:
   PageContext& ctx_;
+  protocol::Flows& flows_;
+  CUart& link_;
+  std::function<void()> rescan_;
 };
 
 // Sends the image at `path` to `address` behind FirmwareUpdateDialog, with the
 // meter poll stopped meanwhile; returns the upload's result (0 sent, -3 the
 // image could not be read). The image is read into memory, read-only, before
 // anything is sent.
-int RunUpload(PageContext& context, const std::string& path, std::uint8_t address, UploadKind kind);
+int RunUpload(PageContext& context, CUart& link, protocol::Flows& flows, const std::string& path, std::uint8_t address, UploadKind kind);
 
 }  // namespace velmora::console

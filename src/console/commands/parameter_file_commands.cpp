@@ -99,8 +99,8 @@ void ParameterFileCommands::LoadFromPc() {
     return;
   }
   ctx_.RefreshAllPages();
-  protocol::TransferSequence& sequence = ctx_.DeviceFlows().sequence();
-  const SequenceWait::Outcome outcome = ctx_.TransferWait().Run(
+  protocol::TransferSequence& sequence = flows_.sequence();
+  const SequenceWait::Outcome outcome = transfer_wait_.Run(
       text, [&] { sequence.Start(protocol::kWriteAllPreDelayMs, protocol::SequenceKind::kWriteAll, *device); });
   if (outcome == SequenceWait::Outcome::kQuitting) return;
   ClearTipLabel(ctx_, address, text);

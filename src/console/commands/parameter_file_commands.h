@@ -13,14 +13,21 @@ namespace velmora {
 class DeviceRecord;
 }  // namespace velmora
 
+namespace velmora::protocol {
+class Flows;
+}  // namespace velmora::protocol
+
 namespace velmora::console {
 
 class NotifyTable;
 class PageContext;
+class SequenceWait;
 
 class ParameterFileCommands {
  public:
-  explicit ParameterFileCommands(PageContext& context) : ctx_(context) {}
+  // A loaded file is written behind `transfer_wait`, on the sequence of `flows`.
+  ParameterFileCommands(PageContext& context, protocol::Flows& flows, SequenceWait& transfer_wait)
+      : ctx_(context), flows_(flows), transfer_wait_(transfer_wait) {}
   void Bind(NotifyTable& table);
 
   void SaveToPc();
@@ -32,6 +39,8 @@ class ParameterFileCommands {
   bool AcceptFile(const DeviceRecord& device, const std::string& path);
 
   PageContext& ctx_;
+  protocol::Flows& flows_;
+  SequenceWait& transfer_wait_;
 };
 
 }  // namespace velmora::console

@@ -27,24 +27,6 @@ namespace code = protocol::timer_code;
 
 namespace {
 
-using SideChannel = std::pair<int, int>;
-
-// stem_0.._7 of an input stem and an output stem -> (side, channel).
-std::map<std::string, SideChannel> SideTable(const char* input_stem, const char* output_stem) {
-  std::map<std::string, SideChannel> table;
-  for (int n = 0; n < kFamilySize; ++n) {
-    table[Member(input_stem, n)] = {0, n};
-    table[Member(output_stem, n)] = {1, n};
-  }
-  return table;
-}
-
-const SideChannel* Lookup(const std::map<std::string, SideChannel>& table, const TNotifyUI& msg) {
-  if (!msg.pSender) return nullptr;
-  auto found = table.find(msg.pSender->GetName());
-  return found == table.end() ? nullptr : &found->second;
-}
-
 int ChannelCount(const DeviceRecord& d, int side) { return static_cast<int>(ChannelsInTables(d, side)); }
 
 bool EveryBandOn(const DeviceRecord& d, int side, int channel) {
@@ -66,46 +48,65 @@ std::string Printf(const char* format, int value) {
 const char* GainEdit(int side) { return side == 0 ? kEditGainInput : kEditGainOutput; }
 const char* GainSlider(int side) { return side == 0 ? kSliderGainInput : kSliderGainOutput; }
 
+TimerRequestId GainWrite(const DeviceRecord& d, int side, int channel) {
+  return TimerRequestId::Write(code::kGains, static_cast<std::uint8_t>(d.address), side, channel);
+}
+
 }  // namespace
 
 void ChannelPages::Bind(NotifyTable& table, PageRefreshTable& refresh) {
-  for (const char* stem : {kEditGainInput, kEditGainOutput}) {
-    table.BindFamily("killfocus", stem, [this](TNotifyUI& m) { OnGainCommit(m); });
-    table.BindFamily("return", stem, [this](TNotifyUI& m) { OnGainCommit(m); });
-    table.BindFamily("scroll", stem, [this](TNotifyUI& m) { OnGainStep(m); });
-    table.BindFamily("direction", stem, [this](TNotifyUI& m) { OnGainStep(m); });
+  for (int side = 0; side < 2; ++side) {
+    const char* edit = GainEdit(side);
+    const auto commit = [this, side](TNotifyUI& m, int ch) { OnGainCommit(m, side, ch); };
+    const auto step = [this, side](TNotifyUI& m, int ch) { OnGainStep(m, side, ch); };
+    table.BindFamily("killfocus", edit, commit);
+    table.BindFamily("return", edit, commit);
+    table.BindFamily("scroll", edit, step);
+    table.BindFamily("direction", edit, step);
+    const char* slider = GainSlider(side);
+    table.BindFamily("valuechanged", slider,
+                     [this, side](TNotifyUI& m, int ch) { OnGainSlider(m, side, ch, protocol::kDeferredWriteMs); });
+    table.BindFamily("movevaluechanged", slider,
+                     [this, side](TNotifyUI& m, int ch) { OnGainSlider(m, side, ch, kDragWriteMs); });
   }
-  for (const char* stem : {kSliderGainInput, kSliderGainOutput}) {
-    table.BindFamily("valuechanged", stem, [this](TNotifyUI& m) { OnGainSlider(m, protocol::kDeferredWriteMs); });
-    table.BindFamily("movevaluechanged", stem, [this](TNotifyUI& m) { OnGainSlider(m, kDragWriteMs); });
+  // A strip's box names its channel, a side's "_all" box every channel (-1); the
+  // page's box is the side's selected channel.
+  for (const bool mute : {true, false}) {
+    const char* const strips[2] = {mute ? kCheckboxMuteInput : kCheckboxPolarityInput,
+                                   mute ? kCheckboxMuteOutput : kCheckboxPolarityOutput};
+    const char* const pages[2] = {mute ? kInputMuted : kInputPolarity, mute ? kOutputMuted : kOutputPolarity};
+    for (int side = 0; side < 2; ++side) {
+      const auto strip = [this, side, mute](TNotifyUI& m, int ch) {
+        if (ch < 0)
+          OnSwitchAll(m, side, mute);
+        else
+          OnSwitch(m, side, ch, mute);
+      };
+      const auto page = [this, side, mute](TNotifyUI& m) {
+        const DeviceRecord* current = ctx_.CurrentDevice();
+        OnSwitch(m, side, current ? ctx_.StateOf(current->address).channels.channel[side] : 0, mute);
+      };
+      table.BindFamily("selectchanged", strips[side], strip, true);
+      // The bare stem changes nothing of the device; it selects like any box.
+      table.Bind("selectchanged", strips[side], [this](TNotifyUI& m) {
+        if (dynamic_cast<CCheckBoxUI*>(m.pSender)) ctx_.SelectChannel(m);
+      });
+      table.Bind("selectchanged", pages[side], page);
+    }
   }
-  const auto mute = [this](TNotifyUI& m) { OnMute(m); };
-  const auto polarity = [this](TNotifyUI& m) { OnPolarity(m); };
-  for (const char* stem : {kCheckboxMuteInput, kCheckboxMuteOutput}) {
-    table.BindFamily("selectchanged", stem, mute, true);
-    table.Bind("selectchanged", stem, mute);
-  }
-  for (const char* stem : {kCheckboxPolarityInput, kCheckboxPolarityOutput}) {
-    table.BindFamily("selectchanged", stem, polarity, true);
-    table.Bind("selectchanged", stem, polarity);
-  }
-  table.Bind("selectchanged", kInputMuted, mute);
-  table.Bind("selectchanged", kOutputMuted, mute);
-  table.Bind("selectchanged", kInputPolarity, polarity);
-  table.Bind("selectchanged", kOutputPolarity, polarity);
 
-  refresh.SetHomeRefresh([this](int side) { RefreshHomeStrip(side); }, [this] { RefreshHomeOverview(); });
-  refresh.Register(kWindowInput, [this](int channel) { RefreshInputPage(channel); });
-  refresh.Register(kWindowOutput, [this](int channel) { RefreshOutputPage(channel); });
+  refresh.AddHomeRefresh([this](int side) { RefreshHomeStrip(side); }, [this] { RefreshHomeOverview(); });
+  using Texts = PageRefreshTable::Texts;
+  refresh.Register(kWindowInput, RefreshKind::kInputChannel, [this](int channel) { RefreshInputPage(channel); },
+                   Texts::kLanguage);
+  refresh.Register(kWindowOutput, RefreshKind::kOutputChannel, [this](int channel) { RefreshOutputPage(channel); },
+                   Texts::kLanguage);
 }
 
 // --- Gain -----------------------------------------------------------------------------------
 
-void ChannelPages::OnGainCommit(TNotifyUI& msg) {
-  static const auto table = SideTable(kEditGainInput, kEditGainOutput);
-  const SideChannel* at = Lookup(table, msg);
-  if (!at) return;
-  const auto [side, ch] = *at;
+void ChannelPages::OnGainCommit(TNotifyUI& msg, int side, int ch) {
+  if (!msg.pSender) return;
   const double db = ClampGainDb(ParseNumber(msg.pSender->GetText()));
   EditCurrentDevice(ctx_, {.store =
                                [&](DeviceRecord& d) {
@@ -114,17 +115,12 @@ void ChannelPages::OnGainCommit(TNotifyUI& msg) {
                                  return true;
                                },
                            .refresh = [&](DeviceRecord&) { RefreshHomeStrip(side); },
-                           .write = [&](const DeviceRecord& d) {
-                             return TimerRequestId::Write(code::kGains, static_cast<std::uint8_t>(d.address), side, ch);
-                           }});
+                           .write = [&](const DeviceRecord& d) { return GainWrite(d, side, ch); }});
   FocusMainWindow(msg);
 }
 
-void ChannelPages::OnGainStep(TNotifyUI& msg) {
-  static const auto table = SideTable(kEditGainInput, kEditGainOutput);
-  const SideChannel* at = Lookup(table, msg);
-  if (!at || !gain_step_.Accept(msg)) return;
-  const auto [side, ch] = *at;
+void ChannelPages::OnGainStep(TNotifyUI& msg, int side, int ch) {
+  if (!gain_step_.Accept(msg)) return;
   const int direction = StepGate::Direction(msg.wParam);
   EditCurrentDevice(ctx_, {.store =
                                [&](DeviceRecord& d) {
@@ -132,90 +128,73 @@ void ChannelPages::OnGainStep(TNotifyUI& msg) {
                                  return true;  // written even at the end of the range
                                },
                            .refresh = [&](DeviceRecord&) { RefreshHomeStrip(side); },
-                           .write = [&](const DeviceRecord& d) {
-                             return TimerRequestId::Write(code::kGains, static_cast<std::uint8_t>(d.address), side, ch);
-                           }});
+                           .write = [&](const DeviceRecord& d) { return GainWrite(d, side, ch); }});
 }
 
-void ChannelPages::OnGainSlider(TNotifyUI& msg, int write_ms) {
-  static const auto table = SideTable(kSliderGainInput, kSliderGainOutput);
-  const SideChannel* at = Lookup(table, msg);
+void ChannelPages::OnGainSlider(TNotifyUI& msg, int side, int ch, int write_ms) {
   auto* slider = dynamic_cast<CSliderUI*>(msg.pSender);
-  if (!at || !slider) return;
-  const auto [side, ch] = *at;
+  if (!slider) return;
   const int value = slider->GetValue();
-  DeviceRecord* device = EditCurrentDevice(ctx_, {.store =
-                                                      [&](DeviceRecord& d) {
-                                                        StoreClamped(d.gain[side][ch], value, kGainMin, kGainMax);
-                                                        return false;  // armed below, with its own delay
-                                                      },
-                                                  .refresh = [&](DeviceRecord&) { RefreshHomeStrip(side); },
-                                                  .write = {}});
-  if (device)
-    ctx_.ArmWrite(TimerRequestId::Write(code::kGains, static_cast<std::uint8_t>(device->address), side, ch),
-                  write_ms);
+  EditCurrentDevice(ctx_, {.store =
+                               [&](DeviceRecord& d) {
+                                 StoreClamped(d.gain[side][ch], value, kGainMin, kGainMax);
+                                 return true;  // written even when unchanged: the drag's end goes out
+                               },
+                           .refresh = [&](DeviceRecord&) { RefreshHomeStrip(side); },
+                           .write = [&](const DeviceRecord& d) { return GainWrite(d, side, ch); },
+                           .write_ms = write_ms});
 }
 
 // --- Mute and polarity ------------------------------------------------------------------------
 
-void ChannelPages::OnMute(TNotifyUI& msg) { OnSwitch(msg, true); }
-void ChannelPages::OnPolarity(TNotifyUI& msg) { OnSwitch(msg, false); }
+namespace {
 
-void ChannelPages::OnSwitch(TNotifyUI& msg, bool mute) {
-  auto* box = dynamic_cast<CCheckBoxUI*>(msg.pSender);
-  if (!box) return;
-  static const auto mute_strips = SideTable(kCheckboxMuteInput, kCheckboxMuteOutput);
-  static const auto polarity_strips = SideTable(kCheckboxPolarityInput, kCheckboxPolarityOutput);
-  const std::string& name = box->GetName();
-  const bool on = box->GetCheck();
-  const std::uint8_t write_code = mute ? code::kGains : code::kPolarity;
-  auto field = [mute](DeviceRecord& d) -> PerSide<bool>& { return mute ? d.mute : d.polarity; };
-  const auto write = [&](const DeviceRecord& d, int side, int ch) {
-    return TimerRequestId::Write(write_code, static_cast<std::uint8_t>(d.address), side, ch);
-  };
+PerSide<bool>& SwitchField(DeviceRecord& d, bool mute) { return mute ? d.mute : d.polarity; }
 
-  const std::string all[2] = {AllMember(mute ? kCheckboxMuteInput : kCheckboxPolarityInput),
-                              AllMember(mute ? kCheckboxMuteOutput : kCheckboxPolarityOutput)};
-  const std::string page[2] = {mute ? kInputMuted : kInputPolarity, mute ? kOutputMuted : kOutputPolarity};
+TimerRequestId SwitchWrite(const DeviceRecord& d, int side, int ch, bool mute) {
+  return TimerRequestId::Write(mute ? code::kGains : code::kPolarity, static_cast<std::uint8_t>(d.address), side, ch);
+}
 
-  // One channel: its strip box on the home view, or its page's box.
-  std::optional<SideChannel> one;
-  if (const SideChannel* at = Lookup(mute ? mute_strips : polarity_strips, msg)) {
-    one = *at;
-  } else if (name == page[0] || name == page[1]) {
-    const int side = name == page[0] ? 0 : 1;
-    const DeviceRecord* current = ctx_.CurrentDevice();
-    one = SideChannel{side, current ? ctx_.StateOf(current->address).channels.channel[side] : 0};
-  }
-  if (one) {
-    const auto [side, ch] = *one;
-    EditCurrentDevice(ctx_, {.store = [&](DeviceRecord& d) {
-                               TableSet(field(d), side, ch, on);
-                               return true;
-                             },
-                             .refresh = [&](DeviceRecord&) {
-                               RefreshHomeStrip(side);
-                               RefreshSidePage(side, ch);
-                             },
-                             .write = [&](const DeviceRecord& d) { return write(d, side, ch); }});
-  } else if (name == all[0] || name == all[1]) {
-    const int side = name == all[0] ? 0 : 1;
-    DeviceRecord* device = EditCurrentDevice(ctx_, {.store = [&](DeviceRecord& d) {
-                                                      for (int ch = 0; ch < ChannelCount(d, side); ++ch)
-                                                        TableSet(field(d), side, ch, on);
-                                                      return false;  // armed below
-                                                    },
-                                                    .refresh = {},
-                                                    .write = {}});
-    if (!device) return;
-    // Inputs are written one frame per channel; one frame carries every output.
-    if (side == 0)
-      for (int ch = 0; ch < ChannelCount(*device, 0); ++ch) ctx_.ArmWrite(write(*device, 0, ch));
-    else
-      ctx_.ArmWrite(write(*device, 1, 0));
-    RefreshHomeStrip(side);
-    RefreshSidePage(side, ctx_.StateOf(device->address).channels.channel[side]);
-  }
+bool IsChecked(const TNotifyUI& msg) {
+  const auto* box = dynamic_cast<const CCheckBoxUI*>(msg.pSender);
+  return box && box->GetCheck();
+}
+
+}  // namespace
+
+void ChannelPages::OnSwitch(TNotifyUI& msg, int side, int ch, bool mute) {
+  if (!dynamic_cast<CCheckBoxUI*>(msg.pSender)) return;
+  const bool on = IsChecked(msg);
+  EditCurrentDevice(ctx_, {.store = [&](DeviceRecord& d) {
+                             TableSet(SwitchField(d, mute), side, ch, on);
+                             return true;
+                           },
+                           .refresh = [&](DeviceRecord&) {
+                             RefreshHomeStrip(side);
+                             RefreshSidePage(side, ch);
+                           },
+                           .write = [&](const DeviceRecord& d) { return SwitchWrite(d, side, ch, mute); }});
+  ctx_.SelectChannel(msg);
+}
+
+void ChannelPages::OnSwitchAll(TNotifyUI& msg, int side, bool mute) {
+  if (!dynamic_cast<CCheckBoxUI*>(msg.pSender)) return;
+  const bool on = IsChecked(msg);
+  EditCurrentDevice(ctx_, {.store = [&](DeviceRecord& d) {
+                             for (int ch = 0; ch < ChannelCount(d, side); ++ch) TableSet(SwitchField(d, mute), side, ch, on);
+                             return true;
+                           },
+                           .refresh = [&](DeviceRecord& d) {
+                             RefreshHomeStrip(side);
+                             RefreshSidePage(side, ctx_.StateOf(d.address).channels.channel[side]);
+                           },
+                           .write = [&](const DeviceRecord& d) {
+                             // Inputs are written one frame per channel; one frame carries every output.
+                             if (side == 1) return EditWrites(SwitchWrite(d, 1, 0, mute));
+                             std::vector<TimerRequestId> writes;
+                             for (int ch = 0; ch < ChannelCount(d, 0); ++ch) writes.push_back(SwitchWrite(d, 0, ch, mute));
+                             return EditWrites(std::move(writes));
+                           }});
   ctx_.SelectChannel(msg);
 }
 

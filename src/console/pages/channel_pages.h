@@ -42,16 +42,15 @@ class ChannelPages {
   void RefreshInputPage(int channel);
   void RefreshOutputPage(int channel);
 
-  void OnGainCommit(ui::TNotifyUI& msg);
-  void OnGainStep(ui::TNotifyUI& msg);
-  void OnGainSlider(ui::TNotifyUI& msg, int write_ms);
-  void OnMute(ui::TNotifyUI& msg);
-  void OnPolarity(ui::TNotifyUI& msg);
+  void OnGainCommit(ui::TNotifyUI& msg, int side, int channel);
+  void OnGainStep(ui::TNotifyUI& msg, int side, int channel);
+  void OnGainSlider(ui::TNotifyUI& msg, int side, int channel, int write_ms);
+  // Mute (`mute`) or polarity of one channel, from its strip box or its page's
+  // box; of every channel of the side from the side's "_all" box.
+  void OnSwitch(ui::TNotifyUI& msg, int side, int channel, bool mute);
+  void OnSwitchAll(ui::TNotifyUI& msg, int side, bool mute);
 
  private:
-  // Mute and polarity share their paths: a strip box, a side's "_all" box, the
-  // page's box; `code` is the write's.
-  void OnSwitch(ui::TNotifyUI& msg, bool mute);
   void RefreshSidePage(int side, int channel);
 
   PageContext& ctx_;

@@ -1,8 +1,8 @@
 #include "console/pages/delay_pages.h"
 
-#include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "model/table_access.h"
 #include "platform/ui/basic_controls.h"
@@ -20,22 +20,6 @@ using namespace names;
 using protocol::TimerRequestId;
 
 namespace {
-
-using SideChannel = std::pair<int, int>;
-
-std::map<std::string, SideChannel> SideTable(std::initializer_list<std::pair<const char*, int>> stems,
-                                             int count = kFamilySize) {
-  std::map<std::string, SideChannel> table;
-  for (const auto& [stem, side] : stems)
-    for (int n = 0; n < count; ++n) table[Member(stem, n)] = {side, n};
-  return table;
-}
-
-const SideChannel* Lookup(const std::map<std::string, SideChannel>& table, const TNotifyUI& msg) {
-  if (!msg.pSender) return nullptr;
-  auto found = table.find(msg.pSender->GetName());
-  return found == table.end() ? nullptr : &found->second;
-}
 
 int ChannelCount(const DeviceRecord& d, int side) { return static_cast<int>(ChannelsInTables(d, side)); }
 
@@ -56,30 +40,29 @@ void FocusMainWindow(TNotifyUI& msg) {
 }  // namespace
 
 void DelayPages::Bind(NotifyTable& table, PageRefreshTable& refresh) {
-  for (const char* stem : {kEditInputDelay, kEditOutputDelay}) {
-    table.BindFamily("killfocus", stem, [this](TNotifyUI& m) { OnCommit(m); });
-    table.BindFamily("return", stem, [this](TNotifyUI& m) { OnCommit(m); });
-    table.BindFamily("scroll", stem, [this](TNotifyUI& m) { OnStep(m); });
-    table.BindFamily("direction", stem, [this](TNotifyUI& m) { OnStep(m); });
+  for (int side = 0; side < 2; ++side) {
+    const auto commit = [this, side](TNotifyUI& m, int ch) { OnCommit(m, side, ch); };
+    const auto step = [this, side](TNotifyUI& m, int ch) { OnStep(m, side, ch); };
+    table.BindFamily("killfocus", EditStem(side), commit);
+    table.BindFamily("return", EditStem(side), commit);
+    table.BindFamily("scroll", EditStem(side), step);
+    table.BindFamily("direction", EditStem(side), step);
+    table.BindFamily("valuechanged", SliderStem(side), [this, side](TNotifyUI& m, int ch) { OnSlider(m, side, ch); });
+    // The home strip's boxes and the page's boxes: one channel each; the strip's
+    // "_all" box (-1) and the page's master box every channel of the side.
+    const auto enable = [this, side](TNotifyUI& m, int ch) { OnEnable(m, side, ch); };
+    table.BindFamily("selectchanged", side == 0 ? kCheckboxDelayInput : kCheckboxDelayOutput, enable, true);
+    table.BindFamily("selectchanged", PageBoxStem(side), enable);
+    table.Bind("selectchanged", PageBoxStem(side), [enable](TNotifyUI& m) { enable(m, -1); });
+    const char* reset = side == 0 ? kInputDelayReset : kOutputDelayReset;
+    table.BindFamily("click", reset, [this, side](TNotifyUI&, int ch) { OnReset(side, ch); });
+    table.Bind("click", reset, [this, side](TNotifyUI&) { OnReset(side, -1); });
+    table.BindFamily("selectchanged", side == 0 ? kInputDelayUnit : kOutputDelayUnit,
+                     [this, side](TNotifyUI& m, int unit) { OnUnit(m, side, unit); }, false, 3);
   }
-  for (const char* stem : {kSliderInputDelay, kSliderOutputDelay})
-    table.BindFamily("valuechanged", stem, [this](TNotifyUI& m) { OnSlider(m); });
-  const auto enable = [this](TNotifyUI& m) { OnEnable(m); };
-  table.BindFamily("selectchanged", kCheckboxDelayInput, enable, true);
-  table.BindFamily("selectchanged", kCheckboxDelayOutput, enable, true);
-  for (const char* stem : {kCheckboxInputDelay, kCheckboxOutputDelay}) {
-    table.BindFamily("selectchanged", stem, enable);
-    table.Bind("selectchanged", stem, enable);
-  }
-  for (const char* stem : {kInputDelayReset, kOutputDelayReset}) {
-    table.BindFamily("click", stem, [this](TNotifyUI& m) { OnReset(m); });
-    table.Bind("click", stem, [this](TNotifyUI& m) { OnReset(m); });
-  }
-  for (const char* stem : {kInputDelayUnit, kOutputDelayUnit})
-    table.BindFamily("selectchanged", stem, [this](TNotifyUI& m) { OnUnit(m); }, false, 3);
 
-  refresh.Register(kWindowInputDelay, [this](int side) { RefreshDelayPage(side); });
-  refresh.Register(kWindowOutputDelay, [this](int side) { RefreshDelayPage(side); });
+  refresh.Register(kWindowInputDelay, RefreshKind::kInputSide, [this](int side) { RefreshDelayPage(side); });
+  refresh.Register(kWindowOutputDelay, RefreshKind::kOutputSide, [this](int side) { RefreshDelayPage(side); });
 }
 
 std::pair<int, int> DelayPages::Range(int side, int channel) {
@@ -88,11 +71,8 @@ std::pair<int, int> DelayPages::Range(int side, int channel) {
   return {0, kDelayMaxWithoutSlider};
 }
 
-void DelayPages::OnCommit(TNotifyUI& msg) {
-  static const auto table = SideTable({{kEditInputDelay, 0}, {kEditOutputDelay, 1}});
-  const SideChannel* at = Lookup(table, msg);
-  if (!at) return;
-  const auto [side, ch] = *at;
+void DelayPages::OnCommit(TNotifyUI& msg, int side, int ch) {
+  if (!msg.pSender) return;
   const auto [lo, hi] = Range(side, ch);
   const std::int32_t samples = DelaySamplesFromText(msg.pSender->GetText(), unit_[side], lo, hi);
   EditCurrentDevice(ctx_, {.store = [&](DeviceRecord& d) { return StoreClamped(d.delay[side][ch], samples, lo, hi); },
@@ -101,11 +81,8 @@ void DelayPages::OnCommit(TNotifyUI& msg) {
   FocusMainWindow(msg);
 }
 
-void DelayPages::OnStep(TNotifyUI& msg) {
-  static const auto table = SideTable({{kEditInputDelay, 0}, {kEditOutputDelay, 1}});
-  const SideChannel* at = Lookup(table, msg);
-  if (!at || !step_.Accept(msg)) return;
-  const auto [side, ch] = *at;
+void DelayPages::OnStep(TNotifyUI& msg, int side, int ch) {
+  if (!step_.Accept(msg)) return;
   const auto [lo, hi] = Range(side, ch);
   const int direction = StepGate::Direction(msg.wParam);
   EditCurrentDevice(ctx_, {.store = [&](DeviceRecord& d) {
@@ -116,12 +93,9 @@ void DelayPages::OnStep(TNotifyUI& msg) {
                            .write = [&](const DeviceRecord& d) { return DelayWrite(d, side, ch); }});
 }
 
-void DelayPages::OnSlider(TNotifyUI& msg) {
-  static const auto table = SideTable({{kSliderInputDelay, 0}, {kSliderOutputDelay, 1}});
-  const SideChannel* at = Lookup(table, msg);
+void DelayPages::OnSlider(TNotifyUI& msg, int side, int ch) {
   auto* slider = dynamic_cast<CSliderUI*>(msg.pSender);
-  if (!at || !slider) return;
-  const auto [side, ch] = *at;
+  if (!slider) return;
   const int value = slider->GetValue();
   EditCurrentDevice(ctx_, {.store = [&](DeviceRecord& d) {
                              d.delay[side][ch] = value;
@@ -136,77 +110,54 @@ void DelayPages::RefreshAfterEnable(int side) {
   RefreshDelayPage(side);
 }
 
-void DelayPages::OnEnable(TNotifyUI& msg) {
-  static const auto table =
-      SideTable({{kCheckboxDelayInput, 0}, {kCheckboxInputDelay, 0}, {kCheckboxDelayOutput, 1}, {kCheckboxOutputDelay, 1}});
-  auto* box = dynamic_cast<CCheckBoxUI*>(msg.pSender);
-  if (box) {
+EditWrites DelayPages::Writes(const DeviceRecord& d, int side, int first, int end) {
+  if (side == 1) return DelayWrite(d, 1, 0);
+  std::vector<TimerRequestId> writes;
+  for (int ch = first; ch < end; ++ch) writes.push_back(DelayWrite(d, 0, ch));
+  return writes;
+}
+
+void DelayPages::OnEnable(TNotifyUI& msg, int side, int only) {
+  if (auto* box = dynamic_cast<CCheckBoxUI*>(msg.pSender)) {
     const bool on = box->GetCheck();
-    const std::string& name = box->GetName();
-    if (const SideChannel* at = Lookup(table, msg)) {
-      const auto [side, ch] = *at;
-      EditCurrentDevice(ctx_, {.store = [&](DeviceRecord& d) {
-                                 d.delay_enable[side][ch] = on;
-                                 return true;
-                               },
-                               .refresh = [&](DeviceRecord&) { RefreshAfterEnable(side); },
-                               .write = [&](const DeviceRecord& d) { return DelayWrite(d, side, ch); }});
-    } else {
-      int side = -1;
-      if (name == kCheckboxInputDelay || name == AllMember(kCheckboxDelayInput)) side = 0;
-      if (name == kCheckboxOutputDelay || name == AllMember(kCheckboxDelayOutput)) side = 1;
-      DeviceRecord* device = side < 0 ? nullptr : DeviceToEdit(ctx_);
-      if (device) {
-        for (int ch = 0; ch < ChannelCount(*device, side); ++ch) device->delay_enable[side][ch] = on;
-        if (side == 0)
-          for (int ch = 0; ch < ChannelCount(*device, 0); ++ch) ctx_.ArmWrite(DelayWrite(*device, 0, ch));
-        else
-          ctx_.ArmWrite(DelayWrite(*device, 1, 0));
-        RefreshAfterEnable(side);
-      }
-    }
+    EditCurrentDevice(ctx_, {.store = [&](DeviceRecord& d) {
+                               const int first = only < 0 ? 0 : only;
+                               const int end = only < 0 ? ChannelCount(d, side) : only + 1;
+                               for (int ch = first; ch < end; ++ch) d.delay_enable[side][ch] = on;
+                               return true;
+                             },
+                             .refresh = [&](DeviceRecord&) { RefreshAfterEnable(side); },
+                             .write = [&](const DeviceRecord& d) {
+                               return only < 0 ? Writes(d, side, 0, ChannelCount(d, side)) : Writes(d, side, only, only + 1);
+                             }});
   }
   ctx_.SelectChannel(msg);
 }
 
-void DelayPages::OnReset(TNotifyUI& msg) {
-  static const auto table = SideTable({{kInputDelayReset, 0}, {kOutputDelayReset, 1}});
-  if (!msg.pSender) return;
-  const std::string& name = msg.pSender->GetName();
-  int side = -1;
-  int only = -1;  // one channel, or every channel of the side
-  if (const SideChannel* at = Lookup(table, msg)) {
-    side = at->first;
-    only = at->second;
-  } else if (name == kInputDelayReset) {
-    side = 0;
-  } else if (name == kOutputDelayReset) {
-    side = 1;
-  }
-  if (side < 0) return;
-  DeviceRecord* device = DeviceToEdit(ctx_);
-  if (!device) return;
-  const int first = only < 0 ? 0 : only;
-  const int end = only < 0 ? ChannelCount(*device, side) : only + 1;
-  for (int ch = first; ch < end; ++ch) {
-    TableSet(device->delay, side, ch, 0);
-    TableSet(device->delay_enable, side, ch, false);
-  }
-  if (side == 0)
-    for (int ch = first; ch < end; ++ch) ctx_.ArmWrite(DelayWrite(*device, 0, ch));
-  else
-    ctx_.ArmWrite(DelayWrite(*device, 1, 0));
-  RefreshAfterEnable(side);
+void DelayPages::OnReset(int side, int only) {
+  const auto range = [&](const DeviceRecord& d) {
+    return only < 0 ? std::pair{0, ChannelCount(d, side)} : std::pair{only, only + 1};
+  };
+  EditCurrentDevice(ctx_, {.store = [&](DeviceRecord& d) {
+                             const auto [first, end] = range(d);
+                             for (int ch = first; ch < end; ++ch) {
+                               TableSet(d.delay, side, ch, 0);
+                               TableSet(d.delay_enable, side, ch, false);
+                             }
+                             return true;
+                           },
+                           .refresh = [&](DeviceRecord&) { RefreshAfterEnable(side); },
+                           .write = [&](const DeviceRecord& d) {
+                             const auto [first, end] = range(d);
+                             return Writes(d, side, first, end);
+                           }});
 }
 
-void DelayPages::OnUnit(TNotifyUI& msg) {
-  static const auto table = SideTable({{kInputDelayUnit, 0}, {kOutputDelayUnit, 1}}, 3);
-  const SideChannel* at = Lookup(table, msg);
+void DelayPages::OnUnit(TNotifyUI& msg, int side, int unit) {
   auto* box = dynamic_cast<CCheckBoxUI*>(msg.pSender);
-  if (!at || !box) return;
+  if (!box) return;
   // The unit boxes are a group: only the box that became checked switches.
   if (!box->GetCheck()) return;
-  const auto [side, unit] = *at;
   const auto& labels = side == 0 ? kInputDelayUnitLabels : kOutputDelayUnitLabels;
   for (const char* label : labels)
     if (CControlUI* control = ctx_.Find(label)) control->SetVisible(false);

@@ -32,17 +32,21 @@ class DelayPages {
 
   void RefreshDelayPage(int side);
 
-  void OnCommit(ui::TNotifyUI& msg);
-  void OnStep(ui::TNotifyUI& msg);
-  void OnSlider(ui::TNotifyUI& msg);
-  void OnEnable(ui::TNotifyUI& msg);
-  void OnReset(ui::TNotifyUI& msg);
-  void OnUnit(ui::TNotifyUI& msg);
+  // Channel `channel` of `side`; -1 for every channel the device has there.
+  void OnCommit(ui::TNotifyUI& msg, int side, int channel);
+  void OnStep(ui::TNotifyUI& msg, int side, int channel);
+  void OnSlider(ui::TNotifyUI& msg, int side, int channel);
+  void OnEnable(ui::TNotifyUI& msg, int side, int channel);
+  void OnReset(int side, int channel);
+  void OnUnit(ui::TNotifyUI& msg, int side, int unit);
 
  private:
   // The range a channel's delay takes: its slider's, or 0..50 ms without one.
   std::pair<int, int> Range(int side, int channel);
   void RefreshAfterEnable(int side);
+  // The writes of channels first..end-1 of a side: one frame per input channel,
+  // one frame for every output.
+  static EditWrites Writes(const DeviceRecord& d, int side, int first, int end);
 
   PageContext& ctx_;
   const PageRefreshTable& refresh_;

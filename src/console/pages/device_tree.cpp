@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "console/window/page_edit.h"
 #include "model/texts.h"
 #include "model/wire_text.h"
 #include "platform/ui/list_controls.h"
@@ -326,10 +327,19 @@ void DeviceTree::OnDeviceNameReturn(TNotifyUI& msg) {
                     MB_OK | MB_ICONINFORMATION);
     return;
   }
-  device->name = *bytes;
   // The focus goes to the window; the edit's "killfocus" shows the stored name.
-  if (CPaintManagerUI* pm = msg.pSender->GetManager()) pm->SetFocus(nullptr);
-  ctx_.ArmWrite(protocol::TimerRequestId::DeviceName(static_cast<std::uint8_t>(device->address)));
+  EditDevice(ctx_, *device,
+             {.store =
+                  [&](DeviceRecord& d) {
+                    d.name = *bytes;
+                    return true;
+                  },
+              .refresh = [&](DeviceRecord&) {
+                if (CPaintManagerUI* pm = msg.pSender->GetManager()) pm->SetFocus(nullptr);
+              },
+              .write = [](const DeviceRecord& d) {
+                return protocol::TimerRequestId::DeviceName(static_cast<std::uint8_t>(d.address));
+              }});
 }
 
 void DeviceTree::OnDeviceNameKillFocus(TNotifyUI& msg) {

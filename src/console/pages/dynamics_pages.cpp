@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "model/texts.h"
 #include "platform/ui/basic_controls.h"
@@ -150,9 +151,10 @@ void DynamicsPage::Bind(NotifyTable& table, PageRefreshTable& refresh) {
     table.Bind({"killfocus", "return"}, row.edit, [this, &row](TNotifyUI& msg) { OnEditCommit(row, msg); });
     table.Bind({"scroll", "direction"}, row.edit, [this, i](TNotifyUI& msg) { OnEditStep(i, msg); });
   }
-  table.BindFamily("selectchanged", d_.home_box_stem, [this](TNotifyUI& msg) { OnHomeBox(msg); },
+  table.BindFamily("selectchanged", d_.home_box_stem, [this](TNotifyUI& msg, int n) { OnHomeBox(msg, n); },
                    /*with_all=*/true);
-  refresh.Register(d_.page, [this](int channel) { Refresh(channel); });
+  refresh.Register(d_.page, d_.side == 0 ? RefreshKind::kInputChannel : RefreshKind::kOutputChannel,
+                   [this](int channel) { Refresh(channel); }, PageRefreshTable::Texts::kLanguage);
   refresh.AddHomeRefresh([this](int side) { RefreshHomeBoxes(side); }, nullptr);
 }
 
@@ -322,34 +324,33 @@ void DynamicsPage::OnEditStep(std::size_t index, TNotifyUI& msg) {
                            .write = [&](const DeviceRecord& d) { return WriteFor(d, channel); }});
 }
 
-void DynamicsPage::OnHomeBox(TNotifyUI& msg) {
+void DynamicsPage::OnHomeBox(TNotifyUI& msg, int member) {
   auto* box = dynamic_cast<CCheckBoxUI*>(msg.pSender);
   if (!box) return;
-  const bool all = box->GetName() == AllMember(d_.home_box_stem);
-  const std::optional<int> member = MemberNumber(box->GetName());
-  if (!all && !member) return;
-  DeviceRecord* device = DeviceToEdit(ctx_);
-  if (!device) return;
   const bool on = box->GetCheck();
-  if (all) {
-    const int count = static_cast<int>(ChannelsInTables(*device, d_.side));
-    for (int n = 0; n < count; ++n) {
-      SetOn(*device, d_.enable, n, on);
-      ctx_.ArmWrite(WriteFor(*device, n));
-    }
-    refresh_.RefreshHomeStrip(d_.side);
-    Refresh(Channel(*device));
-    refresh_.RefreshHomeOverview();
-  } else {
-    const int n = *member;
-    SetOn(*device, d_.enable, n, on);
-    refresh_.RefreshHomeStrip(d_.side);
-    Refresh(n);
-    refresh_.RefreshHomeOverview();
-    ctx_.ArmWrite(WriteFor(*device, n));
-  }
+  const auto channels = [&](const DeviceRecord& d) {
+    return member < 0 ? std::pair{0, static_cast<int>(ChannelsInTables(d, d_.side))} : std::pair{member, member + 1};
+  };
+  const DeviceRecord* edited = EditCurrentDevice(ctx_, {.store =
+                               [&](DeviceRecord& d) {
+                                 const auto [first, end] = channels(d);
+                                 for (int n = first; n < end; ++n) SetOn(d, d_.enable, n, on);
+                                 return true;
+                               },
+                           .refresh =
+                               [&](DeviceRecord& d) {
+                                 refresh_.RefreshHomeStrip(d_.side);
+                                 Refresh(member < 0 ? Channel(d) : member);
+                                 refresh_.RefreshHomeOverview();
+                               },
+                           .write = [&](const DeviceRecord& d) {
+                             std::vector<protocol::TimerRequestId> writes;
+                             const auto [first, end] = channels(d);
+                             for (int n = first; n < end; ++n) writes.push_back(WriteFor(d, n));
+                             return EditWrites(std::move(writes));
+                           }});
   // The box's channel becomes the side's selected one ("_all" names none).
-  ctx_.SelectChannel(msg);
+  if (edited) ctx_.SelectChannel(msg);
 }
 
 // --- The three together ------------------------------------------------------------------

@@ -104,9 +104,8 @@ class DynamicsPage {
   void OnSlider(const DynamicsRow& row, ui::TNotifyUI& msg);
   void OnEditCommit(const DynamicsRow& row, ui::TNotifyUI& msg);
   void OnEditStep(std::size_t row, ui::TNotifyUI& msg);
-  void OnHomeBox(ui::TNotifyUI& msg);
-
-  const DynamicsPageDescription& description() const { return d_; }
+  // A home strip's box of channel `member`; -1 for the side's "_all" box.
+  void OnHomeBox(ui::TNotifyUI& msg, int member);
 
  private:
   int Channel(const DeviceRecord& device) const;

@@ -23,7 +23,10 @@ constexpr ARGB kClipText = 0xFFF0524F;
 void EnergyPage::Bind(NotifyTable& table, PageRefreshTable& refresh) {
   table.Bind("click", kPinkNoisePlay, [this](TNotifyUI&) { OnPinkNoise(true); });
   table.Bind("click", kPinkNoiseStop, [this](TNotifyUI&) { OnPinkNoise(false); });
-  refresh.Register(kWindowEnergy, [this](int) { RefreshMeters(); });
+  // It follows the meter poll; its refresh shows a newly selected device's last
+  // levels at once, and the pink-noise channel, which follows the input selection.
+  refresh.Register(kWindowEnergy, RefreshKind::kInputSide, [this](int) { RefreshMeters(); },
+                   PageRefreshTable::Texts::kLanguage);
 }
 
 void EnergyPage::RefreshMeters() {
@@ -59,10 +62,12 @@ void EnergyPage::RefreshMeters() {
 }
 
 void EnergyPage::OnPinkNoise(bool play) {
-  const DeviceRecord* device = DeviceToEdit(ctx_);
-  if (!device) return;
-  ctx_.ArmWrite(protocol::TimerRequestId::PinkNoise(static_cast<std::uint8_t>(device->address),
-                                                    ctx_.StateOf(device->address).channels.input(), play));
+  EditCurrentDevice(ctx_, {.store = [](DeviceRecord&) { return true; },  // the noise is the device's, not the record's
+                           .refresh = {},
+                           .write = [&](const DeviceRecord& d) {
+                             return protocol::TimerRequestId::PinkNoise(static_cast<std::uint8_t>(d.address),
+                                                                        ctx_.StateOf(d.address).channels.input(), play);
+                           }});
 }
 
 }  // namespace velmora::console

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "model/texts.h"
 #include "platform/ui/basic_controls.h"
@@ -62,10 +64,6 @@ bool IsChecked(const CControlUI* control) {
 
 }  // namespace
 
-int EqPage::SideOf(const TNotifyUI& msg) {
-  return msg.pSender && msg.pSender->GetName().find("output") != std::string::npos ? 1 : 0;
-}
-
 int EqPage::FilterItemOf(int type, int slope) {
   if (slope < 0 || slope > 7) return -1;
   if (type == 0 || type == 1) return 8 * type + slope;
@@ -81,37 +79,41 @@ int EqPage::SlopeToGraphQ(int slope) {
 void EqPage::Bind(NotifyTable& table, PageRefreshTable& refresh) {
   for (int side = 0; side < 2; ++side) {
     const names::EqPageNames& n = names::EqPageNamesOf(side);
-    table.Bind("selectchanged", n.bypass, [this](TNotifyUI& m) { OnBypass(m); });
-    for (const std::string& name : n.strip) table.Bind("selectchanged", name, [this](TNotifyUI& m) { OnStripButton(m); });
-    table.Bind("selectchanged", n.enable, [this](TNotifyUI& m) { OnBandEnable(m); });
-    table.Bind("itemselect", n.type, [this](TNotifyUI& m) { OnBandType(m); });
+    table.Bind("selectchanged", n.bypass, [this, side](TNotifyUI& m) { OnBypass(m, side); });
+    for (int k = 0; k < kStripButtons; ++k)
+      table.Bind("selectchanged", n.strip[static_cast<std::size_t>(k)],
+                 [this, side, k](TNotifyUI&) { OnStripButton(side, k); });
+    table.Bind("selectchanged", n.enable, [this, side](TNotifyUI& m) { OnBandEnable(m, side); });
+    table.Bind("itemselect", n.type, [this, side](TNotifyUI& m) { OnBandType(m, side); });
     const std::pair<const std::string*, Edit> edits[] = {{&n.frequency, kFrequency},  {&n.gain, kGain},
                                                          {&n.q, kQ},                  {&n.pass_edit[0], kHighPass},
                                                          {&n.pass_edit[1], kLowPass}};
     for (const auto& [name, edit] : edits) {
       const Edit e = edit;
-      table.Bind({"killfocus", "return"}, *name, [this, e](TNotifyUI& m) { OnTypedValue(m, e); });
-      table.Bind({"scroll", "direction"}, *name, [this, e](TNotifyUI& m) { OnStep(m, e); });
+      table.Bind({"killfocus", "return"}, *name, [this, side, e](TNotifyUI& m) { OnTypedValue(m, side, e); });
+      table.Bind({"scroll", "direction"}, *name, [this, side, e](TNotifyUI& m) { OnStep(m, side, e); });
     }
-    table.Bind("selectchanged", n.graph, [this](TNotifyUI& m) { OnGraphSelect(m); });
-    table.Bind("valuechanged", n.graph, [this](TNotifyUI& m) { OnGraphValue(m); });
+    table.Bind("selectchanged", n.graph, [this, side](TNotifyUI& m) { OnGraphSelect(m, side); });
+    table.Bind("valuechanged", n.graph, [this, side](TNotifyUI& m) { OnGraphValue(m, side); });
     table.Bind("killfocus", n.graph, [this](TNotifyUI& m) { OnGraphKillFocus(m); });
-    table.Bind("click", n.left, [this](TNotifyUI& m) { OnStripLeft(m); });
-    table.Bind("click", n.right, [this](TNotifyUI& m) { OnStripRight(m); });
-    table.Bind("selectchanged", n.show_control, [this](TNotifyUI& m) { OnShowControl(m); });
-    table.Bind("click", n.copy, [this](TNotifyUI& m) { OnCopy(m); });
-    table.Bind("click", n.paste, [this](TNotifyUI& m) { OnPaste(m); });
-    table.Bind("click", n.reset, [this](TNotifyUI& m) { OnReset(m); });
+    table.Bind("click", n.left, [this, side](TNotifyUI& m) { OnStripLeft(m, side); });
+    table.Bind("click", n.right, [this, side](TNotifyUI& m) { OnStripRight(m, side); });
+    table.Bind("selectchanged", n.show_control, [this, side](TNotifyUI& m) { OnShowControl(m, side); });
+    table.Bind("click", n.copy, [this, side](TNotifyUI&) { OnCopy(side); });
+    table.Bind("click", n.paste, [this, side](TNotifyUI&) { OnPaste(side); });
+    table.Bind("click", n.reset, [this, side](TNotifyUI&) { OnReset(side); });
     for (int f = 0; f < 2; ++f) {
-      table.Bind("selectchanged", n.pass_enable[f], [this, f](TNotifyUI& m) { OnFilterEnable(m, f); });
-      table.Bind("itemselect", n.pass_type[f], [this, f](TNotifyUI& m) { OnFilterType(m, f); });
+      table.Bind("selectchanged", n.pass_enable[f], [this, side, f](TNotifyUI& m) { OnFilterEnable(m, side, f); });
+      table.Bind("itemselect", n.pass_type[f], [this, side, f](TNotifyUI& m) { OnFilterType(m, side, f); });
     }
+    table.BindFamily("selectchanged", side == 0 ? names::kCheckboxEqEnableInput : names::kCheckboxEqEnableOutput,
+                     [this, side](TNotifyUI& m, int channel) { OnHomeEqEnable(m, side, channel); }, true);
   }
-  const auto home = [this](TNotifyUI& m) { OnHomeEqEnable(m); };
-  table.BindFamily("selectchanged", names::kCheckboxEqEnableInput, home, true);
-  table.BindFamily("selectchanged", names::kCheckboxEqEnableOutput, home, true);
-  refresh.Register(names::kWindowInputEq, [this](int channel) { RefreshEqPage(0, channel); });
-  refresh.Register(names::kWindowOutputEq, [this](int channel) { RefreshEqPage(1, channel); });
+  using Texts = PageRefreshTable::Texts;
+  refresh.Register(names::kWindowInputEq, RefreshKind::kInputChannel, [this](int channel) { RefreshEqPage(0, channel); },
+                   Texts::kLanguage);
+  refresh.Register(names::kWindowOutputEq, RefreshKind::kOutputChannel,
+                   [this](int channel) { RefreshEqPage(1, channel); }, Texts::kLanguage);
 }
 
 BandCounts EqPage::PrepareGraphs() {
@@ -147,19 +149,20 @@ int& EqPage::StripOffset(const DeviceRecord& d, int side) {
 
 controls::CGraphUI* EqPage::Graph(int side) { return ctx_.FindAs<controls::CGraphUI>(names::EqPageNamesOf(side).graph); }
 
-void EqPage::ArmBandWrite(const DeviceRecord& d, int side, int channel, int band) {
-  ctx_.ArmWrite(TimerRequestId::Write(code::kEqBand, static_cast<std::uint8_t>(d.address), side, channel, band));
+TimerRequestId EqPage::BandWrite(const DeviceRecord& d, int side, int channel, int band) {
+  return TimerRequestId::Write(code::kEqBand, static_cast<std::uint8_t>(d.address), side, channel, band);
 }
 
-void EqPage::ArmFilterWrite(const DeviceRecord& d, int side, int channel, int filter, bool now) {
+EditWrites EqPage::FilterWrite(const DeviceRecord& d, int side, int channel, int filter) {
   // The devices have no input filter: an input page's filter stays in the console.
-  if (side != kSideOutput) return;
-  const TimerRequestId id =
-      TimerRequestId::Write(code::kFilter, static_cast<std::uint8_t>(d.address), kSideOutput, channel, filter);
-  if (now)
-    ctx_.WriteNow(id);
-  else
-    ctx_.ArmWrite(id);
+  if (side != kSideOutput) return {};
+  return TimerRequestId::Write(code::kFilter, static_cast<std::uint8_t>(d.address), kSideOutput, channel, filter);
+}
+
+EditWrites EqPage::EveryBandWrite(const DeviceRecord& d, int side, int channel) {
+  std::vector<TimerRequestId> writes;
+  for (int band = 0; band < BandsOf(d, side); ++band) writes.push_back(BandWrite(d, side, channel, band));
+  return writes;
 }
 
 void EqPage::Refresh(int side) {
@@ -273,60 +276,68 @@ void EqPage::RefreshEqPage(int side, int channel) {
 
 // --- Band handlers ----------------------------------------------------------------
 
-void EqPage::OnBypass(TNotifyUI& msg) {
-  const int side = SideOf(msg);
-  DeviceRecord* d = DeviceToEdit(ctx_);
-  if (!d) return;
-  const int c = Channel(*d, side);
+void EqPage::OnBypass(TNotifyUI& msg, int side) {
   const bool enable = !IsChecked(msg.pSender);
-  for (int band = 0; band < BandsOf(*d, side); ++band) {
-    d->equalizer_enable[static_cast<std::size_t>(side)][static_cast<std::size_t>(c)][static_cast<std::size_t>(band)] =
-        enable;
-    ArmBandWrite(*d, side, c, band);
-  }
-  RefreshHomeAfterBandChange(side);
-  Refresh(side);
+  EditCurrentDevice(ctx_, {.store =
+                               [&](DeviceRecord& d) {
+                                 const auto s = static_cast<std::size_t>(side);
+                                 const auto c = static_cast<std::size_t>(Channel(d, side));
+                                 for (int band = 0; band < BandsOf(d, side); ++band)
+                                   d.equalizer_enable[s][c][static_cast<std::size_t>(band)] = enable;
+                                 return true;
+                               },
+                           .refresh =
+                               [&](DeviceRecord&) {
+                                 RefreshHomeAfterBandChange(side);
+                                 Refresh(side);
+                               },
+                           .write = [&](const DeviceRecord& d) { return EveryBandWrite(d, side, Channel(d, side)); }});
 }
 
-void EqPage::OnStripButton(TNotifyUI& msg) {
-  const int side = SideOf(msg);
-  DeviceRecord* d = DeviceToEdit(ctx_);
-  if (!d) return;
-  const int k = names::MemberNumber(msg.pSender->GetName()).value_or(-1);
-  if (k < 0 || k >= kStripButtons) return;
-  const int band = std::min(StripOffset(*d, side) + k, kBandsInTables - 1);
-  SelectedBand(*d, side) = band;
-  Refresh(side);
-  ArmBandWrite(*d, side, Channel(*d, side), band);
+void EqPage::OnStripButton(int side, int k) {
+  EditCurrentDevice(ctx_, {.store =
+                               [&](DeviceRecord& d) {
+                                 SelectedBand(d, side) = std::min(StripOffset(d, side) + k, kBandsInTables - 1);
+                                 return true;  // the selected band is written again
+                               },
+                           .refresh = [&](DeviceRecord&) { Refresh(side); },
+                           .write = [&](const DeviceRecord& d) {
+                             return BandWrite(d, side, Channel(d, side), SelectedBand(d, side));
+                           }});
 }
 
-void EqPage::OnBandEnable(TNotifyUI& msg) {
-  const int side = SideOf(msg);
-  DeviceRecord* d = DeviceToEdit(ctx_);
-  if (!d) return;
-  const int c = Channel(*d, side);
-  const int b = SelectedBand(*d, side);
-  d->equalizer_enable[static_cast<std::size_t>(side)][static_cast<std::size_t>(c)][static_cast<std::size_t>(b)] =
-      IsChecked(msg.pSender);
-  refresh_.RefreshHomeStrip(side);
-  Refresh(side);
-  refresh_.RefreshHomeOverview();
-  ArmBandWrite(*d, side, c, b);
+void EqPage::OnBandEnable(TNotifyUI& msg, int side) {
+  const bool on = IsChecked(msg.pSender);
+  EditCurrentDevice(ctx_, {.store =
+                               [&](DeviceRecord& d) {
+                                 d.equalizer_enable[static_cast<std::size_t>(side)]
+                                                   [static_cast<std::size_t>(Channel(d, side))]
+                                                   [static_cast<std::size_t>(SelectedBand(d, side))] = on;
+                                 return true;
+                               },
+                           .refresh =
+                               [&](DeviceRecord&) {
+                                 refresh_.RefreshHomeStrip(side);
+                                 Refresh(side);
+                                 refresh_.RefreshHomeOverview();
+                               },
+                           .write = [&](const DeviceRecord& d) { return SelectedBandWrite(d, side); }});
 }
 
-void EqPage::OnBandType(TNotifyUI& msg) {
-  const int side = SideOf(msg);
+void EqPage::OnBandType(TNotifyUI& msg, int side) {
   auto* combo = dynamic_cast<CComboUI*>(msg.pSender);
   const int item = combo ? combo->GetCurSel() : -1;
   if (item < 0 || item >= static_cast<int>(kBandTypes.size())) return;
-  DeviceRecord* d = DeviceToEdit(ctx_);
-  if (!d) return;
-  const int c = Channel(*d, side);
-  const int b = SelectedBand(*d, side);
-  d->equalizer_type[static_cast<std::size_t>(side)][static_cast<std::size_t>(c)][static_cast<std::size_t>(b)] =
-      kBandTypes[static_cast<std::size_t>(item)];
-  Refresh(side);
-  ArmBandWrite(*d, side, c, b);
+  EditCurrentDevice(ctx_, {.store =
+                               [&](DeviceRecord& d) {
+                                 d.equalizer_type[static_cast<std::size_t>(side)]
+                                                 [static_cast<std::size_t>(Channel(d, side))]
+                                                 [static_cast<std::size_t>(SelectedBand(d, side))] =
+                                     kBandTypes[static_cast<std::size_t>(item)];
+                                 return true;
+                               },
+                           .refresh = [&](DeviceRecord&) { Refresh(side); },
+                           .write = [&](const DeviceRecord& d) { return SelectedBandWrite(d, side); }});
 }
 
 bool EqPage::StoreValue(DeviceRecord& d, int side, int channel, Edit edit, std::int64_t value) {
@@ -345,97 +356,110 @@ bool EqPage::StoreValue(DeviceRecord& d, int side, int channel, Edit edit, std::
   }
 }
 
-void EqPage::ArmEditWrite(const DeviceRecord& d, int side, Edit edit) {
-  const int c = Channel(d, side);
-  if (edit == kHighPass || edit == kLowPass)
-    ArmFilterWrite(d, side, c, edit == kHighPass ? 0 : 1);
-  else
-    ArmBandWrite(d, side, c, SelectedBand(d, side));
+TimerRequestId EqPage::SelectedBandWrite(const DeviceRecord& d, int side) {
+  return BandWrite(d, side, Channel(d, side), SelectedBand(d, side));
 }
 
-void EqPage::OnTypedValue(TNotifyUI& msg, Edit edit) {
-  const int side = SideOf(msg);
-  DeviceRecord* d = DeviceToEdit(ctx_);
-  if (!d) return;
+EditWrites EqPage::EditWrite(const DeviceRecord& d, int side, Edit edit) {
+  if (edit == kHighPass || edit == kLowPass) return FilterWrite(d, side, Channel(d, side), edit == kHighPass ? 0 : 1);
+  return SelectedBandWrite(d, side);
+}
+
+void EqPage::OnTypedValue(TNotifyUI& msg, int side, Edit edit) {
   const std::string text = msg.pSender ? msg.pSender->GetText() : std::string();
   const std::int64_t value = edit == kGain || edit == kQ ? ParseHundredths(text) : ParseInteger(text);
-  if (StoreValue(*d, side, Channel(*d, side), edit, value)) ArmEditWrite(*d, side, edit);
-  Refresh(side);
-  FocusWindow(msg);
+  const DeviceRecord* edited =
+      EditCurrentDevice(ctx_, {.store = [&](DeviceRecord& d) { return StoreValue(d, side, Channel(d, side), edit, value); },
+                               .refresh = [&](DeviceRecord&) { Refresh(side); },
+                               .write = [&](const DeviceRecord& d) { return EditWrite(d, side, edit); }});
+  if (edited) FocusWindow(msg);
 }
 
-void EqPage::OnStep(TNotifyUI& msg, Edit edit) {
-  const int side = SideOf(msg);
+void EqPage::OnStep(TNotifyUI& msg, int side, Edit edit) {
   if (!gates_[static_cast<std::size_t>(side)][edit].Accept(msg)) return;
-  DeviceRecord* d = DeviceToEdit(ctx_);
-  if (!d) return;
-  const auto s = static_cast<std::size_t>(side);
-  const auto c = static_cast<std::size_t>(Channel(*d, side));
-  const auto b = static_cast<std::size_t>(SelectedBand(*d, side));
-  const std::int32_t stored = edit == kFrequency ? d->equalizer_frequence[s][c][b]
-                              : edit == kGain    ? d->equalizer_gain[s][c][b]
-                              : edit == kQ       ? d->equalizer_q[s][c][b]
-                                                 : d->filter_frequence[s][c][edit == kHighPass ? 0 : 1];
-  StoreValue(*d, side, static_cast<int>(c), edit,
-             static_cast<std::int64_t>(stored) + StepGate::Direction(msg.wParam) * kLimits[edit].step);
-  Refresh(side);
-  ArmEditWrite(*d, side, edit);
+  EditCurrentDevice(ctx_, {.store =
+                               [&](DeviceRecord& d) {
+                                 const auto s = static_cast<std::size_t>(side);
+                                 const auto c = static_cast<std::size_t>(Channel(d, side));
+                                 const auto b = static_cast<std::size_t>(SelectedBand(d, side));
+                                 const std::int32_t stored =
+                                     edit == kFrequency ? d.equalizer_frequence[s][c][b]
+                                     : edit == kGain    ? d.equalizer_gain[s][c][b]
+                                     : edit == kQ       ? d.equalizer_q[s][c][b]
+                                                        : d.filter_frequence[s][c][edit == kHighPass ? 0 : 1];
+                                 StoreValue(d, side, static_cast<int>(c), edit,
+                                            static_cast<std::int64_t>(stored) +
+                                                StepGate::Direction(msg.wParam) * kLimits[edit].step);
+                                 return true;  // written even at the end of the range
+                               },
+                           .refresh = [&](DeviceRecord&) { Refresh(side); },
+                           .write = [&](const DeviceRecord& d) { return EditWrite(d, side, edit); }});
 }
 
 // --- Graph handlers ---------------------------------------------------------------
 
-void EqPage::OnGraphSelect(TNotifyUI& msg) {
-  const int side = SideOf(msg);
-  DeviceRecord* d = DeviceToEdit(ctx_);
-  if (!d) return;
+void EqPage::OnGraphSelect(TNotifyUI& msg, int side) {
   const int band = static_cast<int>(msg.lParam);
-  if (band < 0 || band >= kBandsInTables) return;
-  SelectedBand(*d, side) = band;
-  StripOffset(*d, side) = StripOffsetOf(band);
-  Refresh(side);
+  EditCurrentDevice(ctx_, {.store =
+                               [&](DeviceRecord& d) {
+                                 if (band < 0 || band >= kBandsInTables) return false;
+                                 SelectedBand(d, side) = band;
+                                 StripOffset(d, side) = StripOffsetOf(band);
+                                 return false;  // a selection: nothing to write
+                               },
+                           .refresh =
+                               [&](DeviceRecord&) {
+                                 if (band >= 0 && band < kBandsInTables) Refresh(side);
+                               },
+                           .write = {}});
 }
 
-void EqPage::OnGraphValue(TNotifyUI& msg) {
-  const int side = SideOf(msg);
-  DeviceRecord* d = DeviceToEdit(ctx_);
-  if (!d) return;
+void EqPage::OnGraphValue(TNotifyUI& msg, int side) {
   auto* graph = dynamic_cast<controls::CGraphUI*>(msg.pSender);
-  if (!graph) return;
   // Dragging notifies on every mouse move: at most one immediate write per 30 ms,
   // both graphs together. A move inside that time is still stored and goes out
   // as a deferred write, so that where the drag ends reaches the device.
   const bool now = !graph_edit_seen_ || static_cast<std::uint32_t>(msg.dwTimestamp - last_graph_edit_) >= kGraphQuietMs;
-  if (now) {
-    graph_edit_seen_ = true;
-    last_graph_edit_ = msg.dwTimestamp;
-  }
-  const auto s = static_cast<std::size_t>(side);
-  const int c = Channel(*d, side);
-  const auto cc = static_cast<std::size_t>(c);
-  if (msg.lParam == controls::CGraphUI::kHighPassId || msg.lParam == controls::CGraphUI::kLowPassId) {
-    const int filter = msg.lParam == controls::CGraphUI::kHighPassId ? 0 : 1;
-    d->filter_frequence[s][cc][static_cast<std::size_t>(filter)] =
-        filter == 0 ? graph->GetHighPassFrequency() : graph->GetLowPassFrequency();
-    ArmFilterWrite(*d, side, c, filter, now);
-  } else if (msg.lParam >= 0 && msg.lParam < BandsOf(*d, side)) {
-    const int band = static_cast<int>(msg.lParam);
-    const auto b = static_cast<std::size_t>(band);
-    SelectedBand(*d, side) = band;
-    const controls::EqBand shown = graph->GetBand(band);
-    if (msg.wParam == 0) {
-      d->equalizer_frequence[s][cc][b] = shown.frequency;
-      d->equalizer_gain[s][cc][b] = shown.gain;
-    } else if (msg.wParam == 1) {
-      d->equalizer_q[s][cc][b] = shown.q;
-    }
-    const TimerRequestId id =
-        TimerRequestId::Write(code::kEqBand, static_cast<std::uint8_t>(d->address), side, c, band);
-    if (now)
-      ctx_.WriteNow(id);
-    else
-      ctx_.ArmWrite(id);
-  }
-  Refresh(side);
+  const bool pass = msg.lParam == controls::CGraphUI::kHighPassId || msg.lParam == controls::CGraphUI::kLowPassId;
+  const int filter = msg.lParam == controls::CGraphUI::kHighPassId ? 0 : 1;
+  bool band_edit = false;
+  EditCurrentDevice(ctx_, {.store =
+                               [&](DeviceRecord& d) {
+                                 if (!graph) return false;
+                                 if (now) {
+                                   graph_edit_seen_ = true;
+                                   last_graph_edit_ = msg.dwTimestamp;
+                                 }
+                                 const auto s = static_cast<std::size_t>(side);
+                                 const auto cc = static_cast<std::size_t>(Channel(d, side));
+                                 if (pass) {
+                                   d.filter_frequence[s][cc][static_cast<std::size_t>(filter)] =
+                                       filter == 0 ? graph->GetHighPassFrequency() : graph->GetLowPassFrequency();
+                                   return true;
+                                 }
+                                 if (msg.lParam < 0 || msg.lParam >= BandsOf(d, side)) return false;
+                                 band_edit = true;
+                                 const int band = static_cast<int>(msg.lParam);
+                                 const auto b = static_cast<std::size_t>(band);
+                                 SelectedBand(d, side) = band;
+                                 const controls::EqBand shown = graph->GetBand(band);
+                                 if (msg.wParam == 0) {
+                                   d.equalizer_frequence[s][cc][b] = shown.frequency;
+                                   d.equalizer_gain[s][cc][b] = shown.gain;
+                                 } else if (msg.wParam == 1) {
+                                   d.equalizer_q[s][cc][b] = shown.q;
+                                 }
+                                 return true;
+                               },
+                           .refresh =
+                               [&](DeviceRecord&) {
+                                 if (graph) Refresh(side);
+                               },
+                           .write = [&](const DeviceRecord& d) -> EditWrites {
+                             if (pass) return FilterWrite(d, side, Channel(d, side), filter);
+                             return band_edit ? EditWrites(SelectedBandWrite(d, side)) : EditWrites{};
+                           },
+                           .write_ms = now ? kWriteAtOnce : protocol::kDeferredWriteMs});
 }
 
 void EqPage::OnGraphKillFocus(TNotifyUI& msg) {
@@ -443,148 +467,181 @@ void EqPage::OnGraphKillFocus(TNotifyUI& msg) {
 }
 
 // --- Strip, show-control, copy, paste, reset --------------------------------------
+// These change only what the page shows (or the copy source): edits with no write,
+// so that a missing selection is told as for any other.
 
-void EqPage::OnStripLeft(TNotifyUI& msg) {
-  const int side = SideOf(msg);
-  DeviceRecord* d = DeviceToEdit(ctx_);
-  if (!d) return;
-  const char* attribute = msg.pSender->GetCustomAttribute("step");
+void EqPage::OnStripLeft(TNotifyUI& msg, int side) {
+  const char* attribute = msg.pSender ? msg.pSender->GetCustomAttribute("step") : nullptr;
   const int step = attribute ? std::atoi(attribute) : kStripButtons;
-  int& o = StripOffset(*d, side);
-  if (o > 0 && step > 0) o = o - step < 0 ? 0 : o - ((o - 1) % step) - 1;
-  Refresh(side);
+  EditCurrentDevice(ctx_, {.store =
+                               [&](DeviceRecord& d) {
+                                 int& o = StripOffset(d, side);
+                                 if (o > 0 && step > 0) o = o - step < 0 ? 0 : o - ((o - 1) % step) - 1;
+                                 return false;
+                               },
+                           .refresh = [&](DeviceRecord&) { Refresh(side); },
+                           .write = {}});
 }
 
-void EqPage::OnStripRight(TNotifyUI& msg) {
-  const int side = SideOf(msg);
-  DeviceRecord* d = DeviceToEdit(ctx_);
-  if (!d) return;
-  const char* step_attribute = msg.pSender->GetCustomAttribute("step");
-  const char* max_attribute = msg.pSender->GetCustomAttribute("max");
+void EqPage::OnStripRight(TNotifyUI& msg, int side) {
+  const char* step_attribute = msg.pSender ? msg.pSender->GetCustomAttribute("step") : nullptr;
+  const char* max_attribute = msg.pSender ? msg.pSender->GetCustomAttribute("max") : nullptr;
   const int step = step_attribute ? std::atoi(step_attribute) : kStripButtons;
   // The strip shows eleven bands of the tables: never past their end.
   const int max = std::min(max_attribute ? std::atoi(max_attribute) : kBandsInTables, kBandsInTables);
-  int& o = StripOffset(*d, side);
-  if (o < max - step) o = std::min(max - step, o + step);
-  Refresh(side);
+  EditCurrentDevice(ctx_, {.store =
+                               [&](DeviceRecord& d) {
+                                 int& o = StripOffset(d, side);
+                                 if (o < max - step) o = std::min(max - step, o + step);
+                                 return false;
+                               },
+                           .refresh = [&](DeviceRecord&) { Refresh(side); },
+                           .write = {}});
 }
 
-void EqPage::OnShowControl(TNotifyUI& msg) {
-  const int side = SideOf(msg);
-  DeviceRecord* d = DeviceToEdit(ctx_);
-  if (!d) return;
-  controls::CGraphUI* graph = Graph(side);
-  if (!graph) return;
+void EqPage::OnShowControl(TNotifyUI& msg, int side) {
   const bool hidden = !IsChecked(msg.pSender);
-  for (int band = 0; band < BandsOf(*d, side); ++band) graph->SetBandMarkerHidden(band, hidden);
-  graph->Invalidate();
+  EditCurrentDevice(ctx_, {.store = {},
+                           .refresh =
+                               [&](DeviceRecord& d) {
+                                 controls::CGraphUI* graph = Graph(side);
+                                 if (!graph) return;
+                                 for (int band = 0; band < BandsOf(d, side); ++band)
+                                   graph->SetBandMarkerHidden(band, hidden);
+                                 graph->Invalidate();
+                               },
+                           .write = {}});
 }
 
-void EqPage::OnCopy(TNotifyUI& msg) {
-  const int side = SideOf(msg);
-  DeviceRecord* d = DeviceToEdit(ctx_);
-  if (!d) return;
-  ctx_.StateOf(d->address).eq.copy_source = Channel(*d, side) + (side == 1 ? 0x10000 : 0);
+void EqPage::OnCopy(int side) {
+  EditCurrentDevice(ctx_, {.store =
+                               [&](DeviceRecord& d) {
+                                 ctx_.StateOf(d.address).eq.copy_source = Channel(d, side) + (side == 1 ? 0x10000 : 0);
+                                 return false;
+                               },
+                           .refresh = {},
+                           .write = {}});
 }
 
-void EqPage::OnPaste(TNotifyUI& msg) {
-  const int side = SideOf(msg);
-  DeviceRecord* d = DeviceToEdit(ctx_);
-  if (!d) return;
-  const int source = ctx_.StateOf(d->address).eq.copy_source;
-  if (source < 0) return;
-  const auto from_side = static_cast<std::size_t>(source >= 0x10000 ? 1 : 0);
-  const auto from = static_cast<std::size_t>(std::clamp(source & 0xFFFF, 0, kChannelsInTables - 1));
-  const auto s = static_cast<std::size_t>(side);
-  const int c = Channel(*d, side);
-  const auto cc = static_cast<std::size_t>(c);
-  for (int band = 0; band < BandsOf(*d, side); ++band) {
-    const auto b = static_cast<std::size_t>(band);
-    d->equalizer_enable[s][cc][b] = d->equalizer_enable[from_side][from][b];
-    d->equalizer_frequence[s][cc][b] = d->equalizer_frequence[from_side][from][b];
-    d->equalizer_gain[s][cc][b] = d->equalizer_gain[from_side][from][b];
-    d->equalizer_q[s][cc][b] = d->equalizer_q[from_side][from][b];
-    d->equalizer_type[s][cc][b] = d->equalizer_type[from_side][from][b];
-    ArmBandWrite(*d, side, c, band);
-  }
-  RefreshHomeAfterBandChange(side);
-  Refresh(side);
+void EqPage::OnPaste(int side) {
+  bool pasted = false;
+  EditCurrentDevice(ctx_, {.store =
+                               [&](DeviceRecord& d) {
+                                 const int source = ctx_.StateOf(d.address).eq.copy_source;
+                                 if (source < 0) return false;
+                                 const auto from_side = static_cast<std::size_t>(source >= 0x10000 ? 1 : 0);
+                                 const auto from = static_cast<std::size_t>(std::clamp(source & 0xFFFF, 0, kChannelsInTables - 1));
+                                 const auto s = static_cast<std::size_t>(side);
+                                 const auto cc = static_cast<std::size_t>(Channel(d, side));
+                                 for (int band = 0; band < BandsOf(d, side); ++band) {
+                                   const auto b = static_cast<std::size_t>(band);
+                                   d.equalizer_enable[s][cc][b] = d.equalizer_enable[from_side][from][b];
+                                   d.equalizer_frequence[s][cc][b] = d.equalizer_frequence[from_side][from][b];
+                                   d.equalizer_gain[s][cc][b] = d.equalizer_gain[from_side][from][b];
+                                   d.equalizer_q[s][cc][b] = d.equalizer_q[from_side][from][b];
+                                   d.equalizer_type[s][cc][b] = d.equalizer_type[from_side][from][b];
+                                 }
+                                 pasted = true;
+                                 return true;
+                               },
+                           .refresh =
+                               [&](DeviceRecord&) {
+                                 if (!pasted) return;  // nothing copied yet
+                                 RefreshHomeAfterBandChange(side);
+                                 Refresh(side);
+                               },
+                           .write = [&](const DeviceRecord& d) { return EveryBandWrite(d, side, Channel(d, side)); }});
 }
 
-void EqPage::OnReset(TNotifyUI& msg) {
-  const int side = SideOf(msg);
-  DeviceRecord* d = DeviceToEdit(ctx_);
-  if (!d) return;
-  const auto s = static_cast<std::size_t>(side);
-  const int c = Channel(*d, side);
-  const auto cc = static_cast<std::size_t>(c);
-  for (int band = 0; band < BandsOf(*d, side); ++band) {
-    const auto b = static_cast<std::size_t>(band);
-    d->equalizer_enable[s][cc][b] = false;
-    d->equalizer_frequence[s][cc][b] = ctx_.Settings().config_reset_frequency[s][cc][b];
-    d->equalizer_gain[s][cc][b] = 0;
-    d->equalizer_q[s][cc][b] = 100;
-    d->equalizer_type[s][cc][b] = 1;
-    ArmBandWrite(*d, side, c, band);
-  }
-  RefreshHomeAfterBandChange(side);
-  Refresh(side);
+void EqPage::OnReset(int side) {
+  EditCurrentDevice(ctx_, {.store =
+                               [&](DeviceRecord& d) {
+                                 const auto s = static_cast<std::size_t>(side);
+                                 const auto cc = static_cast<std::size_t>(Channel(d, side));
+                                 for (int band = 0; band < BandsOf(d, side); ++band) {
+                                   const auto b = static_cast<std::size_t>(band);
+                                   d.equalizer_enable[s][cc][b] = false;
+                                   d.equalizer_frequence[s][cc][b] = ctx_.Settings().config_reset_frequency[s][cc][b];
+                                   d.equalizer_gain[s][cc][b] = 0;
+                                   d.equalizer_q[s][cc][b] = 100;
+                                   d.equalizer_type[s][cc][b] = 1;
+                                 }
+                                 return true;
+                               },
+                           .refresh =
+                               [&](DeviceRecord&) {
+                                 RefreshHomeAfterBandChange(side);
+                                 Refresh(side);
+                               },
+                           .write = [&](const DeviceRecord& d) { return EveryBandWrite(d, side, Channel(d, side)); }});
 }
 
 // --- Pass filters -----------------------------------------------------------------
 
-void EqPage::OnFilterEnable(TNotifyUI& msg, int filter) {
-  const int side = SideOf(msg);
-  DeviceRecord* d = DeviceToEdit(ctx_);
-  if (!d) return;
-  const int c = Channel(*d, side);
-  d->filter_enable[static_cast<std::size_t>(side)][static_cast<std::size_t>(c)][static_cast<std::size_t>(filter)] =
-      IsChecked(msg.pSender);
-  Refresh(side);
-  ArmFilterWrite(*d, side, c, filter);
+void EqPage::OnFilterEnable(TNotifyUI& msg, int side, int filter) {
+  const bool on = IsChecked(msg.pSender);
+  EditCurrentDevice(ctx_, {.store =
+                               [&](DeviceRecord& d) {
+                                 d.filter_enable[static_cast<std::size_t>(side)][static_cast<std::size_t>(Channel(d, side))]
+                                                [static_cast<std::size_t>(filter)] = on;
+                                 return true;
+                               },
+                           .refresh = [&](DeviceRecord&) { Refresh(side); },
+                           .write = [&](const DeviceRecord& d) { return FilterWrite(d, side, Channel(d, side), filter); }});
 }
 
-void EqPage::OnFilterType(TNotifyUI& msg, int filter) {
-  const int side = SideOf(msg);
+void EqPage::OnFilterType(TNotifyUI& msg, int side, int filter) {
   auto* combo = dynamic_cast<CComboUI*>(msg.pSender);
   const int item = combo ? combo->GetCurSel() : -1;
   if (item < 0 || item >= static_cast<int>(kFilterShapes.size())) return;
-  DeviceRecord* d = DeviceToEdit(ctx_);
-  if (!d) return;
-  const int c = Channel(*d, side);
-  const auto s = static_cast<std::size_t>(side);
-  const auto cc = static_cast<std::size_t>(c);
-  const auto f = static_cast<std::size_t>(filter);
-  d->filter_slope[s][cc][f] = kFilterShapes[static_cast<std::size_t>(item)].slope;
-  d->filter_type[s][cc][f] = kFilterShapes[static_cast<std::size_t>(item)].type;
-  Refresh(side);
-  ArmFilterWrite(*d, side, c, filter);
+  EditCurrentDevice(ctx_, {.store =
+                               [&](DeviceRecord& d) {
+                                 const auto s = static_cast<std::size_t>(side);
+                                 const auto cc = static_cast<std::size_t>(Channel(d, side));
+                                 const auto f = static_cast<std::size_t>(filter);
+                                 d.filter_slope[s][cc][f] = kFilterShapes[static_cast<std::size_t>(item)].slope;
+                                 d.filter_type[s][cc][f] = kFilterShapes[static_cast<std::size_t>(item)].type;
+                                 return true;
+                               },
+                           .refresh = [&](DeviceRecord&) { Refresh(side); },
+                           .write = [&](const DeviceRecord& d) { return FilterWrite(d, side, Channel(d, side), filter); }});
 }
 
 // --- The home view's EQ boxes -----------------------------------------------------
 
-void EqPage::OnHomeEqEnable(TNotifyUI& msg) {
-  const int side = SideOf(msg);
-  DeviceRecord* d = DeviceToEdit(ctx_);
-  if (!d) return;
+void EqPage::OnHomeEqEnable(TNotifyUI& msg, int side, int k) {
   const bool on = IsChecked(msg.pSender);
-  const int k = names::MemberNumber(msg.pSender->GetName()).value_or(-1);  // -1 for "_all"
-  const int count = static_cast<int>(ChannelsInTables(*d, side));
-  const auto s = static_cast<std::size_t>(side);
-  for (int c = 0; c < count; ++c) {
-    if (k >= 0 && c != k) continue;
-    for (int band = 0; band < BandsOf(*d, side); ++band) {
-      d->equalizer_enable[s][static_cast<std::size_t>(c)][static_cast<std::size_t>(band)] = on;
-      ArmBandWrite(*d, side, c, band);
-    }
-  }
-  refresh_.RefreshHomeStrip(side);
-  if (k >= 0 && k < count)
-    RefreshEqPage(side, k);
-  else
-    Refresh(side);
-  refresh_.RefreshHomeOverview();
-  ctx_.SelectChannel(msg);
+  // Channel k's box, or every channel the device has for "_all" (k = -1).
+  const auto channels = [&](const DeviceRecord& d) {
+    const int count = static_cast<int>(ChannelsInTables(d, side));
+    return k < 0 ? std::pair{0, count} : std::pair{k, k < count ? k + 1 : k};
+  };
+  const DeviceRecord* edited = EditCurrentDevice(ctx_, {.store =
+                               [&](DeviceRecord& d) {
+                                 const auto s = static_cast<std::size_t>(side);
+                                 const auto [first, end] = channels(d);
+                                 for (int c = first; c < end; ++c)
+                                   for (int band = 0; band < BandsOf(d, side); ++band)
+                                     d.equalizer_enable[s][static_cast<std::size_t>(c)][static_cast<std::size_t>(band)] = on;
+                                 return true;
+                               },
+                           .refresh =
+                               [&](DeviceRecord& d) {
+                                 refresh_.RefreshHomeStrip(side);
+                                 if (k >= 0 && k < static_cast<int>(ChannelsInTables(d, side)))
+                                   RefreshEqPage(side, k);
+                                 else
+                                   Refresh(side);
+                                 refresh_.RefreshHomeOverview();
+                               },
+                           .write = [&](const DeviceRecord& d) {
+                             std::vector<TimerRequestId> writes;
+                             const auto [first, end] = channels(d);
+                             for (int c = first; c < end; ++c)
+                               for (const TimerRequestId& id : EveryBandWrite(d, side, c).ids) writes.push_back(id);
+                             return EditWrites(std::move(writes));
+                           }});
+  if (edited) ctx_.SelectChannel(msg);
 }
 
 }  // namespace velmora::console

@@ -2,10 +2,10 @@
 // The two equaliser pages (inputs and outputs): the EQ graph of the selected
 // channel, a strip of eleven band buttons, the editor of the selected band,
 // bypass, show-control, copy/paste/reset, and the high-pass and low-pass
-// sections. One object serves both pages; every handler finds its side from the
-// sender's name. Edits made in the editor arm deferred writes; edits made on
-// the graph are written at once (at most one per 30 ms; a move within that
-// time goes out as a deferred write, so that where a drag ends is written).
+// sections. One object serves both pages; every handler is bound with its side.
+// Edits made in the editor arm deferred writes; edits made on the graph are
+// written at once (at most one per 30 ms; a move within that time goes out as
+// a deferred write, so that where a drag ends is written).
 //
 // The input side's pass filters are kept in the record and drawn on the graph,
 // but no frame carries them: the devices have no input filter, and a frame
@@ -57,8 +57,6 @@ class EqPage {
  private:
   enum Edit { kFrequency, kGain, kQ, kHighPass, kLowPass, kEditCount };
 
-  static int SideOf(const ui::TNotifyUI& msg);
-
   // The band count of the side for the device (31 at most).
   static int BandsOf(const DeviceRecord& d, int side);
   int Channel(const DeviceRecord& d, int side);
@@ -66,32 +64,37 @@ class EqPage {
   int& StripOffset(const DeviceRecord& d, int side);
   controls::CGraphUI* Graph(int side);
 
-  void ArmBandWrite(const DeviceRecord& d, int side, int channel, int band);
-  void ArmFilterWrite(const DeviceRecord& d, int side, int channel, int filter, bool now = false);
+  static protocol::TimerRequestId BandWrite(const DeviceRecord& d, int side, int channel, int band);
+  // None for the input side (see above).
+  static EditWrites FilterWrite(const DeviceRecord& d, int side, int channel, int filter);
+  EditWrites EveryBandWrite(const DeviceRecord& d, int side, int channel);
+  protocol::TimerRequestId SelectedBandWrite(const DeviceRecord& d, int side);
+  EditWrites EditWrite(const DeviceRecord& d, int side, Edit edit);
   void Refresh(int side);
   void FocusWindow(ui::TNotifyUI& msg);
   void RefreshHomeAfterBandChange(int side);
 
-  void OnBypass(ui::TNotifyUI& msg);
-  void OnStripButton(ui::TNotifyUI& msg);
-  void OnBandEnable(ui::TNotifyUI& msg);
-  void OnBandType(ui::TNotifyUI& msg);
-  void OnTypedValue(ui::TNotifyUI& msg, Edit edit);
-  void OnStep(ui::TNotifyUI& msg, Edit edit);
-  void OnGraphSelect(ui::TNotifyUI& msg);
-  void OnGraphValue(ui::TNotifyUI& msg);
+  // Every handler gets its side (0 inputs, 1 outputs) when it is bound.
+  void OnBypass(ui::TNotifyUI& msg, int side);
+  void OnStripButton(int side, int button);
+  void OnBandEnable(ui::TNotifyUI& msg, int side);
+  void OnBandType(ui::TNotifyUI& msg, int side);
+  void OnTypedValue(ui::TNotifyUI& msg, int side, Edit edit);
+  void OnStep(ui::TNotifyUI& msg, int side, Edit edit);
+  void OnGraphSelect(ui::TNotifyUI& msg, int side);
+  void OnGraphValue(ui::TNotifyUI& msg, int side);
   void OnGraphKillFocus(ui::TNotifyUI& msg);
-  void OnStripLeft(ui::TNotifyUI& msg);
-  void OnStripRight(ui::TNotifyUI& msg);
-  void OnShowControl(ui::TNotifyUI& msg);
-  void OnCopy(ui::TNotifyUI& msg);
-  void OnPaste(ui::TNotifyUI& msg);
-  void OnReset(ui::TNotifyUI& msg);
-  void OnFilterEnable(ui::TNotifyUI& msg, int filter);
-  void OnFilterType(ui::TNotifyUI& msg, int filter);
-  void OnHomeEqEnable(ui::TNotifyUI& msg);
+  void OnStripLeft(ui::TNotifyUI& msg, int side);
+  void OnStripRight(ui::TNotifyUI& msg, int side);
+  void OnShowControl(ui::TNotifyUI& msg, int side);
+  void OnCopy(int side);
+  void OnPaste(int side);
+  void OnReset(int side);
+  void OnFilterEnable(ui::TNotifyUI& msg, int side, int filter);
+  void OnFilterType(ui::TNotifyUI& msg, int side, int filter);
+  // The home strip's box of channel `channel`; -1 for the side's "_all" box.
+  void OnHomeEqEnable(ui::TNotifyUI& msg, int side, int channel);
 
-  void ArmEditWrite(const DeviceRecord& d, int side, Edit edit);
   // Stores the parsed, clamped value of `edit` for band/filter; true when it changed.
   bool StoreValue(DeviceRecord& d, int side, int channel, Edit edit, std::int64_t value);
 

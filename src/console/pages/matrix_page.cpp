@@ -1,9 +1,8 @@
 #include "console/pages/matrix_page.h"
 
 #include <algorithm>
-#include <map>
 #include <string>
-#include <utility>
+#include <vector>
 
 #include "model/table_access.h"
 #include "platform/ui/basic_controls.h"
@@ -22,82 +21,72 @@ using protocol::TimerRequestId;
 
 namespace {
 
-// Crosspoint name -> (input, output).
-const std::map<std::string, std::pair<int, int>>& Crosspoints() {
-  static const auto table = [] {
-    std::map<std::string, std::pair<int, int>> t;
-    for (int i = 0; i < kFamilySize; ++i)
-      for (int o = 0; o < kFamilySize; ++o) t[CrosspointName(i, o)] = {i, o};
-    return t;
-  }();
-  return table;
-}
-
-const std::pair<int, int>* Lookup(const TNotifyUI& msg) {
-  if (!msg.pSender) return nullptr;
-  auto found = Crosspoints().find(msg.pSender->GetName());
-  return found == Crosspoints().end() ? nullptr : &found->second;
-}
-
 TimerRequestId CrosspointWrite(const DeviceRecord& d, int input, int output) {
   return TimerRequestId::MatrixCrosspoint(static_cast<std::uint8_t>(d.address), input, output);
 }
 
 std::string Percent(int level) { return std::to_string(level) + "%"; }
 
+int SelectedInput(int selected) { return (selected >> 8) & 0xFF; }
+int SelectedOutput(int selected) { return selected & 0xFF; }
+
 }  // namespace
 
 void MatrixPage::Bind(NotifyTable& table, PageRefreshTable& refresh) {
-  for (const auto& [name, at] : Crosspoints()) {
-    table.Bind("click", name, [this](TNotifyUI& m) { OnCrosspointClick(m); });
-    table.Bind("dbclick", name, [this](TNotifyUI& m) { OnCrosspointDoubleClick(m); });
-    table.Bind("mouseenter", name, [this](TNotifyUI& m) { OnCrosspointHover(m, true); });
-    table.Bind("mouseleave", name, [this](TNotifyUI& m) { OnCrosspointHover(m, false); });
-  }
+  for (int i = 0; i < kFamilySize; ++i)
+    for (int o = 0; o < kFamilySize; ++o) {
+      const std::string name = CrosspointName(i, o);
+      table.Bind("click", name, [this, i, o](TNotifyUI&) { OnCrosspointClick(i, o); });
+      table.Bind("dbclick", name, [this, i, o](TNotifyUI&) { OnCrosspointDoubleClick(i, o); });
+      table.Bind("mouseenter", name, [this](TNotifyUI& m) { OnCrosspointHover(m, true); });
+      table.Bind("mouseleave", name, [this](TNotifyUI& m) { OnCrosspointHover(m, false); });
+    }
   table.Bind("click", kRouterClear, [this](TNotifyUI& m) { OnClear(m); });
   table.Bind("click", kRouterReset, [this](TNotifyUI& m) { OnReset(m); });
   table.Bind({"killfocus", "return"}, kRouterEdit, [this](TNotifyUI& m) { OnLevelCommit(m); });
   table.Bind({"scroll", "direction"}, kRouterEdit, [this](TNotifyUI& m) { OnLevelStep(m); });
   table.Bind("valuechanged", kRouterSlider, [this](TNotifyUI& m) { OnLevelSlider(m); });
-  refresh.Register(kWindowMatrixMix, [this](int selected) { RefreshMatrixPage(selected); });
+  refresh.Register(kWindowMatrixMix, RefreshKind::kCrosspoint, [this](int selected) { RefreshMatrixPage(selected); });
 }
 
-DeviceRecord* MatrixPage::Select(TNotifyUI& msg) {
-  const auto* at = Lookup(msg);
-  if (!at) return nullptr;
-  DeviceRecord* device = DeviceToEdit(ctx_);
-  if (!device) return nullptr;
-  int& selected = ctx_.StateOf(device->address).crosspoint;
-  selected = (at->first << 8) + at->second;
-  RefreshMatrixPage(selected);
-  return device;
+void MatrixPage::OnCrosspointClick(int input, int output) {
+  EditCurrentDevice(ctx_, {.store =
+                               [&](DeviceRecord& d) {
+                                 ctx_.StateOf(d.address).crosspoint = (input << 8) + output;
+                                 return false;  // a selection: nothing to write
+                               },
+                           .refresh = [&](DeviceRecord& d) { RefreshMatrixPage(ctx_.StateOf(d.address).crosspoint); },
+                           .write = {}});
 }
 
-void MatrixPage::OnCrosspointClick(TNotifyUI& msg) { Select(msg); }
-
-void MatrixPage::OnCrosspointDoubleClick(TNotifyUI& msg) {
-  DeviceRecord* device = Select(msg);
-  if (!device) return;
-  const auto [input, output] = *Lookup(msg);
-  device->router_enable[input][output] = !device->router_enable[input][output];
-  RefreshMatrixPage(ctx_.StateOf(device->address).crosspoint);
-  ctx_.ArmWrite(CrosspointWrite(*device, input, output));
+void MatrixPage::OnCrosspointDoubleClick(int input, int output) {
+  EditCurrentDevice(ctx_, {.store =
+                               [&](DeviceRecord& d) {
+                                 ctx_.StateOf(d.address).crosspoint = (input << 8) + output;
+                                 d.router_enable[input][output] = !d.router_enable[input][output];
+                                 return true;
+                               },
+                           .refresh = [&](DeviceRecord& d) { RefreshMatrixPage(ctx_.StateOf(d.address).crosspoint); },
+                           .write = [&](const DeviceRecord& d) { return CrosspointWrite(d, input, output); }});
 }
 
 void MatrixPage::OnCrosspointHover(TNotifyUI& msg, bool entered) {
-  if (Lookup(msg)) msg.pSender->SetBorderColor(entered ? kHoverBorder : kLeftBorder);
+  if (msg.pSender) msg.pSender->SetBorderColor(entered ? kHoverBorder : kLeftBorder);
 }
 
 void MatrixPage::StoreLevel(int level, bool only_if_changed) {
-  DeviceRecord* device = DeviceToEdit(ctx_);
-  if (!device) return;
-  const int selected = ctx_.StateOf(device->address).crosspoint;
-  const int input = (selected >> 8) & 0xFF;
-  const int output = selected & 0xFF;
-  const bool changed = TableGet(device->router, input, output) != level;
-  TableSet(device->router, input, output, level);
-  if (changed || !only_if_changed) ctx_.ArmWrite(CrosspointWrite(*device, input, output));
-  RefreshMatrixPage(selected);
+  int input = 0, output = 0;
+  EditCurrentDevice(ctx_, {.store =
+                               [&](DeviceRecord& d) {
+                                 const int selected = ctx_.StateOf(d.address).crosspoint;
+                                 input = SelectedInput(selected);
+                                 output = SelectedOutput(selected);
+                                 const bool changed = TableGet(d.router, input, output) != level;
+                                 TableSet(d.router, input, output, level);
+                                 return changed || !only_if_changed;
+                               },
+                           .refresh = [&](DeviceRecord& d) { RefreshMatrixPage(ctx_.StateOf(d.address).crosspoint); },
+                           .write = [&](const DeviceRecord& d) { return CrosspointWrite(d, input, output); }});
 }
 
 void MatrixPage::OnLevelCommit(TNotifyUI& msg) {
@@ -123,18 +112,26 @@ void MatrixPage::OnLevelSlider(TNotifyUI& msg) {
 }
 
 void MatrixPage::SetAll(bool diagonal_on) {
-  DeviceRecord* device = DeviceToEdit(ctx_);
-  if (!device) return;
-  const int inputs = static_cast<int>(ChannelsInTables(*device, 0));
-  const int outputs = static_cast<int>(ChannelsInTables(*device, 1));
-  for (int i = 0; i < inputs; ++i)
-    for (int o = 0; o < outputs; ++o) {
-      const bool on = diagonal_on && i == o;
-      device->router[i][o] = on ? 100 : 0;
-      device->router_enable[i][o] = on;
-      ctx_.ArmWrite(CrosspointWrite(*device, i, o));
-    }
-  RefreshMatrixPage(ctx_.StateOf(device->address).crosspoint);
+  EditCurrentDevice(ctx_, {.store =
+                               [&](DeviceRecord& d) {
+                                 const int inputs = static_cast<int>(ChannelsInTables(d, 0));
+                                 const int outputs = static_cast<int>(ChannelsInTables(d, 1));
+                                 for (int i = 0; i < inputs; ++i)
+                                   for (int o = 0; o < outputs; ++o) {
+                                     const bool on = diagonal_on && i == o;
+                                     d.router[i][o] = on ? 100 : 0;
+                                     d.router_enable[i][o] = on;
+                                   }
+                                 return true;
+                               },
+                           .refresh = [&](DeviceRecord& d) { RefreshMatrixPage(ctx_.StateOf(d.address).crosspoint); },
+                           .write = [&](const DeviceRecord& d) {
+                             std::vector<TimerRequestId> writes;
+                             for (int i = 0; i < static_cast<int>(ChannelsInTables(d, 0)); ++i)
+                               for (int o = 0; o < static_cast<int>(ChannelsInTables(d, 1)); ++o)
+                                 writes.push_back(CrosspointWrite(d, i, o));
+                             return EditWrites(std::move(writes));
+                           }});
 }
 
 void MatrixPage::OnClear(TNotifyUI&) { SetAll(false); }
@@ -143,14 +140,15 @@ void MatrixPage::OnReset(TNotifyUI&) { SetAll(true); }
 void MatrixPage::RefreshMatrixPage(int selected) {
   const DeviceRecord* d = ctx_.CurrentDevice();
   if (!d) return;
-  const int input = (selected >> 8) & 0xFF;
-  const int output = selected & 0xFF;
-  for (const auto& [name, at] : Crosspoints()) {
-    CControlUI* button = ctx_.Find(name);
-    if (!button) continue;
-    button->SetBkColor(TableGet(d->router_enable, at.first, at.second) ? kRouteOn : kRouteOff);
-    button->SetText(Percent(TableGet(d->router, at.first, at.second)));
-  }
+  const int input = SelectedInput(selected);
+  const int output = SelectedOutput(selected);
+  for (int i = 0; i < kFamilySize; ++i)
+    for (int o = 0; o < kFamilySize; ++o) {
+      CControlUI* button = ctx_.Find(CrosspointName(i, o));
+      if (!button) continue;
+      button->SetBkColor(TableGet(d->router_enable, i, o) ? kRouteOn : kRouteOff);
+      button->SetText(Percent(TableGet(d->router, i, o)));
+    }
   if (CControlUI* label = ctx_.Find(kRouterSelected)) {
     std::string text = "IN A - OUT 1";
     text[3] = static_cast<char>('A' + input);

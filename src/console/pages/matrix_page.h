@@ -34,8 +34,9 @@ class MatrixPage {
   // `selected` = (input << 8) + output.
   void RefreshMatrixPage(int selected);
 
-  void OnCrosspointClick(ui::TNotifyUI& msg);
-  void OnCrosspointDoubleClick(ui::TNotifyUI& msg);
+  // The crosspoint from input `input` to output `output`.
+  void OnCrosspointClick(int input, int output);
+  void OnCrosspointDoubleClick(int input, int output);
   void OnCrosspointHover(ui::TNotifyUI& msg, bool entered);
   void OnLevelCommit(ui::TNotifyUI& msg);
   void OnLevelStep(ui::TNotifyUI& msg);
@@ -44,8 +45,6 @@ class MatrixPage {
   void OnReset(ui::TNotifyUI& msg);
 
  private:
-  // Selects the sender's crosspoint; the device, or nullptr.
-  DeviceRecord* Select(ui::TNotifyUI& msg);
   // Stores `level` at the device's selected crosspoint, shows it, arms its write.
   void StoreLevel(int level, bool only_if_changed);
   // Every crosspoint the device has off at level 0; with `diagonal_on`, IN A to

@@ -41,7 +41,7 @@ ChannelSelector::ChannelSelector(PageContext& context, const PageRefreshTable& r
     : ctx_(context), refresh_(refresh) {}
 
 void ChannelSelector::Bind(NotifyTable& table) {
-  auto select = [this](TNotifyUI& msg) { SelectChannel(msg); };
+  auto select = [this](TNotifyUI& msg, int) { SelectChannel(msg); };
   table.BindFamily("headerclick", kListHeaderItemInput, select);
   table.BindFamily("headerclick", kListHeaderItemOutput, select);
   table.BindFamily("itemclick", kListItemInput, select);

@@ -19,7 +19,7 @@ const std::map<std::string, ControlFactory::Creator>& ControlFactory::Table() {
 
 ui::CControlUI* ControlFactory::Create(const std::string& tag) {
   auto found = Table().find(tag);
-  if (found == Table().end() || !found->second) return nullptr;
+  if (found == Table().end()) return nullptr;
   return found->second();
 }
 

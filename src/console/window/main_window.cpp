@@ -1,12 +1,17 @@
 #include "console/window/main_window.h"
 
-#include "console/window/device_flows_host.h"
-#include "platform/serial/any_port.h"
-#include "platform/ui/list_controls.h"
-#include "protocol/deferred_writes.h"
+#include "console/commands/presets_command.h"
+#include "console/commands/scan_command.h"
+#include "console/commands/sequence_wait.h"
+#include "console/dialogs/scene_dialog.h"
+#include "console/pages/device_tree.h"
+#include "console/pages/dynamics_pages.h"
 #include "console/window/control_factory.h"
 #include "console/window/control_names.h"
-#include "console/dialogs/scene_dialog.h"
+#include "console/window/device_flows_host.h"
+#include "console/window/menu_bar.h"
+#include "platform/serial/any_port.h"
+#include "protocol/flows.h"
 
 namespace velmora::console {
 
@@ -35,18 +40,17 @@ MainWindow::MainWindow(Options options, PortFactory make_port)
       // 4. The set of present ports starts empty; the probe at "windowinit" fills it.
       ports_(std::make_unique<PortSelection>(*link_engine_, WindowTitle(GetPaintManager()),
                                              static_cast<int>(settings_.config_baud))),
+      flow_events_({*link_engine_, context_, parts_}),
       device_flows_(std::make_unique<DeviceFlowsHost>(
           *this, DeviceFlowsHost::Resources{*link_engine_, devices_, placeholder_, settings_, band_counts_},
-          *this)),
-      sequence_wait_(*this, device_flows_->flows().sequence()),
-      tree_(*this, notify_table_, navigation_, channels_, device_flows_->flows(), sequence_wait_),
-      scan_(*this, device_flows_->flows(), tree_, channels_, [this] { return link_engine_->IsOpen(); }),
-      verifier_(*this, device_flows_->flows()),
-      menus_(*this, refresh_table_, tree_, device_flows_->flows(), settings_, settings_folder_) {
-  // 5. The lookup tables: the navigation-button table is fixed (Navigation), then
-  //    the notification table, the timer-code table and the page refreshes, which
-  //    the pages register as they bind.
-  BindPages();
+          flow_events_)),
+      // 5. The lookup tables: the navigation-button table is fixed (Navigation);
+      //    the parts bind their notifications and register their page refreshes
+      //    as they are made, in the order of their list.
+      context_({*this, devices_, placeholder_, settings_, states_, *device_flows_, parts_}),
+      parts_({context_, notify_table_, refresh_table_, device_flows_->flows(), *link_engine_, settings_,
+              settings_folder_, [this] { RefreshPagesFromPlaceholder(); }}) {
+  BindWindow();
   BuildTimerTable();
   // A long wait keeps the window closable from its own frame.
   SetLiveWhileBlocked({names::kButtonClose, names::kButtonMinimize});
@@ -54,38 +58,20 @@ MainWindow::MainWindow(Options options, PortFactory make_port)
 
 MainWindow::~MainWindow() {
   // Teardown, in this order:
-  debug_dialog_.reset();                                         // 1. the serial monitor
-  if (effects_dump_file_.is_open()) effects_dump_file_.close();  // 2. a dump in progress
-  port_watcher_.reset();                                         // 3. the set of ports
+  debug_dialog_.reset();  // 1. the serial monitor
+  port_watcher_.reset();  // 2. the set of ports
   ports_.reset();
   device_flows_.reset();  // the machines hold the link engine; they go first
-  link_engine_.reset();   // 4. stops the upload thread, the send loop, the monitor reader
-}                         // 5. the tables and the pages, as members
+  link_engine_.reset();   // 3. stops the upload thread, the send loop, the monitor reader
+}                         // 4. the parts, the context and the tables, as members
 
-void MainWindow::BindPages() {
+void MainWindow::BindWindow() {
   notify_table_.Bind("windowinit", names::kMainWindow, [this](TNotifyUI& msg) { OnWindowInit(msg); });
   notify_table_.Bind("click", names::kButtonSet, [this](TNotifyUI&) { OnSetClicked(); });
   notify_table_.Bind("click", names::kButtonDebug, [this](TNotifyUI&) {
     if (!debug_dialog_) debug_dialog_ = std::make_unique<DebugDialog>();
     debug_dialog_->Toggle();
   });
-  frame_.Bind(notify_table_);
-  scan_.Bind(notify_table_);
-  menus_.Bind(notify_table_);
-  tree_.Bind();
-  navigation_.Bind(notify_table_);
-  channels_.Bind(notify_table_);
-  energy_.Bind(notify_table_, refresh_table_);
-  dynamics_.Bind(notify_table_, refresh_table_);
-  channel_pages_.Bind(notify_table_, refresh_table_);
-  delay_pages_.Bind(notify_table_, refresh_table_);
-  matrix_.Bind(notify_table_, refresh_table_);
-  eq_.Bind(notify_table_, refresh_table_);
-  parameter_files_.Bind(notify_table_);
-  effects_files_.Bind(notify_table_);
-  firmware_update_.Bind(notify_table_);
-  presets_.Bind(notify_table_);
-  copy_.Bind(notify_table_);
 }
 
 void MainWindow::BuildTimerTable() {
@@ -95,11 +81,23 @@ void MainWindow::BuildTimerTable() {
   BindTimerCode(kPortWatchTimer, [this](std::uint32_t) {
     WatchPorts();
     // Without a port nothing can answer: no device shows online.
-    if (!link_engine_->IsOpen()) tree_.ShowAllOffline();
+    if (!link_engine_->IsOpen()) tree().ShowAllOffline();
   });
 }
 
 protocol::Flows& MainWindow::flows() { return device_flows_->flows(); }
+
+SequenceWait& MainWindow::transfer_wait() { return parts_.Get<SequenceWait>(); }
+
+std::uint8_t& MainWindow::scan_finished() { return parts_.Get<ScanCommand>().finished(); }
+
+void MainWindow::StartScan() { parts_.Get<ScanCommand>().StartScan(); }
+
+DeviceTree& MainWindow::tree() { return parts_.Get<DeviceTree>(); }
+
+DynamicsPages& MainWindow::dynamics() { return parts_.Get<DynamicsPages>(); }
+
+MenuBar& MainWindow::menus() { return parts_.Get<MenuBar>(); }
 
 bool MainWindow::transfer_done() const { return device_flows_->flows().sequence().done(); }
 
@@ -115,7 +113,7 @@ const std::map<UINT, MainWindow::MessageHandler>& MainWindow::MessageTable() {
       {WM_CREATE, &MainWindow::OnCreateMessage},
       {WM_DEVICECHANGE, &MainWindow::OnDeviceChangeMessage},
       {WM_TIMER, &MainWindow::OnTimerMessage},
-      // The presets dialog's messages (ui/scene_dialog.h).
+      // The presets dialog's messages (dialogs/scene_dialog.h).
       {preset_message::kRecallStarts, &MainWindow::OnPresetMessage},
       {preset_message::kRecallFinished, &MainWindow::OnPresetMessage},
       {preset_message::kStoreStarts, &MainWindow::OnPresetMessage},
@@ -148,15 +146,16 @@ LRESULT MainWindow::OnTimerMessage(UINT, WPARAM wparam, LPARAM, bool& handled) {
 }
 
 LRESULT MainWindow::OnPresetMessage(UINT msg, WPARAM wparam, LPARAM lparam, bool& handled) {
-  handled = presets_.OnMessage(msg, wparam, lparam);
+  handled = parts_.Get<PresetsCommand>().OnMessage(msg, wparam, lparam);
   return 0;
 }
 
 LRESULT MainWindow::OnChar(UINT, WPARAM wparam, LPARAM, bool& handled) {
   // Escape ends a running scan early, with the devices found so far.
-  if (wparam == VK_ESCAPE && !scan_.finished()) {
+  ScanCommand& scan = parts_.Get<ScanCommand>();
+  if (wparam == VK_ESCAPE && !scan.finished()) {
     KillTimer(kScanStepTimer);
-    scan_.Finish();
+    scan.Finish();
     handled = true;
   }
   return 0;
@@ -182,28 +181,6 @@ CControlUI* MainWindow::CreateControl(const std::string& tag) {
 
 void MainWindow::Notify(TNotifyUI& msg) {
   notify_table_.Route(msg, [this](TNotifyUI& m) { WindowImplBase::Notify(m); });
-}
-
-// --- PageContext and FlowOwner --------------------------------------------------------
-
-DeviceRecord* MainWindow::CurrentDevice() {
-  // The root node is the tree's item 0, so the selected item's index is the
-  // device's 1-based position in the list.
-  auto* tree = dynamic_cast<CTreeViewUI*>(Find(names::kTreeView));
-  return ::velmora::CurrentDevice(devices_, placeholder_, tree ? tree->GetCurSel() : -1);
-}
-
-void MainWindow::ArmWrite(const protocol::TimerRequestId& id, int ms) {
-  protocol::ArmDeferredWrite(*device_flows_, id, ms);
-}
-
-void MainWindow::WriteNow(const protocol::TimerRequestId& id) { device_flows_->OnTimer(id.Pack()); }
-
-bool MainWindow::IsPortOpen() const { return link_engine_->IsOpen(); }
-
-void MainWindow::OnMeterReading(const DeviceRecord& record, bool online) {
-  tree_.SetOnline(record.address, online);
-  if (&record == CurrentDevice()) energy_.RefreshMeters();
 }
 
 }  // namespace velmora::console

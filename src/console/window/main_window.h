@@ -1,14 +1,15 @@
 #pragma once
 // MainWindow: the application object. It lives from before the message loop to
 // after it and owns the link engine, the device list, the per-device state, the
-// window timers, the lookup tables and the pages. It routes notifications through
-// the NotifyTable, window messages through its message table and layout tags
-// through the control factory, and keeps the start-up order; the pages (src/console/pages)
-// do the work and reach the window only through PageContext.
+// window timers, the lookup tables, the window's context and its parts (the
+// pages and commands, made from the list in window_parts.cpp). It routes
+// notifications through the NotifyTable, window messages through its message
+// table, what the flows report through FlowEvents and layout tags through the
+// control factory, and keeps the start-up order; the parts do the work and
+// reach the window only through PageContext (WindowContext).
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,31 +23,17 @@
 #include "platform/serial/port_selection.h"
 #include "platform/serial/port_watcher.h"
 #include "platform/ui/window.h"
-#include "protocol/flow_owner.h"
-#include "console/pages/channel_pages.h"
-#include "console/window/channel_selection.h"
-#include "console/commands/copy_command.h"
-#include "console/dialogs/debug_dialog.h"
-#include "console/pages/delay_pages.h"
-#include "console/window/device_state.h"
-#include "console/pages/device_tree.h"
-#include "console/commands/effects_file_commands.h"
-#include "console/pages/energy_page.h"
-#include "console/commands/firmware_update_command.h"
-#include "console/pages/matrix_page.h"
-#include "console/window/menu_bar.h"
-#include "console/window/navigation.h"
-#include "console/window/notify_table.h"
-#include "console/window/page_context.h"
-#include "console/window/page_refresh_table.h"
-#include "console/commands/parameter_file_commands.h"
-#include "console/commands/presets_command.h"
-#include "console/commands/scan_command.h"
 #include "console/commands/sequence_wait.h"
-#include "console/window/window_frame.h"
-#include "console/commands/write_verifier.h"
+#include "console/dialogs/debug_dialog.h"
+#include "console/pages/device_tree.h"
 #include "console/pages/dynamics_pages.h"
-#include "console/pages/eq_page.h"
+#include "console/window/device_state.h"
+#include "console/window/flow_events.h"
+#include "console/window/menu_bar.h"
+#include "console/window/notify_table.h"
+#include "console/window/page_refresh_table.h"
+#include "console/window/window_context.h"
+#include "console/window/window_parts.h"
 
 namespace velmora::protocol {
 class Flows;
@@ -56,7 +43,7 @@ namespace velmora::console {
 
 class DeviceFlowsHost;
 
-class MainWindow : public ui::WindowImplBase, public PageContext, public protocol::FlowOwner {
+class MainWindow : public ui::WindowImplBase {
  public:
   struct Options {
     // --port: probe only these ports (an emulator's line) instead of the system's.
@@ -96,32 +83,25 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   std::string OpenPortName() const;
   const ProgramSettings& settings() const { return settings_; }
   ProgramSettings& settings() { return settings_; }
-  const std::filesystem::path& settings_folder() const { return settings_folder_; }
   DeviceList& devices() { return devices_; }
   protocol::Flows& flows();
+  // Reads and write-alls of a whole device behind the wait dialog.
+  SequenceWait& transfer_wait();
   const NotifyTable& notify_table() const { return notify_table_; }
 
   // The scan's state: Escape sets the flag, the scan's wait dialog watches it.
-  std::uint8_t& scan_finished() { return scan_.finished(); }
-  int scan_time_ms() const { return scan_time_ms_; }
+  std::uint8_t& scan_finished();
   // Whether the transfer sequence (read, write-all, effects dump) has ended.
   bool transfer_done() const;
 
-  // Notification routing (the pages bind theirs in the constructor).
-  void Bind(const std::string& type, const std::string& control, NotifyTable::Handler handler) {
-    notify_table_.Bind(type, control, std::move(handler));
-  }
   // Window timers are dispatched on the low byte of their identifier.
   using TimerHandler = std::function<void(std::uint32_t id)>;
   void BindTimerCode(std::uint8_t code, TimerHandler handler);
 
   // Scan: the button (after its question) and the settings dialog's rescan question
-  // start it (ui/scan_command.cpp).
-  void StartScan() { scan_.StartScan(); }
+  // start it (commands/scan_command.cpp).
+  void StartScan();
 
-  // The settings dialog's OK path (also reached by scripts and tests): take the
-  // scan time, switch the port once the send queue is empty, offer a rescan.
-  void ApplySettings(int scan_time_ms, const std::string& port);
   // The settings dialog's fast-mode box: remembered in Setting.ini, and the
   // link engine's pacing follows at once.
   void SetFastMode(bool fast);
@@ -148,49 +128,17 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   // How often the settings path looks whether the send queue has drained.
   static constexpr int kSendQueuePollMs = 10;
 
-  // --- PageContext: what the pages reach of the window ---------------------------------
-  DeviceRecord* CurrentDevice() override;
-  DeviceList& Devices() override { return devices_; }
-  const ProgramSettings& Settings() const override { return settings_; }
-  DeviceStates& States() override { return states_; }
-  ui::CControlUI* Find(const std::string& name) override { return GetPaintManager().FindControl(name); }
-  ui::CWindowWnd& Window() override { return *this; }
-  int MessageBox(const std::string& text, const std::string& caption, ui::UINT type) override;
-  void ArmWrite(const protocol::TimerRequestId& id, int ms) override;
-  void WriteNow(const protocol::TimerRequestId& id) override;
-  void SelectChannel(ui::TNotifyUI& msg) override { channels_.SelectChannel(msg); }
-  void RefreshSidePages(int side, int channel) override { refresh_table_.RefreshSide(side, channel); }
-  void RefreshAllPages() override { channels_.RefreshAllPages(); }
-  protocol::Flows& DeviceFlows() override { return flows(); }
-  void Rescan() override { scan_.StartScan(); }
-  CUart& LinkEngine() override { return *link_engine_; }
-  SequenceWait& TransferWait() override { return sequence_wait_; }
-  // The context's two-text form beside the language-first one the window's own files use.
-  using PageContext::Text;
-  static std::string Text(std::int32_t language, const TextPair& text) { return velmora::Text(language, text); }
+  // What the pages and commands reach of the window.
+  PageContext& context() { return context_; }
+  // Where the flows' reports go.
+  protocol::FlowOwner& flow_events() { return flow_events_; }
 
-  // --- The pages (a page reaches another only through the window) -----------------------
-  Navigation& navigation() { return navigation_; }
-  ChannelSelector& channels() { return channels_; }
-  DeviceTree& tree() { return tree_; }
+  // The page refreshes (the benches time one page's).
   const PageRefreshTable& refresh_table() const { return refresh_table_; }
-  DynamicsPages& dynamics() { return dynamics_; }
-  MenuBar& menus() { return menus_; }
-
-  // --- FlowOwner: what the device flows report -------------------------------------------
-  bool IsPortOpen() const override;
-  void OnDeviceFound(const DeviceRecord& record) override { tree_.OnDeviceFound(record); }
-  void OnScanFinished(std::size_t) override { scan_.finished() = 1; }
-  void OnSequenceProgress(protocol::SequenceKind kind, int done, int total) override {
-    sequence_wait_.OnProgress(kind, done, total);
-  }
-  void OnSequenceEnded(protocol::SequenceKind kind, bool failed) override {
-    if (!verifier_.OnSequenceEnded(kind, failed)) tree_.OnSequenceEnded(kind, failed);
-  }
-  void OnFastModeFallback(protocol::SequenceKind kind, const DeviceRecord& record) override {
-    tree_.OnFastModeFallback(kind, record);
-  }
-  void OnMeterReading(const DeviceRecord& record, bool online) override;
+  // The parts the tests and scripts drive.
+  DeviceTree& tree();
+  DynamicsPages& dynamics();
+  MenuBar& menus();
 
  private:
   using MessageHandler = ui::LRESULT (MainWindow::*)(ui::UINT, ui::WPARAM, ui::LPARAM, bool&);
@@ -200,7 +148,8 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   ui::LRESULT OnDeviceChangeMessage(ui::UINT, ui::WPARAM, ui::LPARAM, bool& handled);
   ui::LRESULT OnPresetMessage(ui::UINT, ui::WPARAM, ui::LPARAM, bool& handled);
 
-  void BindPages();
+  // The window's own notifications (start-up, Set, the serial monitor).
+  void BindWindow();
   void BuildTimerTable();
   void OnWindowInit(ui::TNotifyUI& msg);
 
@@ -220,6 +169,9 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
 
   // Settings (main_window_settings.cpp).
   void OnSetClicked();
+  // The settings dialog's OK path: take the scan time, switch the port once the
+  // send queue is empty, offer a rescan.
+  void ApplySettings(int scan_time_ms, const std::string& port);
   void WaitForEmptySendQueue();
 
   Options options_;
@@ -227,7 +179,6 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
   // The console's own state, with its defaults before the settings are read.
   ProgramSettings settings_;
   std::filesystem::path settings_folder_;
-  int scan_time_ms_ = 5000;  // the settings dialog's value (settings_.config_scan_time is the scan's)
   DeviceRecord placeholder_ = MakePlaceholderRecord();
   DeviceList devices_;
   BandCounts band_counts_;
@@ -235,38 +186,22 @@ class MainWindow : public ui::WindowImplBase, public PageContext, public protoco
 
   // Owned resources, in the order the destructor releases them.
   std::unique_ptr<DebugDialog> debug_dialog_;  // the serial monitor, once shown
-  std::ofstream effects_dump_file_;                   // open while an effects dump runs
   std::unique_ptr<CUart> link_engine_;
   // The port set: which ports are present and which is open (over the engine's
   // port), and the watcher that notices ports coming and going.
   std::unique_ptr<PortSelection> ports_;
   std::unique_ptr<PortWatcher> port_watcher_;
   bool in_port_watch_ = false;  // a question is open inside a watch tick
-  // The protocol's machines over the engine, with the timer-code table.
+  // Where the flows' reports go, and the protocol's machines over the engine,
+  // with the timer-code table.
+  FlowEvents flow_events_;
   std::unique_ptr<DeviceFlowsHost> device_flows_;
 
-  // The tables and the pages, in the order they are built.
+  // The tables, the context and the parts, in the order they are built.
   NotifyTable notify_table_;
   PageRefreshTable refresh_table_;
-  Navigation navigation_{*this, refresh_table_};
-  ChannelSelector channels_{*this, refresh_table_};
-  WindowFrame frame_{*this};
-  EnergyPage energy_{*this};
-  DynamicsPages dynamics_{*this, refresh_table_};
-  DelayPages delay_pages_{*this, refresh_table_};
-  ChannelPages channel_pages_{*this, delay_pages_.units()};
-  MatrixPage matrix_{*this};
-  EqPage eq_{*this, refresh_table_};
-  SequenceWait sequence_wait_;
-  DeviceTree tree_;
-  ScanCommand scan_;
-  ParameterFileCommands parameter_files_{*this};
-  EffectsFileCommands effects_files_{*this};
-  FirmwareUpdateCommand firmware_update_{*this};
-  WriteVerifier verifier_;
-  PresetsCommand presets_{*this, flows()};
-  CopyCommand copy_{*this, flows(), {[this] { RefreshPagesFromPlaceholder(); }, {}}};
-  MenuBar menus_;
+  WindowContext context_;
+  WindowParts parts_;
 
   std::function<void()> window_init_;
 };

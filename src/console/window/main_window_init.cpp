@@ -12,18 +12,21 @@
 #include "model/texts.h"
 #include "protocol/fast_mode.h"
 #include "console/window/control_names.h"
+#include "console/pages/eq_page.h"
+#include "console/window/channel_selection.h"
 #include "console/window/language_texts.h"
+#include "console/window/window_frame.h"
 
 namespace velmora::console {
 
 using namespace ui;
 
 void MainWindow::OnWindowInit(TNotifyUI&) {
-  if (CControlUI* title = Find(names::kWindowTitle)) title->SetText("Velmora");
-  frame_.ShowMaximizeButtons();
+  if (CControlUI* title = context_.Find(names::kWindowTitle)) title->SetText("Velmora");
+  parts_.Get<WindowFrame>().ShowMaximizeButtons();
 
   ReadSettings();                 // 1. the program settings
-  band_counts_ = eq_.PrepareGraphs();  // 2. the EQ graphs' band labels and counts
+  band_counts_ = parts_.Get<EqPage>().PrepareGraphs();  // 2. the EQ graphs' band labels and counts
   RefreshPagesFromPlaceholder();  // 3. the pages show the "offline" record
   OpenFirstPort();                // 4. probe, open the first port, title "Velmora [port]"
   ApplyLanguageTexts();           // 5. the texts of the chosen language
@@ -50,7 +53,6 @@ void MainWindow::ReadSettings() {
   if (settings_.config_baud == 0 || settings_.config_baud > INT_MAX) settings_.config_baud = defaults.config_baud;
   if (settings_.config_scan_time == 0 || settings_.config_scan_time > INT_MAX)
     settings_.config_scan_time = defaults.config_scan_time;
-  scan_time_ms_ = static_cast<int>(settings_.config_scan_time);
   ports_->SetBaud(static_cast<int>(settings_.config_baud));
   link_engine_->SetTiming(protocol::LinkTimingFor(settings_));  // fast mode, remembered
 }
@@ -58,8 +60,9 @@ void MainWindow::ReadSettings() {
 void MainWindow::RefreshPagesFromPlaceholder() {
   // Both sides' pages for channel 0 (the placeholder's selection), and with them
   // the home view and the matrix, which would otherwise show the layout's values.
-  channels_.RefreshAllPages();
-  channels_.UpdateChannelVisibility();
+  ChannelSelector& channels = parts_.Get<ChannelSelector>();
+  channels.RefreshAllPages();
+  channels.UpdateChannelVisibility();
 }
 
 void MainWindow::OpenFirstPort() {
@@ -82,11 +85,11 @@ void MainWindow::OpenFirstPort() {
   }
   // From the queue: "windowinit" finishes and the window is up behind the box.
   QTimer::singleShot(0, lifetime_.get(), [this, text] {
-    MessageBox(text, Text(settings_.language, texts::kWarning), MB_OK | MB_ICONWARNING);
+    context_.MessageBox(text, Text(settings_.language, texts::kWarning), MB_OK | MB_ICONWARNING);
   });
 }
 
-void MainWindow::ApplyLanguageTexts() { console::ApplyLanguageTexts(*this); }
+void MainWindow::ApplyLanguageTexts() { console::ApplyLanguageTexts(context_); }
 
 void MainWindow::RefreshMonitor() {
   // Only once the monitor exists (shown or hidden); until then the text waits in

@@ -15,10 +15,6 @@ const std::set<std::string>& MainWindow::port_names() const { return ports_->pre
 
 std::string MainWindow::OpenPortName() const { return ports_->OpenPortName(); }
 
-int MainWindow::MessageBox(const std::string& text, const std::string& caption, UINT type) {
-  return UiMessageBox(GetHWND(), text, caption, type);
-}
-
 void MainWindow::WatchPorts() {
   // The arrival question runs a modal loop in which this timer keeps firing; one
   // watch at a time.
@@ -53,8 +49,8 @@ LRESULT MainWindow::OnDeviceChangeMessage(UINT, WPARAM wparam, LPARAM lparam, bo
 
 void MainWindow::OnPortArrived(const std::string& name) {
   const std::int32_t lang = settings_.language;
-  const int answer = MessageBox(Fill(Text(lang, texts::kUsePortQuestion), {name}), Text(lang, texts::kQuestion),
-                                MB_OKCANCEL | MB_ICONQUESTION);
+  const int answer = context_.MessageBox(Fill(Text(lang, texts::kUsePortQuestion), {name}),
+                                         Text(lang, texts::kQuestion), MB_OKCANCEL | MB_ICONQUESTION);
   if (answer == IDOK) SwitchPort(name);  // no scan: the user starts one
   ports_->OnPortArrived(name);
 }
@@ -74,7 +70,7 @@ void MainWindow::SwitchPort(const std::string& name) {
   // mistaken for a line without devices.
   const std::int32_t lang = settings_.language;
   const std::string why = DescribeOpenResult(result);
-  MessageBox(Fill(Text(lang, texts::kCannotOpenPort), {name, why}), Text(lang, texts::kWarning),
+  context_.MessageBox(Fill(Text(lang, texts::kCannotOpenPort), {name, why}), Text(lang, texts::kWarning),
              MB_OK | MB_ICONWARNING);
 }
 

@@ -16,7 +16,8 @@ namespace velmora::console {
 using namespace ui;
 
 void MainWindow::OnSetClicked() {
-  SettingDialog dialog(settings_.language, scan_time_ms_, OpenPortName(), port_names());
+  SettingDialog dialog(settings_.language, static_cast<int>(settings_.config_scan_time), OpenPortName(),
+                       port_names());
   dialog.SetSettingsFolder(settings_folder_);  // the network lines used last
   dialog.SetVerifyAfterWrite(settings_.verify_after_write);
   dialog.SetFastMode(settings_.fast_mode);
@@ -43,12 +44,11 @@ void MainWindow::SetFastMode(bool fast) {
 
 void MainWindow::ApplySettings(int scan_time_ms, const std::string& port) {
   if (scan_time_ms > 0) {
-    scan_time_ms_ = scan_time_ms;
     settings_.config_scan_time = static_cast<std::uint32_t>(scan_time_ms);
   }
   if (!port.empty() && port != OpenPortName()) SwitchPort(port);
   const std::int32_t lang = settings_.language;
-  if (MessageBox(Text(lang, texts::kRescanAfterSettings), Text(lang, texts::kQuestion),
+  if (context_.MessageBox(Text(lang, texts::kRescanAfterSettings), Text(lang, texts::kQuestion),
                  MB_OKCANCEL | MB_ICONQUESTION) == IDOK)
     StartScan();
 }

@@ -106,23 +106,15 @@ void MenuBar::OnLanguageSwitch() {
   const profile::Status stored = ToggleLanguage(settings_, settings_folder_);
   ApplyLanguageTexts(ctx_);
 
-  // The titled pages, in this order, for the current device's channels.
+  // The pages that spell out texts, for the current device's channels.
   int input = 0, output = 0;
   if (DeviceRecord* device = ctx_.CurrentDevice()) {
     const DeviceState& state = ctx_.StateOf(device->address);
     input = state.channels.input();
     output = state.channels.output();
   }
-  refresh_.RefreshPage(kWindowInput, input);
-  refresh_.RefreshPage(kWindowNoiseGate, input);
-  refresh_.RefreshPage(kWindowInputEq, input);
-  refresh_.RefreshPage(kWindowOutputEq, output);
-  refresh_.RefreshPage(kWindowComp, output);
-  refresh_.RefreshPage(kWindowLimit, output);
-  refresh_.RefreshPage(kWindowOutput, output);
-  refresh_.RefreshPage(kWindowEnergy, 0);
-  // Values the home view spells out ("OFF") follow the language too.
-  refresh_.RefreshHome();
+  // The home view too: values it spells out ("OFF") follow the language.
+  refresh_.RefreshLanguageTexts(input, output);
 
   // The switch holds for this run either way; say when it will not survive it.
   if (!stored.ok)

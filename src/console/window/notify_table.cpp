@@ -42,10 +42,10 @@ void NotifyTable::Bind(std::initializer_list<const char*> types, const std::stri
   for (const char* type : types) Bind(type, name, handler);
 }
 
-void NotifyTable::BindFamily(const std::string& type, std::string_view stem, const Handler& handler,
+void NotifyTable::BindFamily(const std::string& type, std::string_view stem, const MemberHandler& handler,
                              bool with_all, int count) {
-  for (int n = 0; n < count; ++n) Bind(type, names::Member(stem, n), handler);
-  if (with_all) Bind(type, names::AllMember(stem), handler);
+  for (int n = 0; n < count; ++n) Bind(type, names::Member(stem, n), [handler, n](ui::TNotifyUI& m) { handler(m, n); });
+  if (with_all) Bind(type, names::AllMember(stem), [handler](ui::TNotifyUI& m) { handler(m, -1); });
 }
 
 bool NotifyTable::Unbind(const std::string& type, const std::string& name) {

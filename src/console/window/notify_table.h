@@ -26,6 +26,9 @@ namespace velmora::console {
 class NotifyTable {
  public:
   using Handler = std::function<void(ui::TNotifyUI&)>;
+  // A family member's handler gets the member's number with the notification
+  // (-1 for stem_all), so that no handler reads it back from the sender's name.
+  using MemberHandler = std::function<void(ui::TNotifyUI&, int member)>;
   using DuplicateReport = std::function<void(const std::string& type, const std::string& name)>;
 
   // The default report stops a debug build and logs a critical message otherwise.
@@ -37,7 +40,7 @@ class NotifyTable {
   // "direction").
   void Bind(std::initializer_list<const char*> types, const std::string& name, const Handler& handler);
   // stem_0 .. stem_<count-1>, and stem_all when `with_all`.
-  void BindFamily(const std::string& type, std::string_view stem, const Handler& handler,
+  void BindFamily(const std::string& type, std::string_view stem, const MemberHandler& handler,
                   bool with_all = false, int count = 8);
   bool Unbind(const std::string& type, const std::string& name);
 

@@ -1,8 +1,10 @@
 #pragma once
 // What a page of the main window may reach of the rest of it. Pages (the device
 // tree, the navigation, the channel pages, the matrix, the EQ and dynamics
-// pages, the energy page) get this at construction and nothing else of the
-// window, so that a page can be read, changed and tested on its own.
+// pages, the energy page) get this at construction, so that a page can be read,
+// changed and tested on its own. The commands get it too, for the same reasons;
+// what a command starts (the flows, the transfer wait, a rescan, the link
+// engine's upload) it gets by its constructor instead, never through here.
 //
 // User-interface thread only.
 
@@ -22,20 +24,7 @@ class CControlUI;
 class CWindowWnd;
 }  // namespace velmora::ui
 
-namespace velmora::protocol {
-class Flows;
-}
-
-namespace velmora {
-class CUart;
-}  // namespace velmora
-
 namespace velmora::console {
-}
-
-namespace velmora::console {
-
-class SequenceWait;
 
 class PageContext {
  public:
@@ -61,6 +50,8 @@ class PageContext {
   virtual ui::CWindowWnd& Window() = 0;
 
   virtual int MessageBox(const std::string& text, const std::string& caption, ui::UINT type) = 0;
+  // The device's writes. Pages and commands do not call these: an edit goes
+  // through EditCurrentDevice (page_edit.h), which calls them.
   // Arms the deferred write; arming the same identifier again restarts the delay.
   virtual void ArmWrite(const protocol::TimerRequestId& id, int ms = protocol::kDeferredWriteMs) = 0;
   // Runs the write at once (an armed write of the same identifier is dropped).
@@ -68,22 +59,9 @@ class PageContext {
 
   // The channel named by the sender becomes its side's selected channel.
   virtual void SelectChannel(ui::TNotifyUI& msg) = 0;
-  // Refreshes the pages of one side for a channel.
-  virtual void RefreshSidePages(int side, int channel) = 0;
 
   // Every page from the current device.
   virtual void RefreshAllPages() = 0;
-
-  // --- What the file and firmware commands start -----------------------------------------
-  // The device machines on the window's timers: transfer sequence, meter poll.
-  virtual protocol::Flows& DeviceFlows() = 0;
-  // Scans the line again behind its wait dialog; the list is rebuilt on return.
-  virtual void Rescan() = 0;
-  // The link engine, whose upload thread sends firmware and parameter images.
-  virtual CUart& LinkEngine() = 0;
-  // Runs a read or a write-all of a whole device behind the wait dialog, with its
-  // progress and Cancel.
-  virtual SequenceWait& TransferWait() = 0;
 
   // The text of the table of texts in the console's language.
   std::string Text(const TextPair& text) const { return velmora::Text(Settings().language, text); }

@@ -14,11 +14,20 @@ DeviceRecord* DeviceToEdit(PageContext& ctx) {
 
 DeviceRecord* EditCurrentDevice(PageContext& ctx, const ParameterEdit& edit) {
   DeviceRecord* device = DeviceToEdit(ctx);
-  if (!device) return nullptr;
-  const bool changed = edit.store ? edit.store(*device) : true;
-  if (edit.refresh) edit.refresh(*device);
-  if (changed && edit.write) ctx.ArmWrite(edit.write(*device));
+  if (device) EditDevice(ctx, *device, edit);
   return device;
+}
+
+void EditDevice(PageContext& ctx, DeviceRecord& device, const ParameterEdit& edit) {
+  const bool changed = edit.store ? edit.store(device) : true;
+  if (edit.refresh) edit.refresh(device);
+  if (!changed || !edit.write) return;
+  for (const protocol::TimerRequestId& id : edit.write(device).ids) {
+    if (edit.write_ms == kWriteAtOnce)
+      ctx.WriteNow(id);
+    else
+      ctx.ArmWrite(id, edit.write_ms);
+  }
 }
 
 bool StepGate::Accept(const ui::TNotifyUI& msg) {

@@ -4,7 +4,10 @@
 // An edit: take the current device (none while devices exist: "Please select a
 // device !" and nothing else; an empty list edits the offline placeholder),
 // store the value clamped to its range, refresh what shows it, arm the deferred
-// write. A page handler says only what differs:
+// write(s) with their delay, or send them at once. Every handler that changes a
+// device goes through EditCurrentDevice, and nothing else arms a write; a
+// handler that only changes what the page shows (a selection) leaves `write`
+// empty. A page handler says only what differs:
 //
 //   EditCurrentDevice(ctx, {
 //       .store = [&](DeviceRecord& d) { return StoreClamped(d.gain[side][ch], value, -6400, 600); },
@@ -16,6 +19,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "model/device_record.h"
 #include "platform/ui/ui_types.h"
@@ -28,17 +33,35 @@ class PageContext;
 // The current device, or nullptr after telling the user to select one.
 DeviceRecord* DeviceToEdit(PageContext& ctx);
 
+// The frames one edit writes: usually one; a side's "all" box or a band reset
+// writes several, and an input page's pass filter none.
+struct EditWrites {
+  EditWrites() = default;
+  EditWrites(const protocol::TimerRequestId& id) : ids{id} {}  // NOLINT: one write reads as its id
+  EditWrites(std::vector<protocol::TimerRequestId> many) : ids(std::move(many)) {}
+  std::vector<protocol::TimerRequestId> ids;
+};
+
+// ParameterEdit::write_ms for writes that go out now rather than armed (the EQ
+// graph's drag, so that the device follows the hand).
+inline constexpr int kWriteAtOnce = -1;
+
 struct ParameterEdit {
   // Stores the new value; returns whether it changed (no change: no write).
   std::function<bool(DeviceRecord&)> store;
   // Shows the value again (runs whether or not it changed).
   std::function<void(DeviceRecord&)> refresh;
-  // The TimerRequestId of the write, for this device.
-  std::function<protocol::TimerRequestId(const DeviceRecord&)> write;
+  // The writes of the change, for this device.
+  std::function<EditWrites(const DeviceRecord&)> write;
+  // The delay the writes are armed with, or kWriteAtOnce.
+  int write_ms = protocol::kDeferredWriteMs;
 };
 
 // The device edited, or nullptr when there was none to edit.
 DeviceRecord* EditCurrentDevice(PageContext& ctx, const ParameterEdit& edit);
+// The same edit of a device named by its own control (the tree's name edits),
+// whatever the selection.
+void EditDevice(PageContext& ctx, DeviceRecord& device, const ParameterEdit& edit);
 
 // field = value clamped to lo..hi; true when the field changed.
 template <class Field, class Value>

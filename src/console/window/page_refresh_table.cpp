@@ -2,15 +2,14 @@
 
 #include <QtGlobal>
 
-#include "console/window/control_names.h"
-
 namespace velmora::console {
 
-bool PageRefreshTable::Register(const std::string& page, Refresh refresh) {
-  if (!pages_.emplace(page, std::move(refresh)).second) {
+bool PageRefreshTable::Register(const std::string& page, RefreshKind kind, Refresh refresh, Texts texts) {
+  if (!index_.emplace(page, pages_.size()).second) {
     qCritical("velmora: page %s registered its refresh twice", page.c_str());
     return false;
   }
+  pages_.push_back({page, kind, texts, std::move(refresh)});
   return true;
 }
 
@@ -28,28 +27,38 @@ void PageRefreshTable::RefreshHomeOverview() const {
 }
 
 void PageRefreshTable::RefreshPage(const std::string& page, int argument) const {
-  auto found = pages_.find(page);
-  if (found != pages_.end() && found->second) found->second(argument);
+  auto found = index_.find(page);
+  if (found != index_.end() && pages_[found->second].refresh) pages_[found->second].refresh(argument);
+}
+
+bool PageRefreshTable::Argument(RefreshKind kind, int side, int input, int output, int crosspoint, int& argument) {
+  switch (kind) {
+    case RefreshKind::kInputChannel: argument = input; return side != 1;
+    case RefreshKind::kOutputChannel: argument = output; return side != 0;
+    case RefreshKind::kInputSide: argument = 0; return side != 1;
+    case RefreshKind::kOutputSide: argument = 1; return side != 0;
+    case RefreshKind::kCrosspoint: argument = crosspoint; return side < 0;
+  }
+  return false;
 }
 
 void PageRefreshTable::RefreshAll(int input, int output, int crosspoint) const {
-  using namespace names;
   RefreshHomeStrip(0);
   RefreshHomeStrip(1);
-  RefreshPage(kWindowComp, output);
-  RefreshPage(kWindowInputDelay, 0);
-  RefreshPage(kWindowOutputDelay, 1);
+  for (const Page& page : pages_) {
+    int argument = 0;
+    if (page.refresh && Argument(page.kind, -1, input, output, crosspoint, argument)) page.refresh(argument);
+  }
   RefreshHomeOverview();
-  RefreshPage(kWindowInput, input);
-  RefreshPage(kWindowInputEq, input);
-  RefreshPage(kWindowLimit, output);
-  RefreshPage(kWindowMatrixMix, crosspoint);
-  RefreshPage(kWindowNoiseGate, input);
-  RefreshPage(kWindowOutput, output);
-  RefreshPage(kWindowOutputEq, output);
-  // The energy page follows the meter poll; it has a refresh of its own so that
-  // a newly selected device shows its last levels at once.
-  RefreshPage(kWindowEnergy, 0);
+}
+
+void PageRefreshTable::RefreshLanguageTexts(int input, int output) const {
+  for (const Page& page : pages_) {
+    int argument = 0;
+    if (page.texts == Texts::kLanguage && page.refresh && Argument(page.kind, -1, input, output, 0, argument))
+      page.refresh(argument);
+  }
+  RefreshHome();
 }
 
 void PageRefreshTable::RefreshHome() const {
@@ -59,21 +68,10 @@ void PageRefreshTable::RefreshHome() const {
 }
 
 void PageRefreshTable::RefreshSide(int side, int channel) const {
-  using namespace names;
-  static const char* const kInputPages[] = {kWindowInput, kWindowInputDelay, kWindowInputEq, kWindowNoiseGate};
-  static const char* const kOutputPages[] = {kWindowComp, kWindowOutput, kWindowOutputDelay, kWindowOutputEq,
-                                             kWindowLimit};
-  auto refresh = [&](const char* page) {
-    const bool delay = std::string(page) == kWindowInputDelay || std::string(page) == kWindowOutputDelay;
-    RefreshPage(page, delay ? side : channel);
-  };
-  if (side == 0) {
-    for (const char* page : kInputPages) refresh(page);
-  } else {
-    for (const char* page : kOutputPages) refresh(page);
+  for (const Page& page : pages_) {
+    int argument = 0;
+    if (page.refresh && Argument(page.kind, side, channel, channel, 0, argument)) page.refresh(argument);
   }
-  // The energy page names the pink-noise channel, which follows the input selection.
-  if (side == 0) RefreshPage(kWindowEnergy, 0);
 }
 
 }  // namespace velmora::console

@@ -1,0 +1,39 @@
+#include "console/window/flow_events.h"
+
+#include "link/uart.h"
+#include "console/commands/scan_command.h"
+#include "console/commands/sequence_wait.h"
+#include "console/commands/write_verifier.h"
+#include "console/pages/device_tree.h"
+#include "console/pages/energy_page.h"
+#include "console/window/window_context.h"
+#include "console/window/window_parts.h"
+
+namespace velmora::console {
+
+bool FlowEvents::IsPortOpen() const { return to_.link.IsOpen(); }
+
+void FlowEvents::OnDeviceFound(const DeviceRecord& record) { to_.parts.Get<DeviceTree>().OnDeviceFound(record); }
+
+void FlowEvents::OnScanFinished(std::size_t) { to_.parts.Get<ScanCommand>().finished() = 1; }
+
+void FlowEvents::OnSequenceProgress(protocol::SequenceKind kind, int done, int total) {
+  to_.parts.Get<SequenceWait>().OnProgress(kind, done, total);
+}
+
+void FlowEvents::OnSequenceEnded(protocol::SequenceKind kind, bool failed) {
+  // A read-back's end is the verifier's to report; any other goes to the tree.
+  if (!to_.parts.Get<WriteVerifier>().OnSequenceEnded(kind, failed))
+    to_.parts.Get<DeviceTree>().OnSequenceEnded(kind, failed);
+}
+
+void FlowEvents::OnFastModeFallback(protocol::SequenceKind kind, const DeviceRecord& record) {
+  to_.parts.Get<DeviceTree>().OnFastModeFallback(kind, record);
+}
+
+void FlowEvents::OnMeterReading(const DeviceRecord& record, bool online) {
+  to_.parts.Get<DeviceTree>().SetOnline(record.address, online);
+  if (&record == to_.context.CurrentDevice()) to_.parts.Get<EnergyPage>().RefreshMeters();
+}
+
+}  // namespace velmora::console

@@ -1,0 +1,43 @@
+#pragma once
+// Where what the device flows report goes in the main window: found devices,
+// the end of a sequence, fast-mode fallbacks and the online marks to the device
+// tree; the scan's end to the scan command; the transfer's progress to its wait
+// dialog; a read-back's end to the write verifier; the levels to the energy page.
+//
+// User-interface thread only.
+
+#include "protocol/flow_owner.h"
+
+namespace velmora {
+class CUart;
+}  // namespace velmora
+
+namespace velmora::console {
+
+class WindowContext;
+class WindowParts;
+
+class FlowEvents final : public protocol::FlowOwner {
+ public:
+  // Every reference outlives the router. The receivers are the window's parts,
+  // reached only once the flows run, so the parts may be made after the router.
+  struct Receivers {
+    const CUart& link;
+    WindowContext& context;  // not constructed yet when the router is
+    const WindowParts& parts;
+  };
+  explicit FlowEvents(const Receivers& receivers) : to_(receivers) {}
+
+  bool IsPortOpen() const override;
+  void OnDeviceFound(const DeviceRecord& record) override;
+  void OnScanFinished(std::size_t devices_found) override;
+  void OnSequenceProgress(protocol::SequenceKind kind, int done, int total) override;
+  void OnSequenceEnded(protocol::SequenceKind kind, bool failed) override;
+  void OnFastModeFallback(protocol::SequenceKind kind, const DeviceRecord& record) override;
+  void OnMeterReading(const DeviceRecord& record, bool online) override;
+
+ private:
+  Receivers to_;
+};
+
+}  // namespace velmora::console

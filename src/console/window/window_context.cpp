@@ -1,0 +1,41 @@
+#include "console/window/window_context.h"
+
+#include "platform/ui/dialog_service.h"
+#include "platform/ui/list_controls.h"
+#include "platform/ui/window.h"
+#include "protocol/deferred_writes.h"
+#include "console/window/channel_selection.h"
+#include "console/window/control_names.h"
+#include "console/window/device_flows_host.h"
+#include "console/window/window_parts.h"
+
+namespace velmora::console {
+
+DeviceRecord* WindowContext::CurrentDevice() {
+  // The root node is the tree's item 0, so the selected item's index is the
+  // device's 1-based position in the list.
+  auto* tree = dynamic_cast<ui::CTreeViewUI*>(Find(names::kTreeView));
+  return ::velmora::CurrentDevice(parts_.devices, parts_.placeholder, tree ? tree->GetCurSel() : -1);
+}
+
+ui::CControlUI* WindowContext::Find(const std::string& name) {
+  return parts_.window.GetPaintManager().FindControl(name);
+}
+
+ui::CWindowWnd& WindowContext::Window() { return parts_.window; }
+
+int WindowContext::MessageBox(const std::string& text, const std::string& caption, ui::UINT type) {
+  return ui::UiMessageBox(parts_.window.GetHWND(), text, caption, type);
+}
+
+void WindowContext::ArmWrite(const protocol::TimerRequestId& id, int ms) {
+  protocol::ArmDeferredWrite(parts_.flows, id, ms);
+}
+
+void WindowContext::WriteNow(const protocol::TimerRequestId& id) { parts_.flows.OnTimer(id.Pack()); }
+
+void WindowContext::SelectChannel(ui::TNotifyUI& msg) { parts_.parts.Get<ChannelSelector>().SelectChannel(msg); }
+
+void WindowContext::RefreshAllPages() { parts_.parts.Get<ChannelSelector>().RefreshAllPages(); }
+
+}  // namespace velmora::console
