@@ -53,7 +53,7 @@ int RunDump(int argc, char** argv) {
   if (!device) return kExitFailed;
 
   const auto started = std::chrono::steady_clock::now();
-  auto job = std::make_unique<protocol::EffectsDumpJob>(blocks, session);
+  auto job = std::make_unique<protocol::EffectsDumpJob>(blocks);
   protocol::EffectsDumpJob& dump = *job;
   session.flows().sequence().Start(protocol::kEffectsDumpPreDelayMs, *device, std::move(job));
   const bool ok = session.WaitForSequence(protocol::EffectsDumpWaitText(kLanguageEnglish));

@@ -55,7 +55,10 @@ void EffectsFileCommands::SaveAllToPc() {
   const bool shown = RunBehindWaitDialog(
       ctx_, protocol::EffectsDumpWaitText(language),
       [&] {
-        auto job = std::make_unique<protocol::EffectsDumpJob>(blocks, static_cast<protocol::FlowOwner&>(*this));
+        // The device's tip label follows the dump's percentage.
+        auto job = std::make_unique<protocol::EffectsDumpJob>(blocks, [this](const DeviceRecord& record, int percent) {
+          SetTipLabel(ctx_, record.address, protocol::EffectsDumpPercentTip(percent, ctx_.Settings().language));
+        });
         dump = job.get();
         sequence.Start(protocol::kEffectsDumpPreDelayMs, *device, std::move(job));
       },
@@ -74,10 +77,6 @@ void EffectsFileCommands::SaveAllToPc() {
     return;
   }
   last_dump_bytes_ = data.size();
-}
-
-void EffectsFileCommands::OnEffectsDumpPercent(const DeviceRecord& record, int percent) {
-  SetTipLabel(ctx_, record.address, protocol::EffectsDumpPercentTip(percent, ctx_.Settings().language));
 }
 
 void EffectsFileCommands::LoadAllFromPc() {

@@ -11,14 +11,12 @@
 #include <cstdint>
 #include <string>
 
-#include "protocol/flow_owner.h"
-
 namespace velmora::console {
 
 class NotifyTable;
 class PageContext;
 
-class EffectsFileCommands : private protocol::FlowOwner {
+class EffectsFileCommands {
  public:
   explicit EffectsFileCommands(PageContext& context) : ctx_(context) {}
   void Bind(NotifyTable& table);
@@ -31,10 +29,6 @@ class EffectsFileCommands : private protocol::FlowOwner {
   double last_dump_seconds() const { return last_dump_seconds_; }
 
  private:
-  // The dump job tells its percentages here; the device's tip label shows them.
-  bool IsPortOpen() const override { return true; }
-  void OnEffectsDumpPercent(const DeviceRecord& record, int percent) override;
-
   PageContext& ctx_;
   std::size_t last_dump_bytes_ = 0;
   double last_dump_seconds_ = 0;
