@@ -6,6 +6,7 @@
 #include "model/file_names.h"
 #include "model/texts.h"
 #include "platform/profile/profile_file.h"
+#include "platform/profile/writable_probe.h"
 #include "protocol/effects_dump_job.h"
 #include "protocol/flows.h"
 #include "console/window/control_names.h"
@@ -41,7 +42,7 @@ void EffectsFileCommands::SaveAllToPc() {
   const std::optional<std::string> chosen = AskForFile(ctx_, request);
   if (!chosen) return;
   const std::string path = WithExtension(*chosen, kEffectsDumpExtension);
-  if (!CanCreateFile(path)) {
+  if (!profile::ProbeWritableFile(path).ok) {
     ShowTip(ctx_, protocol::CreateFileFailText(language) + ": " + path, MB_ICONWARNING);
     return;
   }
