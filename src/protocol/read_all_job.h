@@ -36,7 +36,6 @@ class ReadAllJob : public SequenceJob {
   int total_units() const override { return total_; }
 
   int step_index() const { return step_index_; }  // 0 before the first step, then 1..11
-  int step_state() const { return step_state_; }  // 0 start, 1 send, 2 wait
   int misses() const { return reply_wait_.ticks(); }
 
  private:

@@ -1,6 +1,5 @@
 #include "console/commands/effects_file_commands.h"
 
-#include <chrono>
 #include <string_view>
 
 #include "model/file_names.h"
@@ -51,8 +50,6 @@ void EffectsFileCommands::SaveAllToPc() {
   SetTipLabel(ctx_, address, protocol::EffectsDumpStartTip(language));
   protocol::TransferSequence& sequence = ctx_.DeviceFlows().sequence();
   protocol::EffectsDumpJob* dump = nullptr;
-  last_dump_bytes_ = 0;
-  const auto started = std::chrono::steady_clock::now();
   const bool shown = RunBehindWaitDialog(
       ctx_, protocol::EffectsDumpWaitText(language),
       [&] {
@@ -64,7 +61,6 @@ void EffectsFileCommands::SaveAllToPc() {
         sequence.Start(protocol::kEffectsDumpPreDelayMs, *device, std::move(job));
       },
       [&sequence] { return sequence.done(); });
-  last_dump_seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   SetTipLabel(ctx_, address, "");
   // A failed dump has been told by the sequence's end ("Synchronize from
   // device fail"); its file is not written.
@@ -75,9 +71,7 @@ void EffectsFileCommands::SaveAllToPc() {
   if (!written.ok) {
     ShowTip(ctx_, protocol::CreateFileFailText(language) + ": " + path + " (" + written.reason + ")",
             MB_ICONWARNING);
-    return;
   }
-  last_dump_bytes_ = data.size();
 }
 
 void EffectsFileCommands::LoadAllFromPc() {

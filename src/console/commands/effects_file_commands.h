@@ -24,14 +24,8 @@ class EffectsFileCommands {
   void SaveAllToPc();
   void LoadAllFromPc();
 
-  // The last dump: bytes saved (0 when none was) and how long it ran.
-  std::size_t last_dump_bytes() const { return last_dump_bytes_; }
-  double last_dump_seconds() const { return last_dump_seconds_; }
-
  private:
   PageContext& ctx_;
-  std::size_t last_dump_bytes_ = 0;
-  double last_dump_seconds_ = 0;
 };
 
 }  // namespace velmora::console
