@@ -12,6 +12,7 @@
 #include "cli/flow_command.h"
 #include "model/file_names.h"
 #include "platform/profile/profile_file.h"
+#include "platform/profile/writable_probe.h"
 #include "protocol/effects_dump_job.h"
 
 namespace velmora::cli {
@@ -39,7 +40,7 @@ int RunDump(int argc, char** argv) {
     std::fprintf(stderr, "velmora-cli: %s\n", protocol::EffectsDumpRefusedText(kLanguageEnglish).c_str());
     return kExitRefused;
   }
-  if (!CanCreateFile(path)) {
+  if (!profile::ProbeWritableFile(path).ok) {
     std::fprintf(stderr, "velmora-cli: %s: %s\n", protocol::CreateFileFailText(kLanguageEnglish).c_str(),
                  path.c_str());
     return kExitFailed;
@@ -53,7 +54,7 @@ int RunDump(int argc, char** argv) {
   if (!device) return kExitFailed;
 
   const auto started = std::chrono::steady_clock::now();
-  auto job = std::make_unique<protocol::EffectsDumpJob>(blocks, session);
+  auto job = std::make_unique<protocol::EffectsDumpJob>(blocks);
   protocol::EffectsDumpJob& dump = *job;
   session.flows().sequence().Start(protocol::kEffectsDumpPreDelayMs, *device, std::move(job));
   const bool ok = session.WaitForSequence(protocol::EffectsDumpWaitText(kLanguageEnglish));

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include <unistd.h>
-
 namespace velmora {
 
 std::string WithExtension(std::string_view name, std::string_view extension) {
@@ -20,15 +18,6 @@ std::string WithExtension(std::string_view name, std::string_view extension) {
                     });
   if (!same) result += extension;
   return result;
-}
-
-bool CanCreateFile(const std::filesystem::path& path) {
-  const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
-  std::error_code ec;
-  if (!std::filesystem::is_directory(folder, ec)) return false;
-  if (std::filesystem::is_directory(path, ec)) return false;
-  if (std::filesystem::exists(path, ec) && access(path.c_str(), W_OK) != 0) return false;
-  return access(folder.c_str(), W_OK) == 0;
 }
 
 }  // namespace velmora

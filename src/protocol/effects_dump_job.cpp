@@ -8,7 +8,7 @@ namespace velmora::protocol {
 void EffectsDumpJob::Request(const DeviceRecord& record, LinkQueue& link) {
   link.Enqueue(ReadEffectsBlock(static_cast<std::uint8_t>(record.address & 0xFF),
                                 static_cast<std::uint16_t>(block_)));
-  misses_ = 0;
+  block_wait_.Start(pace());
 }
 
 JobStatus EffectsDumpJob::DumpStep(DeviceRecord& record, LinkQueue& link) {
@@ -16,7 +16,7 @@ JobStatus EffectsDumpJob::DumpStep(DeviceRecord& record, LinkQueue& link) {
     case 0:
       block_ = 0;
       received_ = 0;
-      misses_ = 0;
+      block_wait_.Start(pace());
       last_percent_ = 0;
       data_.clear();
       step_ = blocks_ >= 1 ? 1 : 3;
@@ -29,13 +29,13 @@ JobStatus EffectsDumpJob::DumpStep(DeviceRecord& record, LinkQueue& link) {
       const auto reply = link.PopReply();
       const auto block = reply ? EffectsBlockData(*reply) : std::nullopt;
       if (!block) {
-        return ++misses_ >= kMissLimit ? JobStatus::kFailed : JobStatus::kRunning;
+        return block_wait_.Spent(pace(), tick_ms()) ? JobStatus::kFailed : JobStatus::kRunning;
       }
       data_.insert(data_.end(), block->begin(), block->end());
       const int percent = block_ * 100 / blocks_;
       if (percent != last_percent_) {
         last_percent_ = percent;
-        owner_.OnEffectsDumpPercent(record, percent);
+        if (on_percent_) on_percent_(record, percent);
       }
       ++received_;
       if (++block_ < blocks_) {

@@ -5,16 +5,18 @@
 // the dump has succeeded. A reply is taken by its opcode alone; 151 ticks
 // without a usable reply (about 3 s) end the dump with failure.
 //
-// While it runs, the owner hears the percentage for the device's tip label
-// through OnEffectsDumpPercent, each time it changes: block x 100 / blocks
-// for each block received (so 0 is not repeated and 100 never shown).
+// While it runs, whoever started it hears the percentage for the device's tip
+// label through the job's percentage callback, each time it changes: block x
+// 100 / blocks for each block received (so 0 is not repeated and 100 never
+// shown).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "link/frame.h"
-#include "protocol/flow_owner.h"
 #include "protocol/sequence_job.h"
+#include "protocol/wait_budget.h"
 
 namespace velmora::protocol {
 
@@ -25,9 +27,12 @@ class EffectsDumpJob : public SequenceJob {
   static constexpr int kTickMs = 20;
   static constexpr int kMissLimit = 151;
 
+  using PercentCallback = std::function<void(const DeviceRecord& record, int percent)>;
+
   // `blocks` is config_effects; the starter refuses a value below 1
-  // (EffectsDumpRefused) before it makes the job.
-  EffectsDumpJob(int blocks, FlowOwner& owner) : blocks_(blocks), owner_(owner) {}
+  // (EffectsDumpRefused) before it makes the job. `on_percent` may be empty.
+  explicit EffectsDumpJob(int blocks, PercentCallback on_percent = {})
+      : blocks_(blocks), on_percent_(std::move(on_percent)) {}
 
   SequenceKind kind() const override { return SequenceKind::kEffectsDump; }
   int tick_ms() const override { return kTickMs; }
@@ -43,18 +48,18 @@ class EffectsDumpJob : public SequenceJob {
   Bytes TakeData() { return std::move(data_); }
   int step() const { return step_; }
   int block() const { return block_; }
-  int misses() const { return misses_; }
+  int misses() const { return block_wait_.ticks(); }
 
  private:
   void Request(const DeviceRecord& record, LinkQueue& link);
 
   int blocks_;
-  FlowOwner& owner_;
+  PercentCallback on_percent_;
   int step_ = 0;
   int block_ = 0;
   int received_ = 0;
   int last_percent_ = 0;
-  int misses_ = 0;
+  WaitBudget block_wait_{kMissLimit};  // always at design timing
   Bytes data_;
 };
 

@@ -67,12 +67,6 @@ class FlowOwner {
   virtual void OnSequenceProgress(SequenceKind kind, int done, int total) {
     (void)kind, (void)done, (void)total;
   }
-  // The effects dump received a block that changes its percentage (block x
-  // 100 / blocks); the window puts EffectsDumpPercentTip into the device's
-  // tip label.
-  virtual void OnEffectsDumpPercent(const DeviceRecord& record, int percent) {
-    (void)record, (void)percent;
-  }
   // The sequence has ended; its timer is killed and the meter poll restarted.
   // TransferSequence::cancelled() tells a cancel from a failure.
   // The window refreshes its pages here and shows the failure message.

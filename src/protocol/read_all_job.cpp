@@ -55,19 +55,16 @@ ReadAllJob::StepResult ReadAllJob::RunStep(DeviceRecord& record, LinkQueue& link
       if (item_ >= items_.size()) return StepResult::kEnded;  // a side without channels
       link.Enqueue(items_[item_].request);
       step_state_ = 2;
-      misses_ = 0;
-      sent_ms_ = pace().now_ms;
-      sent_fast_ = pace().fast;
+      reply_wait_.Start(pace());
       return StepResult::kRunning;
     default:
       if (TakeItemReply(record, link)) {
-        misses_ = 0;
         ++answered_;
         if (++item_ >= items_.size()) return StepResult::kEnded;
         step_state_ = 1;
         return StepResult::kRunning;
       }
-      return OutOfBudget() ? StepResult::kFailed : StepResult::kRunning;
+      return reply_wait_.Spent(pace(), tick_ms()) ? StepResult::kFailed : StepResult::kRunning;
   }
 }
 
@@ -82,16 +79,6 @@ bool ReadAllJob::TakeItemReply(DeviceRecord& record, LinkQueue& link) {
       return true;
   } while (pace().fast);
   return false;
-}
-
-bool ReadAllJob::OutOfBudget() {
-  const std::int64_t waited = pace().now_ms - sent_ms_;
-  if (pace().fast) return waited >= static_cast<std::int64_t>(kMissLimit) * tick_ms();
-  if (sent_fast_) {  // fell back to design timing while waiting: the ticks it has had
-    sent_fast_ = false;
-    misses_ = static_cast<int>(waited / tick_ms());
-  }
-  return ++misses_ >= kMissLimit;
 }
 
 }  // namespace velmora::protocol

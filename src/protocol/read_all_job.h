@@ -14,6 +14,7 @@
 #include "model/program_settings.h"
 #include "protocol/read_steps.h"
 #include "protocol/sequence_job.h"
+#include "protocol/wait_budget.h"
 
 namespace velmora::protocol {
 
@@ -35,8 +36,7 @@ class ReadAllJob : public SequenceJob {
   int total_units() const override { return total_; }
 
   int step_index() const { return step_index_; }  // 0 before the first step, then 1..11
-  int step_state() const { return step_state_; }  // 0 start, 1 send, 2 wait
-  int misses() const { return misses_; }
+  int misses() const { return reply_wait_.ticks(); }
 
  private:
   enum class StepResult { kRunning, kEnded, kFailed };
@@ -44,7 +44,6 @@ class ReadAllJob : public SequenceJob {
   StepResult RunStep(DeviceRecord& record, LinkQueue& link);
   // State 2: whether the item's reply has come (the replies before it are dropped).
   bool TakeItemReply(DeviceRecord& record, LinkQueue& link);
-  bool OutOfBudget();
 
   int LastStep() const { return only_step_ > 0 ? only_step_ : kReadSteps; }
 
@@ -57,9 +56,7 @@ class ReadAllJob : public SequenceJob {
   int step_state_ = 0;
   std::vector<ReadItem> items_;
   std::size_t item_ = 0;
-  int misses_ = 0;
-  std::int64_t sent_ms_ = 0;  // when the item's request was queued
-  bool sent_fast_ = false;    // and that was in fast mode
+  WaitBudget reply_wait_{kMissLimit};  // for the item's reply
 };
 
 }  // namespace velmora::protocol

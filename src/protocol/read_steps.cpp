@@ -1,7 +1,5 @@
 #include "protocol/read_steps.h"
 
-#include <array>
-
 #include "protocol/catalogue_read.h"
 
 namespace velmora::protocol {
@@ -84,13 +82,6 @@ std::vector<ReadItem> ReadStepItems(int step, const DeviceRecord& r, const Progr
       break;
   }
   return items;
-}
-
-std::string_view ReadStepName(int step) {
-  static constexpr std::array<std::string_view, kReadSteps> kNames = {
-      "delays",     "preset names",  "equalisers", "noise gates",   "input gains", "filters",
-      "compressors", "limiters",     "output gains", "polarities", "matrix"};
-  return step >= 1 && step <= kReadSteps ? kNames[static_cast<std::size_t>(step - 1)] : "";
 }
 
 }  // namespace velmora::protocol

@@ -29,7 +29,4 @@ inline constexpr int kPresetNamesStep = 2;
 std::vector<ReadItem> ReadStepItems(int step, const DeviceRecord& record,
                                     const ProgramSettings& settings);
 
-// A short name for progress lines ("delays", "preset names"...).
-std::string_view ReadStepName(int step);
-
 }  // namespace velmora::protocol

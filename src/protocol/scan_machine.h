@@ -48,7 +48,6 @@ class ScanMachine {
   bool finished() const { return finished_; }
   std::uint8_t devices_found() const { return device_count_; }
   int step() const { return step_; }
-  int countdown_ms() const { return countdown_ms_; }
 
  private:
   void Finish();

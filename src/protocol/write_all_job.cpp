@@ -86,22 +86,6 @@ JobStatus WriteAllJob::Fail() {
   return JobStatus::kFailed;
 }
 
-void WriteAllJob::StartWait() {
-  wait_ticks_ = 0;
-  wait_started_ms_ = pace().now_ms;
-  wait_started_fast_ = pace().fast;
-}
-
-bool WriteAllJob::WaitedTooLong() {
-  const std::int64_t waited = pace().now_ms - wait_started_ms_;
-  if (pace().fast) return waited >= static_cast<std::int64_t>(kStatusWaitTicks) * tick_ms();
-  if (wait_started_fast_) {  // fell back to design timing while waiting: the ticks it has had
-    wait_started_fast_ = false;
-    wait_ticks_ = static_cast<int>(waited / tick_ms());
-  }
-  return ++wait_ticks_ >= kStatusWaitTicks;
-}
-
 JobStatus WriteAllJob::Tick(DeviceRecord& record, LinkQueue& link) {
   total_ = WriteAllBatchCount(record);
   const auto address = static_cast<std::uint8_t>(record.address & 0xFF);
@@ -112,7 +96,7 @@ JobStatus WriteAllJob::Tick(DeviceRecord& record, LinkQueue& link) {
   bool timed_out = false;
   auto await = [&]() {
     Answer answer = TakeStatus(record, link);
-    if (answer == Answer::kNone && WaitedTooLong()) {
+    if (answer == Answer::kNone && status_wait_.Spent(pace(), tick_ms())) {
       timed_out = true;
       answer = Answer::kSilent;
     }
@@ -122,7 +106,7 @@ JobStatus WriteAllJob::Tick(DeviceRecord& record, LinkQueue& link) {
   switch (state_) {
     case State::kProbe:
       link.Enqueue(ReadStatus(address));
-      StartWait();
+      status_wait_.Start(pace());
       state_ = State::kAwaitProbe;
       return JobStatus::kRunning;
     case State::kAwaitProbe: {
@@ -173,7 +157,7 @@ JobStatus WriteAllJob::Tick(DeviceRecord& record, LinkQueue& link) {
   if (state_ == State::kNextChunk) {
     for (const Bytes& frame : chunks_.front()) link.Enqueue(frame);
     link.Enqueue(ReadStatus(address));
-    StartWait();
+    status_wait_.Start(pace());
     state_ = State::kAwaitChunk;
     return JobStatus::kRunning;
   }

@@ -24,6 +24,7 @@
 #include "link/frame.h"
 #include "model/program_settings.h"
 #include "protocol/sequence_job.h"
+#include "protocol/wait_budget.h"
 
 namespace velmora::protocol {
 
@@ -71,8 +72,6 @@ class WriteAllJob : public SequenceJob {
   Answer TakeStatus(const DeviceRecord& record, LinkQueue& link);
   void SplitBatch(const DeviceRecord& record);
   JobStatus Fail();
-  void StartWait();
-  bool WaitedTooLong();
 
   const ProgramSettings& settings_;
   State state_ = State::kProbe;
@@ -82,9 +81,7 @@ class WriteAllJob : public SequenceJob {
   std::deque<std::vector<Bytes>> chunks_;  // of the current batch, not yet confirmed
   bool chunk_rewritten_ = false;           // the front chunk is on its second write
   bool resend_after_probe_ = false;
-  int wait_ticks_ = 0;
-  std::int64_t wait_started_ms_ = 0;  // when the awaited status was asked for
-  bool wait_started_fast_ = false;
+  WaitBudget status_wait_{kStatusWaitTicks};  // for the status asked after a probe or a chunk
   int probes_left_ = kProbeBudget;
   int rewritten_chunks_ = 0;
   SequenceFailure failure_ = SequenceFailure::kNone;

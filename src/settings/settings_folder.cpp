@@ -1,12 +1,10 @@
 #include "settings/settings_folder.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <system_error>
 
 #include "model/program_settings.h"
+#include "platform/profile/writable_probe.h"
 
 namespace velmora {
 
@@ -18,22 +16,14 @@ fs::path UserConfigFolder() {
   return fs::temp_directory_path() / "velmora";
 }
 
-bool IsWritableFolder(const fs::path& folder) {
-  std::string probe = (folder / ".velmora-write-XXXXXX").string();
-  const int fd = ::mkstemp(probe.data());
-  if (fd < 0) return false;
-  ::close(fd);
-  ::unlink(probe.c_str());
-  return true;
-}
-
 fs::path ChooseSettingsFolder(const fs::path& program_folder, const fs::path& user_folder) {
-  if (IsWritableFolder(program_folder)) return program_folder;
-  const fs::path existing = SettingsFilePath(program_folder);
-  if (::access(existing.c_str(), W_OK) == 0) return program_folder;
+  if (profile::ProbeWritableFolder(program_folder).ok) return program_folder;
+  // Setting.ini is replaced, not written in place: one that links into a folder
+  // that takes files still keeps the settings.
+  if (profile::ProbeWritableFile(SettingsFilePath(program_folder)).ok) return program_folder;
   std::error_code ec;
   fs::create_directories(user_folder, ec);
-  if (!ec && IsWritableFolder(user_folder)) return user_folder;
+  if (!ec && profile::ProbeWritableFolder(user_folder).ok) return user_folder;
   return program_folder;
 }
 

@@ -12,10 +12,6 @@ namespace velmora {
 // The user's configuration folder for Velmora (not created here).
 std::filesystem::path UserConfigFolder();
 
-// Whether a file can be created in `folder` (tried with a temporary file, so
-// that it holds for root and for read-only mounts alike).
-bool IsWritableFolder(const std::filesystem::path& folder);
-
 // `program_folder` when it is writable, or when it holds a Setting.ini that is;
 // otherwise `user_folder`, created when missing (when that fails too, the
 // program folder stays and the language is simply not remembered).

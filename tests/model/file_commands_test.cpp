@@ -30,18 +30,6 @@ TEST(FileNames, TheExtensionIsAddedUnlessTheNameEndsInItInAnyCase) {
   for (const auto& c : cases) EXPECT_EQ(WithExtension(c.typed, c.ext), c.path) << c.typed;
 }
 
-TEST(FileNames, AFileCanBeCreatedOnlyInAFolderThatExistsAndNotOverAFolder) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "velmora-can-create";
-  std::filesystem::create_directories(folder / "sub");
-  std::ofstream(folder / "old.bin") << "x";
-  EXPECT_TRUE(CanCreateFile(folder / "new.bin"));
-  EXPECT_TRUE(CanCreateFile(folder / "old.bin"));  // replaced
-  EXPECT_FALSE(CanCreateFile(folder / "sub"));
-  EXPECT_FALSE(CanCreateFile(folder / "missing" / "new.bin"));
-  EXPECT_FALSE(CanCreateFile(folder / "old.bin" / "new.bin"));
-  std::filesystem::remove_all(folder);
-}
-
 TEST(PresetNames, NineteenCharactersAreAcceptedTwentyRefusedAndBytesMustFitTheField) {
   EXPECT_TRUE(PresetNameAccepted(std::string(19, 'a')));
   EXPECT_FALSE(PresetNameAccepted(std::string(20, 'a')));

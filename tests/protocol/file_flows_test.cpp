@@ -27,7 +27,9 @@ TEST(EffectsDump, FourBlocksOf64BytesGive256BytesInOrderAndTheTipPercentages) {
   FlowRig rig;
   rig.AddDevice(2, 2);
   rig.link.set_responder([](const Bytes& r) { return EffectsBlock(r, 64); });
-  auto job = std::make_unique<EffectsDumpJob>(4, rig.owner);
+  std::vector<int> dump_percents;
+  auto job = std::make_unique<EffectsDumpJob>(
+      4, [&](const DeviceRecord&, int percent) { dump_percents.push_back(percent); });
   EffectsDumpJob& dump = *job;
   rig.flows->sequence().Start(kEffectsDumpPreDelayMs, rig.devices[0], std::move(job));
   const std::int64_t started = rig.timers.now_ms();
@@ -37,7 +39,7 @@ TEST(EffectsDump, FourBlocksOf64BytesGive256BytesInOrderAndTheTipPercentages) {
   ASSERT_EQ(dump.data().size(), 256u);
   for (int block = 0; block < 4; ++block) EXPECT_EQ(dump.data()[static_cast<std::size_t>(block * 64)], block);
   // The starter shows 0 %; the job tells 25, 50, 75 and never 100.
-  EXPECT_EQ(rig.owner.dump_percents, (std::vector<int>{25, 50, 75}));
+  EXPECT_EQ(dump_percents, (std::vector<int>{25, 50, 75}));
   EXPECT_EQ(EffectsDumpStartTip(1), "Reading Effects(0%)");
   EXPECT_EQ(EffectsDumpPercentTip(25, 1), "Saving Effects(25%)");
   // One pre-delay tick, the start, then a request and its reply per block,
@@ -56,7 +58,7 @@ TEST(EffectsDump, OtherRepliesCountAsMissesAnd151EndTheDumpWithFailure) {
     if (answered++ == 0) return EffectsBlock(r, 10);
     return std::vector<Bytes>{MakeReply(FrameClass::kReply, r[3], op::kReadPresetName, std::vector<std::uint8_t>(22))};
   });
-  auto job = std::make_unique<EffectsDumpJob>(3, rig.owner);
+  auto job = std::make_unique<EffectsDumpJob>(3);
   EffectsDumpJob& dump = *job;
   rig.flows->sequence().Start(kEffectsDumpPreDelayMs, rig.devices[0], std::move(job));
   const int ticks = rig.RunUntilKilled(timer_code::kSequenceTick);

@@ -63,8 +63,6 @@ struct RecordingOwner : protocol::FlowOwner {
     progress.emplace_back(done, total);
   }
   void OnSequenceEnded(protocol::SequenceKind, bool failed) override { sequence_ends.push_back(failed); }
-  void OnEffectsDumpPercent(const DeviceRecord&, int percent) override { dump_percents.push_back(percent); }
-  std::vector<int> dump_percents;
   void OnMeterReading(const DeviceRecord& r, bool online) override { readings.emplace_back(r.address, online); }
 };
 

@@ -1,9 +1,8 @@
 #include "console/commands/copy_command.h"
 
-#include <QtGlobal>
-
 #include "model/copy_parameters.h"
 #include "model/texts.h"
+#include "platform/ui/modal_dialog.h"
 #include "platform/ui/window.h"
 #include "protocol/flows.h"
 #include "console/window/control_names.h"
@@ -30,13 +29,7 @@ void CopyCommand::OnCopyMenu() {
     return;
   }
   CopyDialog dialog(ctx_.Devices(), ctx_.Settings().language, ctx_.Settings().config_code_page);
-  if (!dialog.Create(ctx_.Window().GetHWND(), CopyDialog::kCaption, UI_WNDSTYLE_DIALOG & ~WS_VISIBLE,
-                     WS_EX_WINDOWEDGE)) {
-    qWarning("velmora: the copy dialog could not be shown: %s", dialog.GetLayoutError().c_str());
-    return;
-  }
-  dialog.CenterWindow();
-  if (dialog.ShowModal() != CopyDialog::kConfirmed) return;
+  if (RunModal(dialog, ctx_.Window().GetHWND(), CopyDialog::kCaption) != CopyDialog::kConfirmed) return;
   Copy(dialog.source(), dialog.destinations());
 }
 

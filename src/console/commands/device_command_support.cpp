@@ -1,7 +1,5 @@
 #include "console/commands/device_command_support.h"
 
-#include <QtGlobal>
-
 #include "model/device_list.h"
 #include "model/texts.h"
 #include "platform/ui/paint_manager.h"
@@ -54,15 +52,9 @@ void ClearTipLabel(PageContext& context, std::uint32_t address, const std::strin
 
 bool RunBehindWaitDialog(PageContext& context, const std::string& text, const std::function<void()>& start,
                          std::function<bool()> done) {
-  WaitDialog dialog(100, text, std::move(done));
-  if (!dialog.Create(context.Window().GetHWND(), "Synchronize", UI_WNDSTYLE_DIALOG & ~WS_VISIBLE,
-                     WS_EX_WINDOWEDGE)) {
-    qWarning("velmora: the wait dialog could not be shown: %s", dialog.GetLayoutError().c_str());
-    return false;
-  }
-  dialog.CenterWindow();
-  start();
-  return dialog.ShowModal() >= 0;
+  const std::optional<int> result =
+      RunWaitDialog(context.Window().GetHWND(), {.text = text, .done = std::move(done)}, [&](WaitDialog&) { start(); });
+  return result && *result >= 0;
 }
 
 }  // namespace velmora::console

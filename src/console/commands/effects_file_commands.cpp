@@ -1,11 +1,11 @@
 #include "console/commands/effects_file_commands.h"
 
-#include <chrono>
 #include <string_view>
 
 #include "model/file_names.h"
 #include "model/texts.h"
 #include "platform/profile/profile_file.h"
+#include "platform/profile/writable_probe.h"
 #include "protocol/effects_dump_job.h"
 #include "protocol/flows.h"
 #include "console/window/control_names.h"
@@ -41,7 +41,7 @@ void EffectsFileCommands::SaveAllToPc() {
   const std::optional<std::string> chosen = AskForFile(ctx_, request);
   if (!chosen) return;
   const std::string path = WithExtension(*chosen, kEffectsDumpExtension);
-  if (!CanCreateFile(path)) {
+  if (!profile::ProbeWritableFile(path).ok) {
     ShowTip(ctx_, protocol::CreateFileFailText(language) + ": " + path, MB_ICONWARNING);
     return;
   }
@@ -50,17 +50,17 @@ void EffectsFileCommands::SaveAllToPc() {
   SetTipLabel(ctx_, address, protocol::EffectsDumpStartTip(language));
   protocol::TransferSequence& sequence = flows_.sequence();
   protocol::EffectsDumpJob* dump = nullptr;
-  last_dump_bytes_ = 0;
-  const auto started = std::chrono::steady_clock::now();
   const bool shown = RunBehindWaitDialog(
       ctx_, protocol::EffectsDumpWaitText(language),
       [&] {
-        auto job = std::make_unique<protocol::EffectsDumpJob>(blocks, static_cast<protocol::FlowOwner&>(*this));
+        // The device's tip label follows the dump's percentage.
+        auto job = std::make_unique<protocol::EffectsDumpJob>(blocks, [this](const DeviceRecord& record, int percent) {
+          SetTipLabel(ctx_, record.address, protocol::EffectsDumpPercentTip(percent, ctx_.Settings().language));
+        });
         dump = job.get();
         sequence.Start(protocol::kEffectsDumpPreDelayMs, *device, std::move(job));
       },
       [&sequence] { return sequence.done(); });
-  last_dump_seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   SetTipLabel(ctx_, address, "");
   // A failed dump has been told by the sequence's end ("Synchronize from
   // device fail"); its file is not written.
@@ -71,13 +71,7 @@ void EffectsFileCommands::SaveAllToPc() {
   if (!written.ok) {
     ShowTip(ctx_, protocol::CreateFileFailText(language) + ": " + path + " (" + written.reason + ")",
             MB_ICONWARNING);
-    return;
   }
-  last_dump_bytes_ = data.size();
-}
-
-void EffectsFileCommands::OnEffectsDumpPercent(const DeviceRecord& record, int percent) {
-  SetTipLabel(ctx_, record.address, protocol::EffectsDumpPercentTip(percent, ctx_.Settings().language));
 }
 
 void EffectsFileCommands::LoadAllFromPc() {

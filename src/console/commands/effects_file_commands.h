@@ -11,8 +11,6 @@
 #include <cstdint>
 #include <string>
 
-#include "protocol/flow_owner.h"
-
 namespace velmora {
 class CUart;
 }  // namespace velmora
@@ -26,7 +24,7 @@ namespace velmora::console {
 class NotifyTable;
 class PageContext;
 
-class EffectsFileCommands : private protocol::FlowOwner {
+class EffectsFileCommands {
  public:
   // The dump runs on the sequence of `flows`; an import goes out on `link`'s upload thread.
   EffectsFileCommands(PageContext& context, protocol::Flows& flows, CUart& link)
@@ -36,20 +34,10 @@ class EffectsFileCommands : private protocol::FlowOwner {
   void SaveAllToPc();
   void LoadAllFromPc();
 
-  // The last dump: bytes saved (0 when none was) and how long it ran.
-  std::size_t last_dump_bytes() const { return last_dump_bytes_; }
-  double last_dump_seconds() const { return last_dump_seconds_; }
-
  private:
-  // The dump job tells its percentages here; the device's tip label shows them.
-  bool IsPortOpen() const override { return true; }
-  void OnEffectsDumpPercent(const DeviceRecord& record, int percent) override;
-
   PageContext& ctx_;
   protocol::Flows& flows_;
   CUart& link_;
-  std::size_t last_dump_bytes_ = 0;
-  double last_dump_seconds_ = 0;
 };
 
 }  // namespace velmora::console

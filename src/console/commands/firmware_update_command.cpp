@@ -1,11 +1,10 @@
 #include "console/commands/firmware_update_command.h"
 
-#include <QtGlobal>
-
 #include "link/uart.h"
 #include "model/firmware_target.h"
 #include "model/texts.h"
 #include "platform/ui/input_pause.h"
+#include "platform/ui/modal_dialog.h"
 #include "platform/ui/window.h"
 #include "protocol/flows.h"
 #include "console/window/control_names.h"
@@ -49,13 +48,9 @@ int RunUpload(PageContext& context, CUart& link, protocol::Flows& flows, const s
   {
     FirmwareUpdateDialog dialog(UploadWatch::Of(link, kind), context.Settings().language);
     const char* title = kind == UploadKind::kParameters ? "Parameter Improt" : "Firmware Update";
-    if (dialog.Create(context.Window().GetHWND(), title, UI_WNDSTYLE_DIALOG & ~WS_VISIBLE, WS_EX_WINDOWEDGE)) {
-      dialog.CenterWindow();
-      dialog.ShowModal();
-    } else {
+    if (!RunModal(dialog, context.Window().GetHWND(), title)) {
       // Without its dialog the upload still ends on its own thread; the user
       // hears how it went.
-      qWarning("velmora: the update dialog could not be shown: %s", dialog.GetLayoutError().c_str());
       while (link.IsUploading()) ui::RunWithoutUserInput(FirmwareUpdateDialog::kProgressMs);
       ShowTip(context, UploadResultText(kind == UploadKind::kParameters, link.upload_result(),
                                         context.Settings().language),

@@ -1,7 +1,6 @@
 #include "console/commands/presets_command.h"
 
-#include <QtGlobal>
-
+#include "platform/ui/modal_dialog.h"
 #include "platform/ui/window.h"
 #include "protocol/flows.h"
 #include "protocol/preset_commands.h"
@@ -26,13 +25,7 @@ void PresetsCommand::OnEffectMenu() {
   if (!device) return;
   SceneDialog dialog(*device, ctx_.Settings().language, ctx_.Settings().config_code_page,
                      [this] { return flows_.sequence().done(); });
-  if (!dialog.Create(ctx_.Window().GetHWND(), SceneDialog::kCaption, UI_WNDSTYLE_DIALOG & ~WS_VISIBLE,
-                     WS_EX_WINDOWEDGE)) {
-    qWarning("velmora: the presets dialog could not be shown: %s", dialog.GetLayoutError().c_str());
-    return;
-  }
-  dialog.CenterWindow();
-  dialog.ShowModal();
+  RunModal(dialog, ctx_.Window().GetHWND(), SceneDialog::kCaption);
 }
 
 bool PresetsCommand::OnMessage(UINT msg, WPARAM wparam, LPARAM address) {

@@ -63,15 +63,13 @@ void ScanCommand::StartScan() {
   finished_ = 0;
   scan.Start();
   // 6. The wait dialog closes once the scan has finished (or Escape ended it).
-  {
-    WaitDialog dialog(100, ctx_.Text(texts::kScanning), &finished_);
-    if (!dialog.Create(window, "Scanning", UI_WNDSTYLE_DIALOG & ~WS_VISIBLE, WS_EX_WINDOWEDGE)) {
-      Finish();
-      return;
-    }
-    dialog.CenterWindow();
-    if (dialog.ShowModal() < 0) return;  // the program is quitting
+  const std::optional<int> waited = RunWaitDialog(
+      window, {.title = "Scanning", .text = ctx_.Text(texts::kScanning), .done = [this] { return finished_ != 0; }});
+  if (!waited) {
+    Finish();
+    return;
   }
+  if (*waited < 0) return;  // the program is quitting
   // 7. Levels and online state from now on.
   tree_.ShowDeviceCount(true);
   if (scan.devices_found() > 0) flows_.meters().Start();

@@ -1,7 +1,5 @@
 #include "console/commands/sequence_wait.h"
 
-#include <QtGlobal>
-
 #include "model/texts.h"
 #include "platform/ui/window.h"
 #include "protocol/transfer_sequence.h"
@@ -31,21 +29,22 @@ std::string SequenceWait::CancelledWriteText() const {
 
 SequenceWait::Outcome SequenceWait::Run(const std::string& text, const std::function<void()>& start) {
   const HWND parent = ctx_.Window().GetHWND();
-  WaitDialog dialog(100, text, [this] { return sequence_.done(); });
-  dialog.SetProgress([this] { return percent(); });
-  dialog.SetCancel([this] { sequence_.Cancel(); }, ctx_.Text(texts::kCancel), ctx_.Text(texts::kCancelling));
-  if (!dialog.Create(parent, "Synchronize", UI_WNDSTYLE_DIALOG & ~WS_VISIBLE, WS_EX_WINDOWEDGE)) {
-    qWarning("velmora: the wait dialog could not be shown: %s", dialog.GetLayoutError().c_str());
-    return Outcome::kNotShown;
-  }
-  dialog.CenterWindow();
-  done_ = 0;
-  total_ = 0;
-  dialog_ = &dialog;
-  start();
-  const int result = dialog.ShowModal();
+  const WaitRequest request{
+      .text = text,
+      .done = [this] { return sequence_.done(); },
+      .progress = [this] { return percent(); },
+      .cancel = WaitRequest::Cancel{[this] { sequence_.Cancel(); }, ctx_.Text(texts::kCancel),
+                                    ctx_.Text(texts::kCancelling)},
+  };
+  const std::optional<int> result = RunWaitDialog(parent, request, [&](WaitDialog& dialog) {
+    done_ = 0;
+    total_ = 0;
+    dialog_ = &dialog;
+    start();
+  });
   dialog_ = nullptr;
-  if (result < 0 || !IsWindow(parent)) return Outcome::kQuitting;
+  if (!result) return Outcome::kNotShown;
+  if (*result < 0 || !IsWindow(parent)) return Outcome::kQuitting;
   if (!sequence_.failed()) return Outcome::kSucceeded;
   if (!sequence_.cancelled()) return Outcome::kFailed;
   if (sequence_.job() && sequence_.job()->kind() == protocol::SequenceKind::kWriteAll)

@@ -50,8 +50,8 @@ void FirmwareUpdateDialog::Tick() {
     return;
   }
   KillTimer(kProgressTimer);
-  result_text_ = UploadResultText(watch_.kind == UploadKind::kParameters, watch_.result(), language_);
-  UiMessageBox(GetHWND(), result_text_, Text(language_, texts::kFinish),
+  UiMessageBox(GetHWND(), UploadResultText(watch_.kind == UploadKind::kParameters, watch_.result(), language_),
+               Text(language_, texts::kFinish),
                MB_OK | (watch_.result() == 0 ? MB_ICONINFORMATION : MB_ICONWARNING));
   Close(IDOK);
 }

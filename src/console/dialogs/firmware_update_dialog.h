@@ -45,16 +45,12 @@ class FirmwareUpdateDialog : public ui::WindowImplBase {
   // else the result box and the end of the dialog.
   void Tick();
 
-  // The result text shown at the end (empty before).
-  const std::string& result_text() const { return result_text_; }
-
   static constexpr std::uint32_t kProgressTimer = 1;
   static constexpr int kProgressMs = 200;
 
  private:
   UploadWatch watch_;
   std::int32_t language_;
-  std::string result_text_;
 };
 
 }  // namespace velmora::console

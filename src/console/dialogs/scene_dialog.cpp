@@ -1,7 +1,5 @@
 #include "console/dialogs/scene_dialog.h"
 
-#include <QtGlobal>
-
 #include "model/device_record.h"
 #include "model/preset_names.h"
 #include "model/program_settings.h"
@@ -103,16 +101,11 @@ bool SceneDialog::Post(UINT msg, int slot) {
 }
 
 bool SceneDialog::Wait(int minimum_ms, const std::string& text, std::function<bool()> done) {
-  WaitDialog dialog(minimum_ms, text, std::move(done));
-  if (!dialog.Create(GetHWND(), "Synchronize", UI_WNDSTYLE_DIALOG & ~WS_VISIBLE, WS_EX_WINDOWEDGE)) {
-    qWarning("velmora: the wait dialog could not be shown: %s", dialog.GetLayoutError().c_str());
-    return false;
-  }
-  dialog.CenterWindow();
-  waiting_ = true;
-  const int result = dialog.ShowModal();
+  const std::optional<int> result =
+      RunWaitDialog(GetHWND(), {.text = text, .done = std::move(done), .minimum_ms = minimum_ms},
+                    [this](WaitDialog&) { waiting_ = true; });
   waiting_ = false;
-  return result >= 0;
+  return result && *result >= 0;
 }
 
 void SceneDialog::Recall() {

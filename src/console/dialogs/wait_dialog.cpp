@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/basic_controls.h"
+#include "platform/ui/modal_dialog.h"
 
 namespace velmora::console {
 
@@ -107,6 +108,17 @@ LRESULT WaitDialog::OnChar(UINT msg, WPARAM wparam, LPARAM lparam, bool& handled
   }
   handled = false;
   return 0;
+}
+
+std::optional<int> RunWaitDialog(HWND parent, const WaitRequest& request,
+                                 const std::function<void(WaitDialog&)>& shown) {
+  WaitDialog dialog(request.minimum_ms, request.text, request.done);
+  if (request.progress) dialog.SetProgress(request.progress);
+  if (request.cancel)
+    dialog.SetCancel(request.cancel->request, request.cancel->button_text, request.cancel->cancelling_text);
+  return RunModal(dialog, parent, request.title, [&] {
+    if (shown) shown(dialog);
+  });
 }
 
 }  // namespace velmora::console

@@ -68,4 +68,25 @@ class WaitDialog : public ui::WindowImplBase {
   bool cancel_requested_ = false;
 };
 
+// What a wait shows and when it ends; the optional extras as WaitDialog has them.
+struct WaitRequest {
+  std::string title = "Synchronize";  // the window's title
+  std::string text{};
+  WaitDialog::DoneCheck done{};  // nothing: the minimum time only
+  int minimum_ms = 100;
+  WaitDialog::ProgressCheck progress{};
+  struct Cancel {
+    std::function<void()> request;
+    std::string button_text;
+    std::string cancelling_text;
+  };
+  std::optional<Cancel> cancel{};
+};
+
+// Shows a wait dialog over `parent` and waits until it closes, as
+// ui::RunModal does; `shown` gets the dialog once it is up (start the operation
+// there). The dialog's result, or nothing when it could not be shown.
+std::optional<int> RunWaitDialog(ui::HWND parent, const WaitRequest& request,
+                                 const std::function<void(WaitDialog&)>& shown = {});
+
 }  // namespace velmora::console

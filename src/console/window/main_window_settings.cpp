@@ -9,6 +9,7 @@
 #include "model/texts.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/input_pause.h"
+#include "platform/ui/modal_dialog.h"
 #include "protocol/fast_mode.h"
 
 namespace velmora::console {
@@ -21,12 +22,7 @@ void MainWindow::OnSetClicked() {
   dialog.SetSettingsFolder(settings_folder_);  // the network lines used last
   dialog.SetVerifyAfterWrite(settings_.verify_after_write);
   dialog.SetFastMode(settings_.fast_mode);
-  if (!dialog.Create(GetHWND(), "Setting", UI_WNDSTYLE_DIALOG & ~WS_VISIBLE, WS_EX_WINDOWEDGE)) {
-    qWarning("velmora: %s", dialog.GetLayoutError().c_str());
-    return;
-  }
-  dialog.CenterWindow();
-  if (dialog.ShowModal() != IDOK) return;
+  if (RunModal(dialog, GetHWND(), "Setting") != IDOK) return;
   if (dialog.verify_after_write() != settings_.verify_after_write) {
     const profile::Status stored = SetVerifyAfterWrite(settings_, dialog.verify_after_write(), settings_folder_);
     if (!stored.ok) qWarning("velmora: the verify choice is not remembered: %s", stored.reason.c_str());

@@ -1,4 +1,5 @@
 #include "platform/profile/profile_file.h"
+#include "platform/profile/writable_probe.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -28,16 +29,6 @@ std::string DefaultValue(std::string_view default_text) {
   while (!default_text.empty() && (default_text.back() == ' ' || default_text.back() == '\t'))
     default_text.remove_suffix(1);
   return std::string(default_text);
-}
-
-// A link is followed so that its target is rewritten, not replaced by a file.
-std::filesystem::path ResolveLinks(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (std::filesystem::is_symlink(path, ec)) {
-    const auto target = std::filesystem::weakly_canonical(path, ec);
-    if (!ec) return target;
-  }
-  return path;
 }
 
 bool WriteAll(int fd, std::string_view data) {
@@ -97,7 +88,7 @@ Status ReadTextFile(const std::filesystem::path& path, std::string& text, bool& 
 }
 
 Status ReplaceFileAtomically(const std::filesystem::path& requested, std::string_view contents) {
-  const std::filesystem::path path = ResolveLinks(requested);
+  const std::filesystem::path path = WriteTarget(requested);
   const std::filesystem::path folder =
       path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
   RemoveLeftoverTemporaries(folder, path);
@@ -138,15 +129,7 @@ Status ProbeWritable(const std::filesystem::path& requested) {
   std::string text;
   bool existed = false;
   if (Status read = ReadTextFile(requested, text, existed); !read.ok) return read;
-  const std::filesystem::path path = ResolveLinks(requested);
-  const std::filesystem::path folder =
-      path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-  std::string temp = (folder / (TempPrefix(path) + std::string(kTempSuffix.substr(1)))).string();
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return Status::Fail(ErrnoText("cannot create a file in", folder));
-  ::close(fd);
-  ::unlink(temp.c_str());
-  return Status::Ok();
+  return ProbeWritableFile(requested);
 }
 
 ProfileSession::ProfileSession(std::filesystem::path path) : path_(std::move(path)) {

@@ -71,9 +71,8 @@ Status ReadTextFile(const std::filesystem::path& path, std::string& text, bool& 
 Status ReplaceFileAtomically(const std::filesystem::path& path, std::string_view contents);
 
 // Whether a session could write `path` now: an existing file must be readable
-// (it is merged, never lost) and its folder must take a new file. Checked by
-// creating and removing a temporary file there, so that a long operation can
-// fail before it starts rather than at its end.
+// (it is merged, never lost) and ProbeWritableFile must pass, so that a long
+// operation can fail before it starts rather than at its end.
 Status ProbeWritable(const std::filesystem::path& path);
 
 }  // namespace velmora::profile

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/serial/poll_deadline.h"
+
 namespace velmora {
 
 CloseSignal::CloseSignal() : event_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
@@ -39,12 +41,6 @@ bool CloseSignal::WaitForRoom(int fd, std::chrono::steady_clock::time_point dead
     if (fds[0].revents & POLLOUT) return true;
     if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return false;
   }
-}
-
-int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
-  const auto left =
-      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-  return left.count() <= 0 ? 0 : static_cast<int>(left.count());
 }
 
 }  // namespace velmora

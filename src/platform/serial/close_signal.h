@@ -27,7 +27,4 @@ class CloseSignal {
   int event_fd_ = -1;
 };
 
-// What is left of the time until `deadline`, in whole milliseconds (0 when past).
-int MillisecondsUntil(std::chrono::steady_clock::time_point deadline);
-
 }  // namespace velmora

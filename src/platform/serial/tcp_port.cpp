@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/serial/network_lines.h"
+#include "platform/serial/poll_deadline.h"
 
 namespace velmora {
 namespace {
