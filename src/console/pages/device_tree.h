@@ -73,8 +73,6 @@ class DeviceTree {
   };
   bool ReadBehindWaitDialog(std::uint32_t address, const WaitedRead& read);
 
-  int shown_device() const { return shown_device_; }
-
   // Handlers.
   void OnTreeItemSelect(ui::TNotifyUI& msg);
   void OnSyncButton(ui::TNotifyUI& msg);

@@ -134,10 +134,6 @@ class DynamicsPages {
   // The overview's dynamics rows (noise gate, compressor, limiter).
   void RefreshDynamicsOverview();
 
-  DynamicsPage& noise_gate() { return noise_gate_; }
-  DynamicsPage& compressor() { return compressor_; }
-  DynamicsPage& limiter() { return limiter_; }
-
  private:
   DynamicsPage noise_gate_, compressor_, limiter_;
 };
