@@ -25,9 +25,9 @@ std::vector<std::string> SplitList(const std::string& text) {
 }
 
 bool Read(FlowSession& session, DeviceRecord& device) {
-  if (device.synchronized) return true;
+  if (IsInSync(device.sync)) return true;
   const bool ok = session.RunSequence(protocol::SequenceKind::kReadAll, device);
-  device.synchronized = ok;  // only a complete read counts here
+  device.sync = ok ? SyncState::kInSync : SyncState::kNotRead;  // only a complete read counts here
   if (!ok)
     std::fprintf(stderr, "Synchronize from device fail (device %u, %s)\n", device.address, device.name.c_str());
   return ok;
@@ -65,7 +65,7 @@ int RunCopy(int argc, char** argv) {
   const std::uint32_t source_address = source ? source->address : 0;
   {
     DeviceList probe = devices;
-    if (DeviceRecord* s = FindDevice(probe, source_address)) s->synchronized = true;
+    if (DeviceRecord* s = FindDevice(probe, source_address)) s->sync = SyncState::kInSync;
     const CopyPlan plan = PlanCopy(probe, source_address, wanted);
     if (plan.refusal != CopyRefusal::kNone || plan.destinations.empty()) {
       if (!source && !error.empty()) std::fprintf(stderr, "velmora-cli: %s\n", error.c_str());

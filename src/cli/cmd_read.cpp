@@ -34,7 +34,7 @@ int RunRead(int argc, char** argv) {
     std::fprintf(stderr, "Synchronize from device fail\n");
     return kExitFailed;
   }
-  device->synchronized = true;
+  device->sync = SyncState::kInSync;
   const profile::Status written = WriteParameterFile(device, *out);
   if (!written.ok) {
     std::fprintf(stderr, "velmora-cli: cannot write %s: %s\n", out->c_str(), written.reason.c_str());

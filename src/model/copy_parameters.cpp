@@ -72,7 +72,7 @@ CopyPlan PlanCopy(const DeviceList& devices, std::uint32_t source,
     plan.refusal = CopyRefusal::kNoValidTarget;
     return plan;
   }
-  if (!from->synchronized) {
+  if (!IsInSync(from->sync)) {
     plan.refusal = CopyRefusal::kSourceNotSynchronized;
     return plan;
   }
@@ -82,7 +82,7 @@ CopyPlan PlanCopy(const DeviceList& devices, std::uint32_t source,
     const DeviceRecord* to = FindDevice(devices, address);
     if (!to) continue;
     plan.destinations.push_back(address);
-    if (!to->synchronized) plan.unread_destinations.push_back(address);
+    if (!IsInSync(to->sync)) plan.unread_destinations.push_back(address);
   }
   return plan;
 }

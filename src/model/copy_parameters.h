@@ -19,7 +19,7 @@ namespace velmora {
 //   inputs:      noise gate.
 // Everything else stays: the matrix, the input-side filters, the identity
 // (address, chip id, name, channel and band counts), the preset names and
-// current preset, the levels and the synchronized flag. A record copied onto
+// current preset, the levels and the sync state. A record copied onto
 // itself is left alone.
 void CopyParameters(DeviceRecord& destination, const DeviceRecord& source);
 

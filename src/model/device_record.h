@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/sync_state.h"
+
 namespace velmora {
 
 inline constexpr std::size_t kSides = 2;
@@ -146,7 +148,7 @@ class DeviceRecord {
   PerSide<bool> polarity{};
   Matrix<std::int32_t> router{};
   Matrix<bool> router_enable{};
-  bool synchronized = false;
+  SyncState sync = SyncState::kNotRead;
 
   // Band accessors (side, channel, band).
   std::int32_t EqualizerFrequence(int side, int channel, int band) const;

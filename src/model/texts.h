@@ -43,6 +43,12 @@ inline constexpr TextPair kNoDevice{"No device", "无可用设备"};
 inline constexpr TextPair kSelectADevice{"Select a device", "请选择一个设备"};
 // After a device's name where its settings were not read: the pages show defaults.
 inline constexpr TextPair kNotSynchronised{"  (not synchronised)", "（未同步）"};
+// A device's sync state, on its banner and its tree node.
+inline constexpr TextPair kSyncNotRead{"Settings not read", "参数未读取"};
+inline constexpr TextPair kSyncInSync{"In sync", "已同步"};
+inline constexpr TextPair kSyncChangesNotSent{"Changes not sent", "修改未发送"};
+inline constexpr TextPair kSyncUnknown{"Unknown: the device was off the line", "状态未知：设备曾离线"};
+inline constexpr TextPair kSyncAddressConflict{"Address conflict: scan the line again", "地址冲突：请重新扫描"};
 inline constexpr TextPair kPleaseSelectADevice{"Please select a device !", "请先选择一个设备！"};
 
 // Reading a device and restoring it.

@@ -15,7 +15,7 @@ TEST(DeviceRecord, DefaultsFollowTheRecordTable) {
   EXPECT_EQ(r.ChipIdText(), "01 AB 00 FF 10 20 30 40");
   EXPECT_EQ(r.name, "Stage left");
   EXPECT_EQ(r.current_preset, -1);
-  EXPECT_FALSE(r.synchronized);
+  EXPECT_FALSE(IsInSync(r.sync));
   EXPECT_EQ(r.equalizer_band_count, (std::array<std::uint32_t, 2>{31, 31}));
   for (int side = 0; side < 2; ++side) {
     // Tables always hold 8 channels, whatever the device reports.
@@ -87,13 +87,13 @@ TEST(DeviceRecord, NameIsCutToTwentyCharacters) {
 TEST(DeviceRecord, CopyCarriesIdentityAndParameters) {
   DeviceRecord a(2, ChipId{1, 2, 3, 4, 5, 6, 7, 8}, 4, 4, "A");
   a.SetEqualizerQ(0, 1, 2, 400);
-  a.synchronized = true;
+  a.sync = SyncState::kInSync;
   a.SetPresetName(0, "P0");
   const DeviceRecord b = a;
   EXPECT_EQ(b.address, 2u);
   EXPECT_EQ(b.chip_id, a.chip_id);
   EXPECT_EQ(b.EqualizerQ(0, 1, 2), 400);
-  EXPECT_TRUE(b.synchronized);
+  EXPECT_TRUE(IsInSync(b.sync));
   EXPECT_EQ(b.PresetName(0), "P0");
 }
 

@@ -130,7 +130,7 @@ DeviceRecord Marked(std::uint32_t address, std::uint8_t tag, std::uint32_t input
     }
   for (int slot = 0; slot < 17; ++slot) r.SetPresetName(slot, "P" + std::to_string(tag));
   r.current_preset = tag;
-  r.synchronized = true;
+  r.sync = SyncState::kInSync;
   return r;
 }
 
@@ -177,7 +177,7 @@ TEST(CopyParameters, CopiesTheTablesMembersAndKeepsMatrixIdentityPresetsAndInput
   EXPECT_EQ(dest.current_preset, 5);
   EXPECT_EQ(dest.address, 2u);
   EXPECT_EQ(dest.channel_count, before.channel_count);
-  EXPECT_EQ(dest.synchronized, false);
+  EXPECT_EQ(dest.sync, SyncState::kNotRead);
   EXPECT_EQ(dest.FilterFrequence(0, 1, 0), before.FilterFrequence(0, 1, 0));  // input-side filters
   EXPECT_EQ(dest.FilterEnable(0, 1, 1), before.FilterEnable(0, 1, 1));
 
@@ -198,8 +198,8 @@ TEST(CopyParameters, RefusalsComeInTheCommandsOrderAndDestinationsAscendOnce) {
   EXPECT_EQ(CopyRefusalText(CopyRefusal::kNoValidTarget, 1), "Have None valid Target");
   EXPECT_EQ(CopyRefusalText(CopyRefusal::kInvalidSource, 1), "Invalid Source");
 
-  devices[0].synchronized = true;
-  devices[3].synchronized = true;
+  devices[0].sync = SyncState::kInSync;
+  devices[3].sync = SyncState::kInSync;
   const CopyPlan plan = PlanCopy(devices, 1, {4, 1, 2, 9, 2});
   EXPECT_EQ(plan.refusal, CopyRefusal::kNone);
   EXPECT_EQ(plan.destinations, (std::vector<std::uint32_t>{2, 4}));  // 9 has no record

@@ -165,7 +165,7 @@ TEST(Cancel, ACancelledReadEndsAtTheNextTickAndPutsTheRecordBack) {
   EXPECT_EQ(rig.link.sent.size(), sent);
   EXPECT_EQ(rig.devices[0].delay, before.delay);
   EXPECT_EQ(rig.devices[0].preset_names, before.preset_names);
-  EXPECT_FALSE(rig.devices[0].synchronized);
+  EXPECT_FALSE(IsInSync(rig.devices[0].sync));
   EXPECT_EQ(rig.owner.sequence_ends, std::vector<bool>{true});
 }
 

@@ -46,7 +46,7 @@ void CopyCommand::Copy(std::int32_t source, const std::set<std::int32_t>& destin
     // Records are looked up again at each step: nothing is kept across a modal run.
     const DeviceRecord* destination = FindDevice(ctx_.Devices(), address);
     if (!destination) continue;
-    if (!destination->synchronized) {
+    if (!IsInSync(destination->sync)) {
       const ReadResult read = ReadFirst(address);
       if (read == ReadResult::kStopped) return;
       // The read's own failure message tells the user; this device is left alone.
@@ -89,7 +89,7 @@ CopyCommand::ReadResult CopyCommand::ReadFirst(std::uint32_t address) {
   SetTipLabel(ctx_, address, "");
   if (!waited) return ReadResult::kStopped;
   if (flows_.sequence().failed()) return ReadResult::kFailed;
-  if (DeviceRecord* read = FindDevice(ctx_.Devices(), address)) read->synchronized = true;
+  if (DeviceRecord* read = FindDevice(ctx_.Devices(), address)) read->sync = SyncState::kInSync;
   return ReadResult::kRead;
 }
 

@@ -291,7 +291,7 @@ void ChannelPages::RefreshHomeOverview() {
 // what it holds.
 std::string ChannelPages::HomeDeviceText(const DeviceRecord& d) const {
   std::string text = ctx_.DeviceCaption(d);
-  if (d.address != 0 && !d.synchronized) text += ctx_.Text(texts::kNotSynchronised);
+  if (d.address != 0 && !IsInSync(d.sync)) text += ctx_.Text(texts::kNotSynchronised);
   return text;
 }
 

@@ -183,7 +183,7 @@ void DeviceTree::OnTreeItemSelect(TNotifyUI&) {
     return;
   }
   SaveShownDevice();
-  if (device->synchronized) {
+  if (IsInSync(device->sync)) {
     navigation_.RestoreViewState(address);
     channels_.RefreshAllPages();
     channels_.UpdateChannelVisibility();
@@ -204,7 +204,7 @@ void DeviceTree::OnSyncButton(TNotifyUI& msg) {
   auto* node = ctx_.FindAs<CTreeNodeUI>(Member(kTreeRoot, *n));
   if (!device || !tree || !node) return;
   const bool selected = tree->GetCurSel() == node->GetIndex();
-  if (device->synchronized) {
+  if (IsInSync(device->sync)) {
     if (!selected) tree->SelectItem(node->GetIndex(), true);  // switches to it
     ReadBehindWaitDialog(address);
   } else if (!selected) {
@@ -251,7 +251,7 @@ bool DeviceTree::ReadBehindWaitDialog(std::uint32_t address, const WaitedRead& r
       // The record is as it was before the read. After a factory reset it no
       // longer tells what the device holds: the next selection reads it.
       if (!read.mark_synchronized)
-        if (DeviceRecord* stale = FindDevice(ctx_.Devices(), address)) stale->synchronized = false;
+        if (DeviceRecord* stale = FindDevice(ctx_.Devices(), address)) stale->sync = SyncState::kNotRead;
       set_tips("");
       return true;
     case SequenceWait::Outcome::kSucceeded:
@@ -260,7 +260,7 @@ bool DeviceTree::ReadBehindWaitDialog(std::uint32_t address, const WaitedRead& r
   }
   // Marked whether or not the read succeeded: the synchronise button reads again.
   if (DeviceRecord* done = FindDevice(ctx_.Devices(), address)) {
-    if (read.mark_synchronized) done->synchronized = true;
+    if (read.mark_synchronized) done->sync = SyncState::kInSync;
     if (CControlUI* edit = ctx_.Find(Member(kEditDeviceName, static_cast<int>(address) - 1)))
       edit->SetText(DisplayName(*done));
     // The pages were refreshed as the read ended, before this mark.

@@ -65,7 +65,7 @@ class FileMenuOnEmulatedLine : public velmora::testing::WindowFixture {
   // The device selected without reading it (the tests read it when they mean to).
   DeviceRecord& SelectUnread(std::uint32_t address) {
     DeviceRecord& device = *FindDevice(window_->devices(), address);
-    device.synchronized = true;
+    device.sync = SyncState::kInSync;
     dynamic_cast<CTreeViewUI*>(window_->context().Find(names::kTreeView))->SelectItem(static_cast<int>(address), true);
     return device;
   }

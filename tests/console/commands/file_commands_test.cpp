@@ -40,7 +40,7 @@ class FileCommands : public velmora::testing::WindowFixture {
   // A device in the list and the tree, read already (a selection reads nothing).
   DeviceRecord& AddDevice(const std::string& name) {
     DeviceRecord record(static_cast<std::uint32_t>(window_->devices().size() + 1), std::nullopt, 2, 2, name);
-    record.synchronized = true;
+    record.sync = SyncState::kInSync;
     window_->devices().push_back(record);
     window_->tree().AddDeviceNode(name, static_cast<int>(record.address) - 1);
     return window_->devices().back();

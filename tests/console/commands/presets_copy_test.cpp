@@ -126,7 +126,7 @@ struct CopyRig {
     rig.link.set_responder(EmulatedDevices::Sized(3, 4, 4));
     for (const char* name : {"Stage", "Fill", "Delay"}) {
       DeviceRecord& d = rig.AddDevice(4, 4, name);
-      d.synchronized = true;
+      d.sync = SyncState::kInSync;
       d.SetPresetName(1, std::string(name) + " preset");
       d.router[0][d.address % 4] = 1;  // each its own matrix
       d.gain[kSideInput][0] = -100 * static_cast<int>(d.address);
@@ -166,7 +166,7 @@ TEST(CopyCommand, RefusalsSayWhyAndChangeOrSendNothing) {
   r.copy.Copy(9, {2});  // no such source
   r.copy.Copy(1, {1});  // only the source ticked
   r.copy.Copy(1, {});
-  r.rig.devices[0].synchronized = false;  // never read
+  r.rig.devices[0].sync = SyncState::kNotRead;  // never read
   r.copy.Copy(1, {2, 3});
   EXPECT_EQ(r.context.messages, (std::vector<std::string>{"Invalid Source", "Have None valid Target",
                                                            "Have None valid Target", "Synchronize From Device First"}));
@@ -182,12 +182,12 @@ TEST(CopyCommand, RefusalsSayWhyAndChangeOrSendNothing) {
 
 TEST(CopyCommand, OneWriteAllPerDestinationAscendingKeepingMatrixNamePresetsAndChipId) {
   CopyRig r;
-  r.rig.devices[2].synchronized = false;  // read before it is written
+  r.rig.devices[2].sync = SyncState::kNotRead;  // read before it is written
   DeviceList before = r.rig.devices;
   r.context.current = &r.rig.devices[0];
   r.copy.Copy(1, {3, 2, 1});
   ASSERT_EQ(r.read, std::vector<std::uint32_t>{3});
-  EXPECT_TRUE(r.rig.devices[2].synchronized);
+  EXPECT_TRUE(IsInSync(r.rig.devices[2].sync));
   before[2] = r.as_read[0];  // what device 3 holds, as read
   EXPECT_EQ(r.waited, (std::vector<std::uint32_t>{2, 3}));
   EXPECT_EQ(r.texts, (std::vector<std::string>(2, "Synchronize to device...")));

@@ -150,7 +150,7 @@ TEST_F(SequenceWaitTest, CancelMidReadEndsAtTheNextTickAndLeavesTheRecordAsItWas
   EXPECT_EQ(device.preset_names, before.preset_names);
   EXPECT_EQ(device.equalizer_gain, before.equalizer_gain);
   EXPECT_EQ(device.name, "Stage");
-  EXPECT_FALSE(device.synchronized);
+  EXPECT_FALSE(IsInSync(device.sync));
   EXPECT_TRUE(ctx_.messages.empty());  // the user asked for it: nothing to warn about
 }
 
@@ -248,7 +248,7 @@ TEST(SequenceWaitInTheWindow, ClosingTheMainWindowDuringAReadCancelsItAndClosesC
     EXPECT_EQ(main.GetHWND(), nullptr);  // the main window is gone
     EXPECT_TRUE(main.flows().sequence().done());
     EXPECT_TRUE(main.flows().sequence().cancelled());
-    EXPECT_FALSE(main.devices().front().synchronized);
+    EXPECT_FALSE(IsInSync(main.devices().front().sync));
     EXPECT_EQ(dialogs.service().messages().size(), messages_before);  // no question, no warning
   }
 }

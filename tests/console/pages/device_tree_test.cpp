@@ -65,7 +65,7 @@ class TreeOnEmulatedLine : public velmora::testing::WindowFixture {
 
 TEST_F(TreeOnEmulatedLine, EachDeviceKeepsItsPagesAndScrollAndASecondSelectionReadsNothing) {
   Select(a_);
-  ASSERT_TRUE(Record(a_).synchronized);
+  ASSERT_TRUE(IsInSync(Record(a_).sync));
   // Device A: the EQ pages open, the detail view scrolled.
   Send(names::kButtonInputEq, "dbclick");
   Send(names::kButtonOutputEq, "dbclick");
@@ -76,7 +76,7 @@ TEST_F(TreeOnEmulatedLine, EachDeviceKeepsItsPagesAndScrollAndASecondSelectionRe
   Record(a_).gain[0][0] = 123;  // a read would put the device's value back
 
   Select(b_);
-  ASSERT_TRUE(Record(b_).synchronized);
+  ASSERT_TRUE(IsInSync(Record(b_).sync));
   EXPECT_TRUE(Shown(names::kWindowHome));  // a first selection starts at home
   // The overview names whose settings it shows.
   EXPECT_EQ(Find(names::kHomeDevice)->GetText(), std::to_string(b_) + "  Fill");

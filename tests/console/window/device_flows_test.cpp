@@ -101,7 +101,7 @@ TEST_F(WindowOnEmulatedLine, ScanSynchroniseAndTheOnlineBoxesFollowThePlug) {
   EXPECT_EQ(tips_while_reading, "Synchronize from device...");
   EXPECT_EQ(Find("label_tips_" + std::to_string(fill - 1))->GetText(), "");
   const DeviceRecord* read = FindDevice(window_->devices(), fill);
-  EXPECT_TRUE(read->synchronized);
+  EXPECT_TRUE(IsInSync(read->sync));
   EXPECT_EQ(window_->transfer_done(), 1);
   EXPECT_TRUE(dialogs_.messages().empty()) << dialogs_.messages().front().text;
   EXPECT_EQ(window_->context().CurrentDevice(), read);
@@ -149,7 +149,7 @@ TEST_F(WindowOnEmulatedLine, AFailedReadWarnsAndTheSynchroniseButtonReadsAgain) 
   ASSERT_EQ(dialogs_.messages().size(), 1u);
   EXPECT_EQ(dialogs_.messages()[0].text, "Synchronize from device fail");
   EXPECT_EQ(dialogs_.messages()[0].caption, "Warning");
-  EXPECT_TRUE(FindDevice(window_->devices(), stage)->synchronized);
+  EXPECT_TRUE(IsInSync(FindDevice(window_->devices(), stage)->sync));
   EXPECT_EQ(Find("label_tips_" + std::to_string(stage - 1))->GetText(), "");
 
   // Selecting it again reads nothing; its synchronise button does, and this time
@@ -281,7 +281,7 @@ TEST_F(WindowOnEmulatedLine, ACopyReadsAnUnreadDestinationFirstAndWritesItKeepin
   const std::uint32_t stage = AddressOf("Stage"), fill = AddressOf("Fill");
   // The source's record is what is copied; taken as read, to keep the test short.
   DeviceRecord& source = *FindDevice(window_->devices(), stage);
-  source.synchronized = true;
+  source.sync = SyncState::kInSync;
   source.gain[kSideInput][0] = -1230;  // the wire carries tenths of a dB
   source.gain[kSideOutput][1] = -450;
   source.equalizer_gain[kSideOutput][1][3] = 450;
@@ -315,7 +315,7 @@ TEST_F(WindowOnEmulatedLine, ACopyReadsAnUnreadDestinationFirstAndWritesItKeepin
   window_->Notify(click);
   ASSERT_TRUE(confirmed);
   EXPECT_TRUE(dialogs_.messages().empty());
-  EXPECT_TRUE(FindDevice(window_->devices(), fill)->synchronized);  // read before it was written
+  EXPECT_TRUE(IsInSync(FindDevice(window_->devices(), fill)->sync));  // read before it was written
   EXPECT_EQ(Find("label_tips_" + std::to_string(fill - 1))->GetText(), "");
 
   // In the emulator's store: the copied members arrived; the matrix (the

@@ -1,0 +1,47 @@
+#pragma once
+// How far the console's record of a device can be trusted: one state per
+// device, kept in its record, that the window, the commands and the CLI all
+// take their decisions from.
+//
+//   kNotRead          found by a scan, settings never read (or the read failed
+//                     or was cancelled): the record holds the console's
+//                     defaults, and a frame built from it would overwrite the
+//                     device's other channels. Edits ask for a read first.
+//   kInSync           read (or written and proven) since it was last on the
+//                     line: edits go out as they are made.
+//   kChangesNotSent   edited while off the line: the edits are kept in the
+//                     record and nothing is queued for the device.
+//   kUnknown          came back after being off the line: it may have been
+//                     power-cycled or changed by another console. Edits ask
+//                     first, as for kNotRead.
+//   kAddressConflict  two devices answer its address: nothing is sent to it
+//                     until the line is scanned again.
+
+#include <cstdint>
+#include <string>
+
+namespace velmora {
+
+enum class SyncState : std::uint8_t {
+  kNotRead,
+  kInSync,
+  kChangesNotSent,
+  kUnknown,
+  kAddressConflict,
+};
+
+// The record holds what the device holds (as far as the console can tell).
+inline bool IsInSync(SyncState state) { return state == SyncState::kInSync; }
+
+// An edit may be sent to the device as it is made.
+inline bool EditsGoOut(SyncState state) { return state == SyncState::kInSync; }
+
+// An edit must first ask to read the device (its record is not the device's).
+inline bool EditNeedsRead(SyncState state) {
+  return state == SyncState::kNotRead || state == SyncState::kUnknown;
+}
+
+// The state's name in the console's language (language 0 Chinese, else English).
+std::string SyncStateText(SyncState state, std::int32_t language);
+
+}  // namespace velmora
