@@ -22,7 +22,8 @@ const char* DescribeUploadResult(int result) {
     case upload_result::kFileNotOpened: return "the file did not open";
     case upload_result::kNoReadyByte: return "the device did not send 'C'";
     case upload_result::kBlockNotWritten: return "a block was not written, or the file could not be read";
-    case upload_result::kNoAck: return "the device did not acknowledge";
+    case upload_result::kNoAck:
+      return "the device did not acknowledge (silent for 15 s, cancelled, or a block refused 11 times)";
     case upload_result::kEotNotWritten: return "the end of transfer was not written";
     default: return "unknown result";
   }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "link/crc16.h"
 
@@ -17,6 +18,8 @@ constexpr std::uint8_t kSoh = 0x01;
 constexpr std::uint8_t kStx = 0x02;
 constexpr std::uint8_t kEot = 0x04;
 constexpr std::uint8_t kAck = 0x06;
+constexpr std::uint8_t kNak = 0x15;
+constexpr std::uint8_t kCan = 0x18;
 constexpr std::uint8_t kReady = 0x43;  // 'C': ready for CRC blocks
 constexpr std::uint8_t kFill = 0x1A;
 constexpr std::size_t kReadChunk = 128;
@@ -124,6 +127,55 @@ bool Ymodem::WaitForByte(YmodemLine& line, std::uint8_t key) {
   return false;
 }
 
+Ymodem::Answer Ymodem::AwaitAnswer(YmodemLine& line, bool ready_asks_again) {
+  std::array<std::uint8_t, kReadChunk> buffer;
+  bool cancel_seen = false;
+  int ready_seen_at = -1;
+  for (int poll = 0; poll < kWaitPolls; ++poll) {
+    const std::size_t n = line.Read(buffer);
+    pending_.insert(pending_.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
+    // Paused before acting, as in WaitForByte: a receiver purges its input
+    // just after it answers.
+    const bool stopping = !line.Sleep(kWaitPollMs);
+    std::size_t used = 0;
+    std::optional<Answer> answer;
+    while (used < pending_.size() && !answer) {
+      const std::uint8_t b = pending_[used++];
+      if (b == kAck) answer = Answer::kAck;
+      else if (b == kNak) answer = Answer::kNak;
+      else if (b == kCan && cancel_seen) answer = Answer::kCancelled;
+      else if (b == kReady && ready_asks_again && ready_seen_at < 0) ready_seen_at = poll;
+      cancel_seen = b == kCan;
+    }
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(used));
+    if (answer) return *answer;
+    if (ready_seen_at >= 0 && poll - ready_seen_at >= kReadyAsNakPolls) return Answer::kNak;
+    if (stopping) return Answer::kSilent;
+  }
+  return Answer::kSilent;
+}
+
+void Ymodem::DiscardStaleAnswers(YmodemLine& line) {
+  std::array<std::uint8_t, kReadChunk> buffer;
+  for (int read = 0; read < 16 && line.Read(buffer) == buffer.size(); ++read) {
+  }
+  pending_.clear();
+}
+
+int Ymodem::SendUntilAcknowledged(YmodemLine& line, ByteView block, int not_written, bool ready_asks_again) {
+  for (int sending = 0; sending <= kMaxResends; ++sending) {
+    DiscardStaleAnswers(line);
+    if (!WriteAll(line, block)) return not_written;
+    switch (AwaitAnswer(line, ready_asks_again)) {
+      case Answer::kAck: return upload_result::kSent;
+      case Answer::kNak: continue;
+      case Answer::kCancelled:
+      case Answer::kSilent: return upload_result::kNoAck;
+    }
+  }
+  return upload_result::kNoAck;  // refused every time: the line is too bad to carry it whole
+}
+
 int Ymodem::Upload(YmodemLine& line, std::uint8_t address, UploadKind kind) {
   pending_.clear();
   const int result = Transfer(line, address, kind);
@@ -142,8 +194,9 @@ int Ymodem::Transfer(YmodemLine& line, std::uint8_t address, UploadKind kind) {
   line.Sleep(kModeSettleMs);
   if (!WaitForByte(line, kReady)) return kNoReadyByte;
 
-  if (!WriteAll(line, MakeBlock0(file_name_, file_size_))) return kBlockNotWritten;
-  if (!WaitForByte(line, kAck)) return kNoAck;
+  if (const int sent = SendUntilAcknowledged(line, MakeBlock0(file_name_, file_size_), kBlockNotWritten, true);
+      sent != kSent)
+    return sent;
   if (!WaitForByte(line, kReady)) return kNoReadyByte;
 
   std::array<std::uint8_t, kDataBlock> data;
@@ -157,14 +210,15 @@ int Ymodem::Transfer(YmodemLine& line, std::uint8_t address, UploadKind kind) {
     std::copy_n(image_.begin() + static_cast<std::ptrdiff_t>(offset), expected, data.begin());
     const std::size_t got = expected;
     block_counter_ = block_counter_ + 1;
-    if (!WriteAll(line, MakeDataBlock(block_counter_, ByteView(data.data(), got))))
-      return kBlockNotWritten;
-    if (!WaitForByte(line, kAck)) return kNoAck;
+    if (const int sent = SendUntilAcknowledged(line, MakeDataBlock(block_counter_, ByteView(data.data(), got)),
+                                               kBlockNotWritten, true);
+        sent != kSent)
+      return sent;
   }
 
+  // Some receivers refuse the first EOT on purpose, to be sure of it.
   const std::uint8_t eot = kEot;
-  if (!WriteAll(line, ByteView(&eot, 1))) return kEotNotWritten;
-  return WaitForByte(line, kAck) ? kSent : kNoAck;
+  return SendUntilAcknowledged(line, ByteView(&eot, 1), kEotNotWritten, false);
 }
 
 }  // namespace velmora

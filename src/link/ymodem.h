@@ -1,7 +1,12 @@
 #pragma once
 // The YMODEM sender: switches a device into receive mode with a command frame,
 // then sends one file as block 0 (name and size), 1024-byte data blocks with
-// CRC-16 and one EOT. No retransmission: a missing answer ends the upload.
+// CRC-16 and one EOT. A block (or the EOT) the receiver refuses with NAK is
+// sent again, up to kMaxResends times, as YMODEM senders do: one damaged byte
+// on a noisy line costs one block, not the upload. Silence for about 15 s, a
+// receiver that cancels (CAN CAN) or a block refused every time ends the
+// upload: the image arrives whole, proven by the receiver's ACKs, or the
+// upload fails.
 //
 // Threads: Load and Reset run on the user-interface thread while no upload runs;
 // Upload runs on the link engine's upload thread. The progress fields
@@ -26,7 +31,8 @@ inline constexpr int kTimeOut = -2;           // reserved for the result dialog;
 inline constexpr int kFileNotOpened = -3;     // the image file did not open
 inline constexpr int kNoReadyByte = -4;       // no 'C' from the device
 inline constexpr int kBlockNotWritten = -5;   // a block not written (or no port, or file unreadable)
-inline constexpr int kNoAck = -6;             // no ACK after block 0, a data block or EOT
+inline constexpr int kNoAck = -6;             // no ACK after block 0, a data block or EOT (silence,
+                                              // a cancel, or a NAK after every resend)
 inline constexpr int kEotNotWritten = -7;     // EOT not written
 }  // namespace upload_result
 
@@ -51,6 +57,13 @@ class Ymodem {
   static constexpr int kWaitPolls = 1500;      // WaitForByte: about 15 s
   static constexpr int kWaitPollMs = 10;
   static constexpr int kModeSettleMs = 200;
+  static constexpr int kMaxResends = 10;       // per block, after its first sending
+  // A receiver that took block 0 or the first data block as damaged may ask
+  // for it again with 'C' rather than NAK (lrzsz's rb does). A 'C' that no
+  // ACK follows within this many polls (1 s) asks for the block again; one
+  // the receiver sent before the block reached it (it repeats 'C' while it
+  // waits) is followed by the ACK within milliseconds.
+  static constexpr int kReadyAsNakPolls = 100;
 
   Ymodem() = default;
   virtual ~Ymodem();
@@ -79,7 +92,16 @@ class Ymodem {
   static Bytes MakeDataBlock(std::uint32_t number, ByteView data);
 
  private:
+  enum class Answer { kAck, kNak, kCancelled, kSilent };
+
   int Transfer(YmodemLine& line, std::uint8_t address, UploadKind kind);
+  // Writes `block` and waits for its ACK, writing it again after each NAK, at
+  // most kMaxResends times. kSent, `not_written` or kNoAck.
+  int SendUntilAcknowledged(YmodemLine& line, ByteView block, int not_written, bool ready_asks_again);
+  // The receiver's answer to what was just written; bytes after it are kept.
+  Answer AwaitAnswer(YmodemLine& line, bool ready_asks_again);
+  // Answers to earlier blocks that arrived late belong to no block to come.
+  void DiscardStaleAnswers(YmodemLine& line);
   // Polls the line until `key` arrives. Bytes up to and including the key are
   // consumed; whatever arrived after it is kept for the next wait, so an ACK and
   // the 'C' that follows it in the same read are both seen.

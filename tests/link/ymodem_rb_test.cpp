@@ -1,5 +1,6 @@
 // Uploads through the link engine into lrzsz's rb, a real YMODEM receiver,
-// over a pseudo-terminal pair.
+// over a pseudo-terminal pair; and through a relay that damages chosen blocks
+// on their way, as line noise does.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -8,9 +9,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <termios.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <mutex>
+#include <thread>
 
 #include "link/uart.h"
 #include "pty_pair.h"
@@ -29,15 +38,15 @@ Bytes ReadFile(const fs::path& path) {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// rb reading and writing the pty master, saving into `dir`.
+// rb reading and writing `line` (a pty's master or slave), saving into `dir`.
 class Receiver {
  public:
-  Receiver(int master, const fs::path& dir) {
+  Receiver(int line, const fs::path& dir) {
     pid_ = ::fork();
     if (pid_ == 0) {
       if (::chdir(dir.c_str()) != 0) ::_exit(126);
-      ::dup2(master, 0);
-      ::dup2(master, 1);
+      ::dup2(line, 0);
+      ::dup2(line, 1);
       const char* log = ::getenv("VELMORA_RB_LOG");  // rb's own account, when debugging
       const int err = ::open(log ? log : "/dev/null", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(err, 2);
@@ -88,6 +97,161 @@ TEST_P(UploadIntoRb, FileArrivesByteIdentical) {
 
 // 300,000 bytes need 293 blocks: the block number wraps past 255.
 INSTANTIATE_TEST_SUITE_P(Sizes, UploadIntoRb, ::testing::Values(0, 1, 1024, 1025, 300000));
+
+// Carries the sender's bytes from one pty's master to another's, and the
+// receiver's back, damaging the first `copies` sendings of chosen blocks:
+// one byte of their data is flipped, so that their CRC fails as after a
+// burst of noise. The sender's stream is cut into what it sends: the mode
+// command, block 0 (SOH, 133 bytes), data blocks (STX, 1029 bytes), EOT.
+class DamagingRelay {
+ public:
+  struct Damage {
+    int block;   // 0 for block 0, n for data block n
+    int copies;  // how many of its sendings are damaged
+  };
+
+  DamagingRelay(int sender_side, int receiver_side, std::vector<Damage> damage)
+      : sender_(sender_side), receiver_(receiver_side), damage_(std::move(damage)) {
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~DamagingRelay() {
+    stop_ = true;
+    thread_.join();
+  }
+  // How many times the sender sent data block n (or block 0).
+  int sendings(int block) const {
+    std::lock_guard lock(mutex_);
+    const auto it = sendings_.find(block);
+    return it == sendings_.end() ? 0 : it->second;
+  }
+
+ private:
+  void Run() {
+    Bytes stream;
+    while (!stop_) {
+      pollfd fds[2] = {{sender_, POLLIN, 0}, {receiver_, POLLIN, 0}};
+      if (::poll(fds, 2, 10) <= 0) continue;
+      std::uint8_t buffer[2048];
+      if (fds[1].revents & POLLIN) {
+        const ssize_t n = ::read(receiver_, buffer, sizeof buffer);
+        if (n > 0) WriteAll(sender_, buffer, static_cast<std::size_t>(n));
+      }
+      if (fds[0].revents & POLLIN) {
+        const ssize_t n = ::read(sender_, buffer, sizeof buffer);
+        if (n > 0) stream.insert(stream.end(), buffer, buffer + n);
+        ForwardWholeUnits(stream);
+      }
+    }
+  }
+  void ForwardWholeUnits(Bytes& stream) {
+    while (!stream.empty()) {
+      std::size_t size = 1;  // EOT, or a byte of no unit
+      int block = -1;
+      if (stream[0] == 0xA5) {
+        if (stream.size() < 2) return;
+        size = std::max<std::size_t>(stream[1], 1);
+      } else if (stream[0] == 0x01) {
+        size = 133;
+        block = 0;
+      } else if (stream[0] == 0x02) {
+        size = 1029;
+        if (stream.size() >= 2) block = stream[1];  // the files here stay below block 256
+      }
+      if (stream.size() < size) return;
+      if (block >= 0) {
+        std::lock_guard lock(mutex_);
+        const int sending = ++sendings_[block];
+        for (const Damage& d : damage_)
+          if (d.block == block && sending <= d.copies) stream[3 + 100] ^= 0x20;
+      }
+      WriteAll(receiver_, stream.data(), size);
+      stream.erase(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(size));
+    }
+  }
+  static void WriteAll(int fd, const std::uint8_t* bytes, std::size_t size) {
+    while (size > 0) {
+      const ssize_t n = ::write(fd, bytes, size);
+      if (n <= 0) return;
+      bytes += n;
+      size -= static_cast<std::size_t>(n);
+    }
+  }
+
+  int sender_, receiver_;
+  std::vector<Damage> damage_;
+  mutable std::mutex mutex_;
+  std::map<int, int> sendings_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// The receiver's end of its pty, raw as a serial device's line, before rb
+// has set it up: the mode command must not be echoed back.
+int OpenRawSlave(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+  if (fd < 0) return -1;
+  termios mode{};
+  ::tcgetattr(fd, &mode);
+  ::cfmakeraw(&mode);
+  ::tcsetattr(fd, TCSANOW, &mode);
+  return fd;
+}
+
+struct DamageCase {
+  const char* damage;
+  std::vector<DamagingRelay::Damage> blocks;
+  int result;
+  bool arrives_whole;
+};
+
+class UploadThroughNoise : public ::testing::TestWithParam<DamageCase> {};
+
+// A damaged block is refused by rb and sent again; a block that cannot get
+// through whole fails the upload, never passes for sent.
+TEST_P(UploadThroughNoise, TheImageArrivesWholeOrTheUploadFails) {
+  const DamageCase& c = GetParam();
+  testing::ScratchDir dir("rb-noise");
+  fs::create_directories(dir / "out");
+  const Bytes content = Pattern(5000);  // block 0 and five data blocks
+  const fs::path source = dir.path() / "image.bin";
+  std::ofstream(source, std::ios::binary)
+      .write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+
+  testing::PtyPair sender_pty, receiver_pty;
+  const int receiver_line = OpenRawSlave(receiver_pty.slave_path());
+  ASSERT_GE(receiver_line, 0);
+  CUart uart(testing::MakeSerialPort());
+  ASSERT_TRUE(uart.Open(sender_pty.slave_path(), 115200));
+  DamagingRelay relay(sender_pty.master(), receiver_pty.master(), c.blocks);
+  Receiver rb(receiver_line, dir.path() / "out");
+
+  ASSERT_TRUE(uart.StartUpload(source.string(), 1, UploadKind::kFirmware));
+  ASSERT_TRUE(ScriptedPeer::WaitUntil([&] { return !uart.IsUploading(); }, std::chrono::seconds(120)));
+  EXPECT_EQ(uart.upload_result(), c.result);
+  const bool whole = ReadFile(dir.path() / "out" / "image.bin") == content;
+  EXPECT_EQ(whole, c.arrives_whole);
+  for (const DamagingRelay::Damage& d : c.blocks) {
+    // Each damaged sending was answered with one more, up to ten more.
+    if (c.arrives_whole) EXPECT_EQ(relay.sendings(d.block), d.copies + 1) << "block " << d.block;
+    else EXPECT_LE(relay.sendings(d.block), 1 + Ymodem::kMaxResends) << "block " << d.block;
+  }
+  ::close(receiver_line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, UploadThroughNoise,
+    ::testing::Values(DamageCase{"one byte of data block 2", {{2, 1}}, upload_result::kSent, true},
+                      DamageCase{"block 0 once", {{0, 1}}, upload_result::kSent, true},
+                      DamageCase{"data block 3 three times running", {{3, 3}}, upload_result::kSent, true},
+                      DamageCase{"blocks 1, 4 and 5 once each", {{1, 1}, {4, 1}, {5, 1}}, upload_result::kSent,
+                                 true},
+                      DamageCase{"data block 2 at every sending", {{2, 99}}, upload_result::kNoAck, false}),
+    [](const ::testing::TestParamInfo<DamageCase>& info) {
+      std::string name;
+      for (const char* p = info.param.damage; *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+      return name;
+    });
 
 TEST(UploadOverPty, ADeviceThatNeverSendsCEndsWithTheReadyFailureAndTheLineResumes) {
   testing::ScratchDir dir("silent");

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <string>
 
 #include "link/crc16.h"
 #include "scratch_dir.h"
@@ -20,6 +21,8 @@ namespace {
 
 constexpr std::uint8_t kAck = 0x06;
 constexpr std::uint8_t kEot = 0x04;
+constexpr std::uint8_t kNak = 0x15;
+constexpr std::uint8_t kCan = 0x18;
 
 // Answers the sender's n-th write with answers[n]; write number `cut_write` is
 // accepted only in part.
@@ -90,7 +93,6 @@ TEST(YmodemSender, EndsAsTheReceiverAnswers) {
       {"no ACK for block 0", {ready, {}}, kNone, 2, upload_result::kNoAck},
       {"no 'C' after block 0", {ready, ack}, kNone, 2, upload_result::kNoReadyByte},
       {"no ACK for a data block", {ready, ack_ready, {}}, kNone, 3, upload_result::kNoAck},
-      {"a NAK is not an ACK", {ready, ack_ready, {0x15}}, kNone, 3, upload_result::kNoAck},
       {"mode command cut short", {}, 0, 1, upload_result::kModeCommandFailed},
       {"block 0 cut short", {ready}, 1, 2, upload_result::kBlockNotWritten},
       {"data block cut short", {ready, ack_ready}, 2, 3, upload_result::kBlockNotWritten},
@@ -109,6 +111,77 @@ TEST(YmodemSender, EndsAsTheReceiverAnswers) {
                                       Ymodem::MakeDataBlock(1, content), Bytes{kEot}};
     EXPECT_EQ(receiver.writes, std::vector<Bytes>(expected.begin(), expected.begin() + c.writes));
     EXPECT_EQ(ymodem.file_size(), 0u);  // the file is closed whatever happened
+  }
+}
+
+// What the sender writes, by name, for the resend table below.
+std::vector<std::string> Names(const std::vector<Bytes>& writes, const Bytes& block0, const Bytes& block1) {
+  std::vector<std::string> names;
+  for (const Bytes& w : writes) {
+    if (w == block0) names.push_back("block 0");
+    else if (w == block1) names.push_back("block 1");
+    else if (w == Bytes{kEot}) names.push_back("EOT");
+    else if (w.size() == 6) names.push_back("mode");
+    else names.push_back("other");
+  }
+  return names;
+}
+
+struct ResendCase {
+  const char* behaviour;
+  std::vector<Bytes> answers;  // to each write in turn
+  std::vector<std::string> writes;
+  int result;
+};
+
+// A refused block is sent again, ten times at most; nothing else is: a
+// cancel or silence ends the upload, a 'C' before the ACK of block 0 is the
+// receiver's earlier call and no request.
+TEST(YmodemSender, SendsARefusedBlockAgainUpToTenTimes) {
+  const Bytes ready{'C'}, ack{kAck}, ack_ready{kAck, 'C'}, nak{kNak};
+  std::vector<Bytes> eleven_naks{ready, ack_ready};
+  std::vector<std::string> eleven_sends{"mode", "block 0"};
+  for (int i = 0; i < 11; ++i) {
+    eleven_naks.push_back(nak);
+    eleven_sends.push_back("block 1");
+  }
+  std::vector<Bytes> ten_naks(eleven_naks.begin(), eleven_naks.end() - 1);
+  ten_naks.push_back(ack);
+  ten_naks.push_back(ack);
+  std::vector<std::string> ten_resends = eleven_sends;
+  ten_resends.push_back("EOT");
+  const ResendCase cases[] = {
+      {"a NAK for the data block", {ready, ack_ready, nak, ack, ack},
+       {"mode", "block 0", "block 1", "block 1", "EOT"}, upload_result::kSent},
+      {"a NAK for block 0", {ready, nak, ack_ready, ack, ack},
+       {"mode", "block 0", "block 0", "block 1", "EOT"}, upload_result::kSent},
+      {"'C' and no ACK for block 0", {ready, ready, ack_ready, ack, ack},
+       {"mode", "block 0", "block 0", "block 1", "EOT"}, upload_result::kSent},
+      {"'C' and no ACK for the first data block", {ready, ack_ready, ready, ack, ack},
+       {"mode", "block 0", "block 1", "block 1", "EOT"}, upload_result::kSent},
+      {"a NAK for the first EOT", {ready, ack_ready, ack, nak, ack},
+       {"mode", "block 0", "block 1", "EOT", "EOT"}, upload_result::kSent},
+      {"noise around the NAK", {ready, ack_ready, {0x00, kNak, 0x7F}, {0x55, kAck}, ack},
+       {"mode", "block 0", "block 1", "block 1", "EOT"}, upload_result::kSent},
+      {"ten NAKs, then an ACK", ten_naks, ten_resends, upload_result::kSent},
+      {"eleven NAKs", eleven_naks, eleven_sends, upload_result::kNoAck},
+      {"the receiver cancels", {ready, ack_ready, {kCan, kCan}}, {"mode", "block 0", "block 1"},
+       upload_result::kNoAck},
+      {"a NAK, then silence", {ready, ack_ready, nak, {}}, {"mode", "block 0", "block 1", "block 1"},
+       upload_result::kNoAck},
+      {"one CAN is line noise", {ready, ack_ready, {kCan, kAck}, ack}, {"mode", "block 0", "block 1", "EOT"},
+       upload_result::kSent},
+  };
+  const Bytes content = Pattern(100);
+  TempFile file(content, "fw.bin");
+  for (const ResendCase& c : cases) {
+    SCOPED_TRACE(c.behaviour);
+    Ymodem ymodem;
+    ASSERT_TRUE(ymodem.Load(file.path()));
+    ScriptedReceiver receiver(c.answers, std::numeric_limits<std::size_t>::max());
+    EXPECT_EQ(ymodem.Upload(receiver, 3, UploadKind::kFirmware), c.result);
+    EXPECT_EQ(Names(receiver.writes, Ymodem::MakeBlock0("fw.bin", 100), Ymodem::MakeDataBlock(1, content)),
+              c.writes);
   }
 }
 
