@@ -29,6 +29,12 @@ std::optional<Bytes> FillFrame(Bytes bytes, std::string& error) {
   bytes.back() = FrameChecksum(bytes);
   return bytes;
 }
+
+// What the link engine pushes itself after a missed attempt at `request`.
+bool IsMadeUpReply(const Bytes& request, const Bytes& reply) {
+  if (request.size() < kMinFrameLength) return false;
+  return reply == MakeNoAnswerStatusReply(request[kOffAddress]) || reply == MakeScanCollisionReply();
+}
 }  // namespace
 
 int RunSend(int argc, char** argv) {
@@ -60,11 +66,18 @@ int RunSend(int argc, char** argv) {
   while (!uart->IsSendQueueEmpty() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
-  if (const auto reply = uart->PopReply())
+  // The link engine makes up replies of its own (an offline status for a
+  // silent ReadStatus, a collision for a garbled ScanQuery) so that its polls
+  // always see an answer; here they would pass for a device's. Only a reply
+  // that came off the line is printed.
+  const bool missed = uart->failed_attempts() > 0;
+  while (const auto reply = uart->PopReply()) {
+    if (missed && IsMadeUpReply(*frame, *reply)) continue;
     std::printf("%s\n", FormatHexBytes(*reply).c_str());
-  else
-    std::printf("no reply\n");
-  return kExitOk;
+    return kExitOk;
+  }
+  std::printf("no reply\n");
+  return kExitFailed;
 }
 
 }  // namespace velmora::cli

@@ -98,13 +98,32 @@ TEST(VelmoraCli, SendFillsTheFrameAndPrintsTheReply) {
   EXPECT_EQ(peer->frames(), std::vector<Bytes>{status});
 }
 
-TEST(VelmoraCli, SendToASilentDeviceSaysNoReplyAfterTheRetry) {
-  auto peer = testing::MakePtyPeer();
-  const CliRun run = RunCli({"send", "--port", peer->port_name(), "A5", "06", "F7", "02", "81", "80"});
-  EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out, "no reply\n");
-  EXPECT_TRUE(peer->WaitForFrames(2));
-  EXPECT_EQ(peer->frame_count(), 2u);
+// Nobody answers: the link engine's own stand-ins (an offline status for
+// ReadStatus, a collision for ScanQuery) are no reply from a device.
+TEST(VelmoraCli, SendToASilentAddressSaysNoReplyAndFails) {
+  struct Case {
+    const char* request;
+    std::vector<std::string> bytes;
+    Bytes answer;  // what the line carries back each time: nothing, or a garbled scrap
+  };
+  const Case cases[] = {
+      {"ReadPresetName-like request", {"A5", "06", "F7", "02", "81", "80"}, {}},
+      {"ReadStatus", {"--fill", "A5", "00", "F7", "07", "D0", "00", "00"}, {}},
+      {"ScanQuery", {"--fill", "A5", "00", "F2", "00", "E1"}, {}},
+      {"ScanQuery answered by two devices at once", {"--fill", "A5", "00", "F2", "00", "E1"}, {0xA5, 0x0E, 0xF2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.request);
+    auto peer = testing::MakePtyPeer();
+    peer->OnFrame([&](const Bytes&) { return c.answer; });
+    std::vector<std::string> args{"send", "--port", peer->port_name()};
+    args.insert(args.end(), c.bytes.begin(), c.bytes.end());
+    const CliRun run = RunCli(args);
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    EXPECT_EQ(run.out, "no reply\n");
+    EXPECT_TRUE(peer->WaitForFrames(2));
+    EXPECT_EQ(peer->frame_count(), 2u);  // the request and its one retry
+  }
 }
 
 }  // namespace
