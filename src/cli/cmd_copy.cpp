@@ -29,7 +29,8 @@ bool Read(FlowSession& session, DeviceRecord& device) {
   const bool ok = session.RunSequence(protocol::SequenceKind::kReadAll, device);
   device.sync = ok ? SyncState::kInSync : SyncState::kNotRead;  // only a complete read counts here
   if (!ok)
-    std::fprintf(stderr, "Synchronize from device fail (device %u, %s)\n", device.address, device.name.c_str());
+    std::fprintf(stderr, "Synchronize from device fail (device %u, %s)\n", device.address,
+                 session.Shown(device).c_str());
   return ok;
 }
 
@@ -52,13 +53,21 @@ int RunCopy(int argc, char** argv) {
   FlowSession& session = *line->session;
   DeviceList& devices = session.devices();
 
+  const std::string& code_page = session.settings().config_code_page;
   std::string error;
-  const DeviceRecord* source = SelectDevice(devices, *from, true, error);
+  const DeviceRecord* source = SelectDevice(devices, *from, true, code_page, error);
   std::vector<std::uint32_t> wanted;
+  // Every device named counts: one the scan did not find is a copy not done,
+  // and the exit status says so even when the others were written.
+  std::size_t not_found = 0;
   for (const std::string& item : SplitList(*to)) {
     std::string missing;
-    if (const DeviceRecord* r = SelectDevice(devices, item, true, missing)) wanted.push_back(r->address);
-    else std::fprintf(stderr, "velmora-cli: %s; left out\n", missing.c_str());
+    if (const DeviceRecord* r = SelectDevice(devices, item, true, code_page, missing)) {
+      wanted.push_back(r->address);
+    } else {
+      std::fprintf(stderr, "velmora-cli: %s; left out\n", missing.c_str());
+      ++not_found;
+    }
   }
   // The refusals before anything is read or sent; the source counts as read
   // for now, as it will be before anything is written.
@@ -81,25 +90,29 @@ int RunCopy(int argc, char** argv) {
     std::fprintf(stderr, "velmora-cli: %s\n", CopyRefusalText(plan.refusal, kLanguageEnglish).c_str());
     return kExitRefused;
   }
-  bool all_written = true;
+  std::size_t copied = 0;
+  const std::string source_name = session.Shown(*FindDevice(devices, source_address));
   for (std::uint32_t address : plan.destinations) {
     DeviceRecord& destination = *FindDevice(devices, address);
     if (!Read(session, destination)) {
-      std::fprintf(stderr, "velmora-cli: device %u (%s) left unchanged\n", address, destination.name.c_str());
-      all_written = false;
+      std::fprintf(stderr, "velmora-cli: device %u (%s) left unchanged\n", address, session.Shown(destination).c_str());
       continue;
     }
     CopyParameters(destination, *FindDevice(devices, source_address));
     if (!session.RunSequence(protocol::SequenceKind::kWriteAll, destination)) {
       std::fprintf(stderr, "velmora-cli: the write to device %u (%s) did not finish\n", address,
-                   destination.name.c_str());
-      all_written = false;
+                   session.Shown(destination).c_str());
       continue;
     }
-    std::fprintf(stderr, "copied device %u (%s) to device %u (%s)\n", source_address,
-                 FindDevice(devices, source_address)->name.c_str(), address, destination.name.c_str());
+    ++copied;
+    std::fprintf(stderr, "copied device %u (%s) to device %u (%s)\n", source_address, source_name.c_str(), address,
+                 session.Shown(destination).c_str());
   }
-  return all_written ? kExitOk : kExitFailed;
+  const std::size_t named = plan.destinations.size() + not_found;
+  if (copied == named) return kExitOk;
+  std::fprintf(stderr, "velmora-cli: copied to %zu of the %zu destination%s named\n", copied, named,
+               named == 1 ? "" : "s");
+  return kExitFailed;
 }
 
 }  // namespace velmora::cli

@@ -73,7 +73,7 @@ int RunDump(int argc, char** argv) {
     return kExitFailed;
   }
   std::fprintf(stderr, "dumped %zu bytes (%d blocks) from device %u (%s) into %s in %.1f s\n", data.size(),
-               blocks, device->address, device->name.c_str(), path.c_str(), seconds);
+               blocks, device->address, line->session->Shown(*device).c_str(), path.c_str(), seconds);
   return kExitOk;
 }
 

@@ -63,7 +63,7 @@ int RunUpdate(int argc, char** argv) {
     known = true;
   } else if (selector) {
     std::string ignored;
-    if (const DeviceRecord* r = SelectDevice(devices, *selector, false, ignored)) {
+    if (const DeviceRecord* r = SelectDevice(devices, *selector, false, line->session->settings().config_code_page, ignored)) {
       chosen = r->chip_id;
       known = true;
     }

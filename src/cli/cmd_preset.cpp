@@ -7,6 +7,8 @@
 #include "cli/cli_settings.h"
 #include "cli/command.h"
 #include "cli/flow_command.h"
+#include "cli/json_reports.h"
+#include "cli/terminal_text.h"
 #include "model/preset_names.h"
 #include "model/wire_text.h"
 #include "protocol/preset_commands.h"
@@ -30,7 +32,7 @@ std::optional<int> Slot(const std::vector<std::string>& words, std::string& erro
 int RunPreset(int argc, char** argv) {
   using namespace protocol;
   const Command* self = FindCommand("preset");
-  const ParseResult parsed = ParseArgs(argc, argv, 1, PacedScanOptions({{"address"}, {}}));
+  const ParseResult parsed = ParseArgs(argc, argv, 1, PacedScanOptions({{"address"}, {"json"}}));
   if (!parsed.error.empty()) return UsageError(self, parsed.error);
   const std::vector<std::string>& words = parsed.args.positionals;
   if (words.empty()) return UsageError(self, "say list, recall, store or rename");
@@ -41,6 +43,7 @@ int RunPreset(int argc, char** argv) {
   std::string error;
   std::optional<int> slot;
   if (action != "list" && !(slot = Slot(words, error))) return UsageError(self, error);
+  if (action != "list" && parsed.args.has("json")) return UsageError(self, "--json is for preset list");
   if (words.size() != wanted)
     return UsageError(self, action == "rename" ? "rename takes a SLOT and one NAME (quote a name with blanks)"
                                                : action + " takes " + (wanted == 1 ? "no more words" : "one SLOT"));
@@ -74,9 +77,13 @@ int RunPreset(int argc, char** argv) {
       std::fprintf(stderr, "Synchronize from device fail\n");
       return kExitFailed;
     }
+    if (parsed.args.has("json")) {
+      std::printf("%s\n", PresetListJson(*device, flows.context().settings.config_code_page).c_str());
+      return kExitOk;
+    }
     for (int s = 0; s < static_cast<int>(kPresetSlots); ++s)
       std::printf("%d\t%s\n", s,
-                  DecodeWireText(device->PresetName(s), flows.context().settings.config_code_page).c_str());
+                  ShownWireText(device->PresetName(s), flows.context().settings.config_code_page).c_str());
     return kExitOk;
   }
   if (action == "recall") {
@@ -89,7 +96,7 @@ int RunPreset(int argc, char** argv) {
       return kExitFailed;
     }
     std::fprintf(stderr, "recalled preset %d (%s) on device %u (%s) and read it back\n", *slot,
-                 DecodeWireText(device->PresetName(*slot), flows.context().settings.config_code_page).c_str(), device->address, device->name.c_str());
+                 ShownWireText(device->PresetName(*slot), flows.context().settings.config_code_page).c_str(), device->address, session.Shown(*device).c_str());
     return kExitOk;
   }
   if (action == "store") {
@@ -101,7 +108,7 @@ int RunPreset(int argc, char** argv) {
     FinishPresetStore(flows);
     flows.meters().Stop();
     std::fprintf(stderr, "stored the current set-up into preset %d on device %u (%s)\n", *slot,
-                 device->address, device->name.c_str());
+                 device->address, session.Shown(*device).c_str());
     return kExitOk;
   }
   const RenameResult renamed = RenamePreset(flows, *device, *slot, words[2]);
@@ -117,7 +124,7 @@ int RunPreset(int argc, char** argv) {
   // A write is not answered: done once the frame has left the send queue.
   while (!line->uart->IsSendQueueEmpty()) session.Pause(20, "the name may or may not have been sent");
   std::fprintf(stderr, "renamed preset %d on device %u (%s) to \"%s\"\n", *slot, device->address,
-               device->name.c_str(), words[2].c_str());
+               session.Shown(*device).c_str(), EscapeControls(words[2]).c_str());
   return kExitOk;
 }
 

@@ -1,22 +1,26 @@
 // velmora-cli read: scan, read one device's whole parameter set, write it to
 // a parameter file.
+#include <chrono>
 #include <cstdio>
 
 #include "cli/command.h"
 #include "cli/flow_command.h"
+#include "cli/json_reports.h"
 #include "model/parameter_file.h"
 
 namespace velmora::cli {
 
 int RunRead(int argc, char** argv) {
   const Command* self = FindCommand("read");
-  const ParseResult parsed = ParseArgs(argc, argv, 1, PacedScanOptions({{"address", "out"}, {}}));
+  const ParseResult parsed = ParseArgs(argc, argv, 1, PacedScanOptions({{"address", "out"}, {"json"}}));
   if (!parsed.error.empty()) return UsageError(self, parsed.error);
   std::string error;
   const auto address = ReadAddress(parsed.args, error);
   if (!address) return UsageError(self, error);
   const auto out = parsed.args.value("out");
   if (!out || out->empty()) return UsageError(self, "--out FILE.ini is required");
+  const bool json = parsed.args.has("json");
+  if (json && *out == "-") return UsageError(self, "--json and --out - would share standard output");
 
   // A read takes half a minute: find out first whether its result can be kept.
   if (const profile::Status writable = profile::ProbeWritable(*out); !writable.ok) {
@@ -29,6 +33,7 @@ int RunRead(int argc, char** argv) {
   if (!line) return exit;
   DeviceRecord* device = line->session->DeviceAt(*address);
   if (!device) return kExitFailed;
+  const auto started = std::chrono::steady_clock::now();
   if (!line->session->RunSequence(protocol::SequenceKind::kReadAll, *device)) {
     // What was read so far is incomplete: no file is written from it.
     std::fprintf(stderr, "Synchronize from device fail\n");
@@ -40,7 +45,12 @@ int RunRead(int argc, char** argv) {
     std::fprintf(stderr, "velmora-cli: cannot write %s: %s\n", out->c_str(), written.reason.c_str());
     return kExitFailed;
   }
-  std::fprintf(stderr, "read device %u (%s) into %s\n", device->address, device->name.c_str(), out->c_str());
+  std::fprintf(stderr, "read device %u (%s) into %s\n", device->address, line->session->Shown(*device).c_str(), out->c_str());
+  if (json) {
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("%s\n",
+                ReadSummaryJson(*device, line->session->settings().config_code_page, *out, seconds).c_str());
+  }
   return kExitOk;
 }
 

@@ -15,12 +15,13 @@ namespace velmora::cli {
 
 int RunWrite(int argc, char** argv) {
   const Command* self = FindCommand("write");
-  const ParseResult parsed = ParseArgs(argc, argv, 1, PacedScanOptions({{"address"}, {"force", "verify"}}));
+  const ParseResult parsed = ParseArgs(argc, argv, 1, PacedScanOptions({{"address"}, {"force", "verify", "json"}}));
   if (!parsed.error.empty()) return UsageError(self, parsed.error);
   std::string error;
   const auto address = ReadAddress(parsed.args, error);
   if (!address) return UsageError(self, error);
   if (parsed.args.positionals.size() != 1) return UsageError(self, "give exactly one FILE.ini");
+  if (parsed.args.has("json") && !parsed.args.has("verify")) return UsageError(self, "--json is for the --verify report");
   const std::string file = parsed.args.positionals[0];
   const auto shape = CheckParameterFileBeforeScan(file);  // before spending a scan on it
   if (!shape) return kExitFailed;
@@ -64,8 +65,8 @@ int RunWrite(int argc, char** argv) {
       std::fprintf(stderr, "velmora-cli: the write was interrupted\n");
     return kExitFailed;
   }
-  std::fprintf(stderr, "wrote %s to device %u (%s)\n", file.c_str(), device->address, device->name.c_str());
-  if (parsed.args.has("verify")) return VerifyWrite(*line->session, *device);
+  std::fprintf(stderr, "wrote %s to device %u (%s)\n", file.c_str(), device->address, line->session->Shown(*device).c_str());
+  if (parsed.args.has("verify")) return VerifyWrite(*line->session, *device, parsed.args.has("json"));
   return kExitOk;
 }
 

@@ -3,6 +3,8 @@
 #include <cctype>
 
 #include "cli/args.h"
+#include "cli/terminal_text.h"
+#include "model/wire_text.h"
 
 namespace velmora::cli {
 
@@ -20,7 +22,7 @@ std::optional<ChipId> ParseChipId(const std::string& text) {
 }
 
 DeviceRecord* SelectDevice(DeviceList& devices, const std::string& selector, bool allow_address,
-                           std::string& error) {
+                           const std::string& code_page, std::string& error) {
   if (allow_address) {
     if (const auto address = ParseNumber(selector, 1, 255)) {
       if (DeviceRecord* r = FindDevice(devices, static_cast<std::uint32_t>(*address))) return r;
@@ -31,17 +33,21 @@ DeviceRecord* SelectDevice(DeviceList& devices, const std::string& selector, boo
   DeviceRecord* found = nullptr;
   int matches = 0;
   const auto chip = ParseChipId(selector);
+  // A selector the code page cannot carry can only be the device's bytes as
+  // they are (a name given raw by a script that read them off the line).
+  const std::string wire = EncodeWireText(selector, code_page).value_or(selector);
   for (DeviceRecord& r : devices) {
-    if (chip ? r.chip_id == *chip : r.name == selector) {
+    if (chip ? r.chip_id == *chip : r.name == wire) {
       found = &r;
       ++matches;
     }
   }
   if (matches == 1) return found;
+  const std::string shown = EscapeControls(selector);
   if (matches == 0)
-    error = std::string("no device ") + (chip ? "with chip id " : "named ") + "'" + selector + "'";
+    error = std::string("no device ") + (chip ? "with chip id " : "named ") + "'" + shown + "'";
   else
-    error = std::to_string(matches) + " devices are named '" + selector + "'; name one by its chip id";
+    error = std::to_string(matches) + " devices are named '" + shown + "'; name one by its chip id";
   return nullptr;
 }
 

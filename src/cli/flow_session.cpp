@@ -28,8 +28,8 @@ FlowSession::FlowSession(CUart& uart, ProgramSettings settings)
       flows_(FlowContext{uart_, devices_, placeholder_, settings_, bands_, timers_, *this}),
       progress_on_terminal_(isatty(STDERR_FILENO) == 1) {}
 
-std::string DeviceLine(const DeviceRecord& r) {
-  return std::to_string(r.address) + "\t" + r.ChipIdText() + "\t" + r.name + "\t" +
+std::string DeviceLine(const DeviceRecord& r, const std::string& code_page) {
+  return std::to_string(r.address) + "\t" + r.ChipIdText() + "\t" + ShownName(r, code_page) + "\t" +
          std::to_string(r.channel_count[0]) + "x" + std::to_string(r.channel_count[1]);
 }
 
@@ -66,14 +66,14 @@ bool FlowSession::Scan() {
   std::fprintf(stderr, "scan: %zu device%s found in %.1f s\n", devices_.size(),
                devices_.size() == 1 ? "" : "s", seconds);
   if (list_on_stderr_)
-    for (const DeviceRecord& r : devices_) std::fprintf(stderr, "  %s\n", DeviceLine(r).c_str());
+    for (const DeviceRecord& r : devices_) std::fprintf(stderr, "  %s\n", DeviceLine(r, settings_.config_code_page).c_str());
   return finished;
 }
 
 DeviceRecord* FlowSession::DeviceAt(long address) {
   if (address == 0 && !selector_.empty()) {
     std::string error;
-    DeviceRecord* r = SelectDevice(devices_, selector_, false, error);
+    DeviceRecord* r = SelectDevice(devices_, selector_, false, settings_.config_code_page, error);
     if (!r) std::fprintf(stderr, "velmora-cli: %s (the scan found %zu device%s)\n", error.c_str(),
                          devices_.size(), devices_.size() == 1 ? "" : "s");
     return r;
@@ -157,7 +157,7 @@ void FlowSession::OnSequenceEnded(SequenceKind, bool) {
 void FlowSession::OnFastModeFallback(SequenceKind kind, const DeviceRecord& record) {
   if (progress_shown_) std::fprintf(stderr, "\r\033[K");
   std::fprintf(stderr, "velmora-cli: %s\n",
-               FastModeFallbackText(kLanguageEnglish, kind, record.name).c_str());
+               FastModeFallbackText(kLanguageEnglish, kind, Shown(record)).c_str());
   if (progress_shown_) {
     std::fprintf(stderr, "%s", progress_label_.c_str());
     std::fflush(stderr);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "cli/terminal_text.h"
 #include "link/uart.h"
 #include "model/device_list.h"
 #include "protocol/flows.h"
@@ -57,6 +58,9 @@ class FlowSession : public protocol::FlowOwner {
 
   DeviceList& devices() { return devices_; }
   ProgramSettings& settings() { return settings_; }
+  const ProgramSettings& settings() const { return settings_; }
+  // The device's name for the terminal (decoded, control characters escaped).
+  std::string Shown(const DeviceRecord& device) const { return ShownName(device, settings_.config_code_page); }
 
   // Set from a signal handler: the running loop ends.
   static std::atomic<bool>& Interrupted();
@@ -89,7 +93,8 @@ class FlowSession : public protocol::FlowOwner {
   std::vector<bool> round_online_;
 };
 
-// "1\t01 23 45 67 89 AB CD EF\tDSP-1\t8x8"
-std::string DeviceLine(const DeviceRecord& record);
+// "1\t01 23 45 67 89 AB CD EF\tDSP-1\t8x8", the name decoded from
+// `code_page` and escaped for a terminal.
+std::string DeviceLine(const DeviceRecord& record, const std::string& code_page);
 
 }  // namespace velmora::cli

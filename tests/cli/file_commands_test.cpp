@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <sstream>
 #include <thread>
 
@@ -267,6 +268,164 @@ TEST(CliFileCommands, PresetsAndCopyRefusalsThroughTheCommandLine) {
   line.Stop();
   EXPECT_EQ(line.line().device(1)->store().preset(2).name, "Nineteen characters");
   EXPECT_EQ(line.line().device(1)->store().current().inputs[0].gain, -100);
+}
+
+// Every device named counts in the exit status: one nobody has and one the
+// scan did not find (unplugged) are copies not done, the others are written.
+TEST(CliFileCommands, CopyExitsWithFailureWhenANamedDestinationWasNotDone) {
+  velmora::testing::ScratchDir dir("cli-files");
+  EmulatedLine line({LineDevice("Src", 0x91, 1, 1), LineDevice("Dst", 0x92, 1, 1), LineDevice("Gone", 0x93, 1, 1)});
+  line.Run();
+  ASSERT_EQ(line.Control("unplug 3"), "ok");
+  struct Case {
+    const char* to;
+    int status;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"Dst,DSP-9", 1, "copied to 1 of the 2 destinations named"},
+      {"Dst,Gone", 1, "copied to 1 of the 2 destinations named"},
+      {"DSP-9", 3, "Have None valid Target"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    const CliRun run = Cli(dir.path(), {"copy", "--port", line.tty(), "--time", "3000", "--fast", "--from", "Src",
+                                        "--to", c.to});
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    if (c.status == 1) EXPECT_NE(run.err.find("(Src) to device "), std::string::npos) << run.err;  // Dst was written
+  }
+}
+
+// Tab-separated meters: round, address, name, state, inputs, outputs, then
+// one level per field; a device that went away is offline with its level
+// fields empty, never its last levels.
+TEST(CliCommandLine, MetersPrintsNumbersOnlyInLevelFieldsAndAnUnpluggedDeviceAsOffline) {
+  velmora::testing::ScratchDir dir("cli-files");
+  EmulatedLine line({LineDevice("Stay", 0xA1, 2, 1), LineDevice("Leave", 0xA2, 1, 2)});
+  line.Run();
+  const CliRun run = Cli(dir.path(), {"meters", "--port", line.tty(), "--time", "1500", "--count", "8"}, 0,
+                         [&](pid_t) {
+                           WaitForText(dir.path() / "stdout", "\n2\t");  // a round of both devices
+                           line.Control("unplug 2");
+                         });
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::istringstream lines(run.out);
+  std::string text;
+  int offline_rounds = 0;
+  bool leave_was_online = false;
+  const auto is_number = [](const std::string& f) {
+    char* end = nullptr;
+    std::strtod(f.c_str(), &end);
+    return !f.empty() && end && *end == '\0';
+  };
+  while (std::getline(lines, text)) {
+    SCOPED_TRACE(text);
+    std::vector<std::string> fields;
+    std::stringstream split(text);
+    for (std::string f; std::getline(split, f, '\t');) fields.push_back(f);
+    if (!text.empty() && text.back() == '\t') fields.push_back("");
+    ASSERT_GE(fields.size(), 6u);
+    const bool stay = fields[2] == "Stay";
+    ASSERT_TRUE(stay || fields[2] == "Leave");
+    EXPECT_EQ(fields[4], stay ? "2" : "1");
+    EXPECT_EQ(fields[5], stay ? "1" : "2");
+    ASSERT_EQ(fields.size(), 9u);  // 3 channels either way
+    const bool online = fields[3] == "online";
+    if (stay) EXPECT_TRUE(online);
+    EXPECT_TRUE(online || fields[3] == "offline");
+    for (int i : {0, 1}) EXPECT_TRUE(is_number(fields[static_cast<std::size_t>(i)]));
+    for (std::size_t i = 6; i < fields.size(); ++i)
+      EXPECT_TRUE(online ? is_number(fields[i]) : fields[i].empty()) << "field " << i;
+    if (!stay && online) {
+      EXPECT_EQ(offline_rounds, 0) << "online again after going offline";
+      leave_was_online = true;
+    }
+    if (!stay && !online) ++offline_rounds;
+  }
+  EXPECT_TRUE(leave_was_online);
+  EXPECT_GE(offline_rounds, 3);
+}
+
+// Names are bytes in the devices' code page (GBK here): shown decoded, with
+// control characters escaped, and found by what the user types.
+TEST(CliCommandLine, DeviceNamesAreDecodedEscapedAndFoundByTheirText) {
+  velmora::testing::ScratchDir dir("cli-files");
+  const std::string stage_left_gbk = "\xCE\xE8\xCC\xA8\xD7\xF3";  // 舞台左
+  EmulatedLine line({LineDevice(stage_left_gbk, 0xB1, 1, 1), LineDevice("\x1B]0;owned\x07\x1B[31mRed", 0xB2, 1, 1)},
+                    "", sim::EffectsShape{2, 16});
+  line.Run();
+  CliRun run = Cli(dir.path(), {"scan", "--port", line.tty(), "--time", "1500"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("\t舞台左\t1x1\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\t\\x1B]0;owned\\x07\\x1B[31mRed\t1x1\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find('\x1B'), std::string::npos);
+  EXPECT_EQ(run.out.find('\x07'), std::string::npos);
+
+  run = Cli(dir.path(), {"dump", "--port", line.tty(), "--time", "1500", "--device", "舞台左", "--blocks", "1",
+                         "--out", (dir.path() / "fx").string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("(舞台左)"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find('\x1B'), std::string::npos);  // the other name, escaped in the scan lines
+
+  run = Cli(dir.path(), {"dump", "--port", line.tty(), "--time", "1500", "--device", "舞台右", "--blocks", "1",
+                         "--out", (dir.path() / "fx").string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("no device named '舞台右'"), std::string::npos) << run.err;
+}
+
+// Whether every line of `text` is one JSON document, as a JSON parser sees it.
+bool EachLineIsJson(const fs::path& dir, const std::string& text) {
+  const fs::path file = dir / "json.txt";
+  std::ofstream(file) << text;
+  const std::string check = "python3 -c 'import json,sys\nlines=open(sys.argv[1]).read().splitlines()\n"
+                            "assert lines\nfor l in lines: json.loads(l)' " + file.string();
+  return std::system(check.c_str()) == 0;
+}
+
+// --json for scripts: scan, a read's summary, meters (a line per round), the
+// preset list and the verify report; names decoded and escaped for JSON.
+TEST(CliCommandLine, JsonReportsForScanReadMetersPresetsAndVerify) {
+  velmora::testing::ScratchDir dir("cli-files");
+  EmulatedLine line({LineDevice("Say \"hi\"\x01", 0xC1, 1, 2)});
+  // A limiter release a write-all carries unchanged, so that the read file
+  // verifies whatever the write-all does with longer ones.
+  for (sim::OutputChannel& out : line.line().device(1)->store().current().outputs) out.limiter_release = 100;
+  line.Run();
+  const std::string tty = line.tty();
+  const std::string device =
+      R"({"address":1,"chip_id":"10 20 30 40 50 60 70 C1","name":"Say \"hi\"\u0001","inputs":1,"outputs":2})";
+
+  CliRun run = Cli(dir.path(), {"scan", "--port", tty, "--time", "1500", "--json"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, R"({"devices":[)" + device + "]}\n");
+
+  const std::string file = (dir.path() / "set.ini").string();
+  run = Cli(dir.path(), {"read", "--port", tty, "--time", "1500", "--fast", "--address", "1", "--out", file, "--json"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.rfind(R"({"device":)" + device + R"(,"file":)", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find(R"(,"seconds":)"), std::string::npos) << run.out;
+  EXPECT_TRUE(EachLineIsJson(dir.path(), run.out)) << run.out;
+
+  run = Cli(dir.path(), {"meters", "--port", tty, "--time", "1500", "--count", "2", "--json"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.rfind(R"({"round":1,"devices":[{"address":1,)", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find("\n" R"({"round":2,)"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(R"("online":true,"inputs_dbv":[)"), std::string::npos) << run.out;
+  EXPECT_TRUE(EachLineIsJson(dir.path(), run.out)) << run.out;
+
+  run = Cli(dir.path(), {"preset", "list", "--port", tty, "--time", "1500", "--fast", "--address", "1", "--json"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.rfind(R"({"device":)" + device + R"(,"current_preset":)", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find(R"({"slot":16,"name":)"), std::string::npos) << run.out;
+  EXPECT_TRUE(EachLineIsJson(dir.path(), run.out)) << run.out;
+
+  run = Cli(dir.path(), {"write", "--port", tty, "--time", "1500", "--fast", "--address", "1", "--verify", "--json", file});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, R"({"device":)" + device + R"(,"verified":true,"differences":[]})" "\n");
+
+  run = Cli(dir.path(), {"preset", "store", "3", "--port", tty, "--address", "1", "--json"});
+  EXPECT_EQ(run.status, 2);  // --json is for the list
 }
 
 TEST(CliCommandLine, HelpVersionPortsAndScanPrintedOnce) {

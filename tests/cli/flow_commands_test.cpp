@@ -150,8 +150,12 @@ TEST_F(CliAgainstEmulator, MetersPrintsEveryDeviceOncePerRound) {
   int count = 0;
   while (std::getline(lines, line)) {
     ++count;
-    EXPECT_NE(line.find("\tonline\tin "), std::string::npos) << line;
-    EXPECT_NE(line.find(" dBv"), std::string::npos) << line;
+    // round, address, name, state, inputs, outputs, a level per channel (no units, no words)
+    EXPECT_NE(line.find("\tonline\t"), std::string::npos) << line;
+    EXPECT_EQ(line.find("dBv"), std::string::npos) << line;
+    EXPECT_TRUE(line.find("\tBooth\tonline\t1\t1\t") != std::string::npos ||
+                line.find("\tFoyer\tonline\t2\t1\t") != std::string::npos)
+        << line;
   }
   EXPECT_EQ(count, 4);  // two rounds of two devices
 }
