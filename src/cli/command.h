@@ -15,11 +15,20 @@ inline constexpr int kExitUsage = 2;   // bad arguments
 inline constexpr int kExitRefused = 3;  // a check refused the work before anything was sent
 inline constexpr int kExitInterrupted = 130;  // Ctrl-C (SIGINT) or SIGTERM
 
+// What `velmora-cli COMMAND --help` says about one option.
+struct OptionHelp {
+  const char* option;   // "--port P"
+  const char* meaning;
+};
+
 struct Command {
   const char* name;
   const char* usage;    // arguments after the name
   const char* summary;  // one line for the usage text
   int (*run)(int argc, char** argv);  // argv[0] is the command's name
+  std::vector<OptionHelp> options;  // its options, the shared ones included
+  const char* example;              // one or more command lines
+  const char* exits;                // its exit statuses, one per line: "0  done"
 };
 
 const std::vector<Command>& Commands();

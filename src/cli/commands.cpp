@@ -1,42 +1,151 @@
+// The command table: each command's usage, its options, an example and its
+// exit statuses, for `velmora-cli --help` and `velmora-cli COMMAND --help`.
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
 
 #include "cli/command.h"
 
 namespace velmora::cli {
 
+namespace {
+
+// The options several commands share, in the order the help lists them.
+const OptionHelp kPort{"--port P", "the line: a port name (ttyUSB0 means /dev/ttyUSB0), a path (/dev/serial/by-id/..., "
+                                   "a pty) or tcp://HOST:PORT, rfc2217://HOST:PORT"};
+const OptionHelp kBaud{"--baud B", "the wire speed (default the skin's config_baud, 115200 as shipped)"};
+const OptionHelp kTime{"--time MS", "the scan time, 200..600000 ms (default the skin's config_scan_time, 5000)"};
+const OptionHelp kAddress{"--address N", "the device by its place in this run's scan, 1..255"};
+const OptionHelp kDevice{"--device D", "the device by its chip id (16 hex digits) or by its name as the console "
+                                       "shows it, in any script (\"Stage left\"); the same device every run"};
+const OptionHelp kFast{"--fast", "fast mode: each step as soon as its reply is there (design timing by default)"};
+const OptionHelp kGap{"--gap-ms MS", "the pause between frames, 0..1000 ms (fast 3, otherwise 50)"};
+
+std::vector<OptionHelp> Options(std::initializer_list<OptionHelp> options) { return options; }
+
+constexpr const char* kExitScanning =
+    "0    done\n"
+    "1    failed: the port did not open or went away, the device was not found or stopped answering\n"
+    "2    bad arguments\n"
+    "130  interrupted (Ctrl-C, SIGTERM)\n";
+
+}  // namespace
+
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
       {"ports", "[--port P]...", "list the serial ports present, in probe order (--port: only those named)",
-       &RunPorts},
+       &RunPorts, Options({{"--port P", "look only at the ports named (repeatable)"}}),
+       "velmora-cli ports",
+       "0    listed (none found is said on stderr)\n2    bad arguments\n"},
       {"send", "--port P [--baud B] [--fill] HEX...",
-       "send one frame and print the reply (--fill computes length and checksum)", &RunSend},
-      {"monitor", "--port P [--baud B] [--hex]", "print what arrives on the line until interrupted",
-       &RunMonitor},
+       "send one frame and print the device's reply as hex, or \"no reply\"", &RunSend,
+       Options({kPort, kBaud,
+                {"--fill", "compute the length byte and the checksum (give a placeholder for the length)"},
+                {"HEX...", "the frame's bytes as hexadecimal pairs, starting with A5"}}),
+       "velmora-cli send --port ttyUSB0 --fill A5 00 F7 01 D0 00 00   # ReadStatus to device 1",
+       "0    a reply came from the device and was printed\n"
+       "1    no reply (nobody answered, twice), or the port did not open\n"
+       "2    bad arguments\n"},
+      {"monitor", "--port P [--baud B] [--hex]", "print what arrives on the line until interrupted", &RunMonitor,
+       Options({kPort, kBaud, {"--hex", "bytes as hexadecimal pairs instead of text"}}),
+       "velmora-cli monitor --port ttyUSB0 --hex",
+       "0    interrupted after monitoring\n1    the port did not open\n2    bad arguments\n"},
       {"upload", "--port P [--baud B] --address N [--kind firmware|parameters] FILE",
-       "send an image to one device with YMODEM and print its result code", &RunUpload},
-      {"scan", "--port P [--baud B] [--time MS]",
-       "find the devices on the line: address, chip id, name, inputs x outputs", &RunScan},
-      {"read", "--port P [--baud B] [--time MS] [--fast] [--gap-ms MS] --address N|--device D --out FILE.ini",
-       "scan, read one device's whole parameter set and save it as a parameter file", &RunRead},
-      {"write", "--port P [--baud B] [--time MS] [--fast] [--gap-ms MS] --address N|--device D [--force] [--verify] FILE.ini",
-       "check a parameter file, scan, write it all to one device (--force: even when its channels "
-       "differ from the device's or it lacks parameters the device has; --verify: read it back and "
-       "list every parameter that differs, failing when any does)", &RunWrite},
-      {"meters", "--port P [--baud B] [--time MS] [--fast] [--gap-ms MS] [--count K]",
-       "scan, then print every device's online state and levels (dBv) each round", &RunMeters},
+       "send an image to one device with YMODEM and print its result code", &RunUpload,
+       Options({kPort, kBaud, {"--address N", "the device's address, 1..255 (no scan is run)"},
+                {"--kind K", "firmware (default) or parameters"},
+                {"FILE", "the image, sent unchanged; a block the device refuses is sent again, up to 10 times"}}),
+       "velmora-cli upload --port ttyUSB0 --address 1 --kind firmware image.bin",
+       "0    sent, every block and the end acknowledged (\"result 0\")\n"
+       "1    failed (\"result N\" says how), or the port or file did not open\n"
+       "2    bad arguments\n"},
+      {"scan", "--port P [--baud B] [--time MS] [--json]",
+       "find the devices on the line: address, chip id, name, inputs x outputs", &RunScan,
+       Options({kPort, kBaud, kTime,
+                {"--json", "one JSON document: {\"devices\":[{\"address\",\"chip_id\",\"name\",\"inputs\",\"outputs\"}]}"}}),
+       "velmora-cli scan --port ttyUSB0 --time 3000\n"
+       "velmora-cli scan --port ttyUSB0 --json | jq -r '.devices[].name'",
+       "0    scanned (no device found is not a failure: the list is empty)\n"
+       "1    the port did not open\n2    bad arguments\n130  interrupted\n"},
+      {"read", "--port P [--baud B] [--time MS] [--fast] [--gap-ms MS] --address N|--device D --out FILE.ini [--json]",
+       "scan, read one device's whole parameter set and save it as a parameter file", &RunRead,
+       Options({kPort, kBaud, kTime, kAddress, kDevice, kFast, kGap,
+                {"--out FILE.ini", "the parameter file, written only once the whole device has been read"},
+                {"--json", "a summary on stdout: {\"device\",\"file\",\"seconds\",\"current_preset\"}"}}),
+       "velmora-cli read --port ttyUSB0 --device \"Stage left\" --out stage.ini",
+       kExitScanning},
+      {"write",
+       "--port P [--baud B] [--time MS] [--fast] [--gap-ms MS] --address N|--device D [--force] [--verify [--json]] FILE.ini",
+       "check a parameter file, scan, write it all to one device", &RunWrite,
+       Options({kPort, kBaud, kTime, kAddress, kDevice, kFast, kGap,
+                {"--force", "write even when the file's channels differ from the device's or it lacks parameters"},
+                {"--verify", "read the device back and list every parameter that differs (one per line on stdout)"},
+                {"--json", "the --verify report as one JSON document: {\"device\",\"verified\",\"differences\"}"},
+                {"FILE.ini", "the parameter file"}}),
+       "velmora-cli write --port ttyUSB0 --device \"Stage left\" --verify stage.ini",
+       "0    written (and with --verify, the device holds every parameter written)\n"
+       "1    failed: port, device, file, a write that did not finish, a difference found by --verify\n"
+       "2    bad arguments\n"
+       "3    refused before anything was sent: the file does not fit the device\n"
+       "130  interrupted (the device holds a mix of old and new values)\n"},
+      {"meters", "--port P [--baud B] [--time MS] [--fast] [--gap-ms MS] [--count K] [--json]",
+       "scan, then print every device's online state and levels (dBv) each round", &RunMeters,
+       Options({kPort, kBaud, kTime, kFast, kGap,
+                {"--count K", "stop after K rounds (default: until interrupted)"},
+                {"--json", "one JSON document per round and line: {\"round\",\"devices\":[{...,\"online\","
+                           "\"inputs_dbv\",\"outputs_dbv\"}]}, levels null when offline"}}),
+       "velmora-cli meters --port ttyUSB0 --count 10\n"
+       "  prints, tab-separated: ROUND ADDRESS NAME online|offline INPUTS OUTPUTS, then one level in dBv per\n"
+       "  input and output; an offline device's level fields are empty",
+       "0    polled the rounds asked for\n"
+       "1    the port did not open, or no device was found\n2    bad arguments\n130  interrupted\n"},
       {"dump", "--port P [--time MS] --address N|--device D [--blocks K] --out FILE.bin",
-       "scan, read one device's effects image and save it (\".bin\" is added when missing)", &RunDump},
+       "scan, read one device's effects image and save it (\".bin\" is added when missing)", &RunDump,
+       Options({kPort, kTime, kAddress, kDevice, {"--blocks K", "blocks to read, 1..65536 (default the skin's config_effects)"},
+                {"--out FILE.bin", "the image, written only once every block has arrived"}}),
+       "velmora-cli dump --port ttyUSB0 --address 1 --out effects",
+       "0    dumped\n1    failed: port, device, a block that did not arrive, the file\n2    bad arguments\n"
+       "3    refused: config_effects below 1\n130  interrupted (no file written)\n"},
       {"import", "--port P [--time MS] --address N|--device D FILE",
-       "scan, then send a parameter image to one device with YMODEM", &RunImport},
+       "scan, then send a parameter image to one device with YMODEM", &RunImport,
+       Options({kPort, kTime, kAddress, kDevice, {"FILE", "the parameter image, sent unchanged"}}),
+       "velmora-cli import --port ttyUSB0 --address 1 effects.bin",
+       "0    \"Import Parameter Success\"\n1    failed: port, device, file, the upload\n2    bad arguments\n"},
       {"update", "--port P [--time MS] --device D|--address N FILE",
-       "scan, check that the chosen device is the only one on the line, send it firmware", &RunUpdate},
-      {"preset", "list|recall SLOT|store SLOT|rename SLOT NAME --port P [--time MS] [--fast] [--gap-ms MS] --address N|--device D",
-       "list the 17 presets, recall one (and read the device back), store or rename one", &RunPreset},
+       "scan, check that the chosen device is the only one on the line, send it firmware", &RunUpdate,
+       Options({kPort, kTime, kAddress, kDevice, {"FILE", "the firmware image, sent unchanged"}}),
+       "velmora-cli update --port ttyUSB0 --device 0123456789ABCDEF fw.bin",
+       "0    \"Update Success\"\n1    failed: port, file, the upload (\"Update Fail\")\n2    bad arguments\n"
+       "3    refused: more than one device online, or not the one named\n"},
+      {"preset",
+       "list|recall SLOT|store SLOT|rename SLOT NAME --port P [--time MS] [--fast] [--gap-ms MS] "
+       "--address N|--device D [--json]",
+       "list the 17 presets, recall one (and read the device back), store or rename one", &RunPreset,
+       Options({kPort, kTime, kAddress, kDevice, kFast, kGap,
+                {"SLOT", "0..16 (recalling 0 restores the factory set-up)"},
+                {"NAME", "fewer than 20 characters (counted in the devices' code page)"},
+                {"--json", "preset list as one JSON document: {\"device\",\"current_preset\",\"presets\":[{\"slot\",\"name\"}]}"}}),
+       "velmora-cli preset list --port ttyUSB0 --device \"Stage left\"\n"
+       "velmora-cli preset recall 3 --port ttyUSB0 --address 1",
+       "0    done\n1    failed: port, device, the read-back\n2    bad arguments\n"
+       "3    refused: a name too long or with characters the code page cannot carry\n130  interrupted\n"},
       {"copy", "--port P [--time MS] [--fast] [--gap-ms MS] --from A --to B[,C...]",
-       "scan, read the source and destinations, copy the processing parameters to each destination",
-       &RunCopy},
+       "scan, read the source and destinations, copy the processing parameters to each destination", &RunCopy,
+       Options({kPort, kTime, kFast, kGap,
+                {"--from A", "the source: an address, a chip id or a name"},
+                {"--to B[,C...]", "the destinations, the same way, separated by commas"}}),
+       "velmora-cli copy --port ttyUSB0 --from \"Stage left\" --to 2,\"Fill\"",
+       "0    every destination named was copied to\n"
+       "1    failed: port, a read or write, or a destination named that was not found or not written\n"
+       "2    bad arguments\n"
+       "3    refused: \"Invalid Source\", \"Have None valid Target\"\n"
+       "130  interrupted\n"},
       {"settings", "[--skin DIR|ZIP] [--settings-folder DIR]",
-       "print the program settings the console reads from its skin and Setting.ini", &RunSettings},
+       "print the program settings the console reads from its skin and Setting.ini", &RunSettings,
+       Options({{"--skin DIR|ZIP", "the skin to read (default the skin.zip beside the program)"},
+                {"--settings-folder DIR", "the folder of Setting.ini"}}),
+       "velmora-cli settings",
+       "0    printed\n1    the skin or its layout could not be read\n2    bad arguments\n"},
   };
   return commands;
 }
@@ -47,9 +156,38 @@ const Command* FindCommand(const std::string& name) {
   return nullptr;
 }
 
+namespace {
+
+// Each line of `text` after `indent`.
+void PrintIndented(std::FILE* out, const char* indent, const char* text) {
+  while (*text) {
+    const char* end = std::strchr(text, '\n');
+    const std::size_t length = end ? static_cast<std::size_t>(end - text) : std::strlen(text);
+    std::fprintf(out, "%s%.*s\n", indent, static_cast<int>(length), text);
+    text += length + (end ? 1 : 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+void PrintShortUsage(std::FILE* out, const Command* command) {
+  std::fprintf(out, "usage: velmora-cli %s %s\n  %s\n(velmora-cli %s --help: its options, an example, its exit "
+               "status)\n", command->name, command->usage, command->summary, command->name);
+}
+}  // namespace
+
 void PrintUsage(std::FILE* out, const Command* command) {
   if (command) {
     std::fprintf(out, "usage: velmora-cli %s %s\n  %s\n", command->name, command->usage, command->summary);
+    if (!command->options.empty()) {
+      std::fprintf(out, "\noptions:\n");
+      for (const OptionHelp& o : command->options) std::fprintf(out, "  %-26s %s\n", o.option, o.meaning);
+    }
+    std::fprintf(out, "\nexample:\n");
+    PrintIndented(out, "  ", command->example);
+    std::fprintf(out, "\nexit status:\n");
+    PrintIndented(out, "  ", command->exits);
     return;
   }
   std::fprintf(out, "usage: velmora-cli COMMAND [OPTIONS]\n       velmora-cli COMMAND --help\n\ncommands:\n");
@@ -59,8 +197,8 @@ void PrintUsage(std::FILE* out, const Command* command) {
                "B defaults to 115200.\n"
                "Devices: --address N as the scan numbered them, or --device CHIPID|NAME "
                "(\"0123456789ABCDEF\" or \"Stage left\"), which names the same device every run.\n"
-               "Exit status: 0 done, 1 failed (port, device, file), 2 bad arguments, "
-               "3 refused by a check (nothing sent), 130 interrupted.\n"
+               "Exit status: 0 done, 1 failed (port, device, file; a named device not done), 2 bad arguments, "
+               "3 refused by a check (nothing sent), 130 interrupted. Each command's --help lists its own.\n"
                "--fast: the same frames, each step as soon as its reply is there (design timing "
                "is the default; a device that misses replies falls back to it); --gap-ms: the "
                "pause between frames (fast 3, otherwise 50).\n");
@@ -68,7 +206,8 @@ void PrintUsage(std::FILE* out, const Command* command) {
 
 int UsageError(const Command* command, const std::string& error) {
   if (!error.empty()) std::fprintf(stderr, "velmora-cli: %s\n", error.c_str());
-  PrintUsage(stderr, command);
+  if (command) PrintShortUsage(stderr, command);
+  else PrintUsage(stderr, nullptr);
   return kExitUsage;
 }
 

@@ -79,6 +79,39 @@ TEST(VelmoraCli, BadArgumentsPrintUsageAndExit2) {
   }
 }
 
+// Each command's --help: its usage, every option of its usage line
+// explained, an example that runs that command, its exit statuses.
+TEST(VelmoraCli, EachCommandsHelpGivesItsOptionsAnExampleAndItsExitStatus) {
+  for (const std::string command : {"ports", "send", "monitor", "upload", "scan", "read", "write", "meters", "dump",
+                                    "import", "update", "preset", "copy", "settings"}) {
+    SCOPED_TRACE(command);
+    const CliRun run = RunCli({command, "--help"});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.err, "");
+    const std::string& help = run.out;
+    ASSERT_EQ(help.rfind("usage: velmora-cli " + command + " ", 0), 0u) << help;
+    const auto options = help.find("\noptions:\n"), example = help.find("\nexample:\n"),
+               exits = help.find("\nexit status:\n");
+    ASSERT_NE(options, std::string::npos) << help;
+    ASSERT_NE(example, std::string::npos) << help;
+    ASSERT_NE(exits, std::string::npos) << help;
+    EXPECT_TRUE(options < example && example < exits) << help;
+    const std::string usage = help.substr(0, help.find('\n'));
+    const std::string option_text = help.substr(options, example - options);
+    for (std::size_t at = usage.find("--"); at != std::string::npos; at = usage.find("--", at + 2)) {
+      const std::string option = usage.substr(at, usage.find_first_of(" ]|=", at) - at);
+      EXPECT_NE(option_text.find("  " + option), std::string::npos) << option << " is not explained";
+    }
+    EXPECT_NE(help.find("velmora-cli " + command, example), std::string::npos) << "no example";
+    EXPECT_NE(help.find("\n  0 ", exits), std::string::npos) << help;
+    EXPECT_NE(help.find("\n  2 ", exits), std::string::npos) << help;
+  }
+  // Bad arguments: the usage line and where the rest is, on stderr.
+  const CliRun run = RunCli({"scan", "--colour"});
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_NE(run.err.find("velmora-cli scan --help"), std::string::npos) << run.err;
+}
+
 TEST(VelmoraCli, APortThatCannotBeOpenedIsExplainedWithExit1) {
   const CliRun run = RunCli({"send", "--port", "/dev/velmora-no-such-port", "--fill", "A5", "00", "F7", "01", "D0"});
   EXPECT_EQ(run.exit_code, 1);
