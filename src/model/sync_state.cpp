@@ -15,4 +15,16 @@ std::string SyncStateText(SyncState state, std::int32_t language) {
   return "";
 }
 
+std::string SyncStateBannerText(SyncState state, std::uint32_t number, std::int32_t language) {
+  const TextPair* text = nullptr;
+  switch (state) {
+    case SyncState::kNotRead: text = &texts::kSyncBannerNotRead; break;
+    case SyncState::kInSync: return "";
+    case SyncState::kChangesNotSent: text = &texts::kSyncBannerChangesNotSent; break;
+    case SyncState::kUnknown: text = &texts::kSyncBannerUnknown; break;
+    case SyncState::kAddressConflict: text = &texts::kSyncBannerAddressConflict; break;
+  }
+  return text ? Fill(Text(language, *text), {std::to_string(number)}) : "";
+}
+
 }  // namespace velmora

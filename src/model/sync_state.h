@@ -41,7 +41,14 @@ inline bool EditNeedsRead(SyncState state) {
   return state == SyncState::kNotRead || state == SyncState::kUnknown;
 }
 
+// An edit is kept in the record and not sent (the device is off the line, or
+// already holds edits not sent).
+inline bool EditsKept(SyncState state) { return state == SyncState::kChangesNotSent; }
+
 // The state's name in the console's language (language 0 Chinese, else English).
 std::string SyncStateText(SyncState state, std::int32_t language);
+// What the state means for device `number` and what to do, as the banner over
+// the pages says it; empty for kInSync.
+std::string SyncStateBannerText(SyncState state, std::uint32_t number, std::int32_t language);
 
 }  // namespace velmora

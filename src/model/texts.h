@@ -41,8 +41,6 @@ inline constexpr TextPair kError{"Error", "错误"};
 // Preconditions of the device commands.
 inline constexpr TextPair kNoDevice{"No device", "无可用设备"};
 inline constexpr TextPair kSelectADevice{"Select a device", "请选择一个设备"};
-// After a device's name where its settings were not read: the pages show defaults.
-inline constexpr TextPair kNotSynchronised{"  (not synchronised)", "（未同步）"};
 // A device's sync state, on its banner and its tree node.
 inline constexpr TextPair kSyncNotRead{"Settings not read", "参数未读取"};
 inline constexpr TextPair kSyncInSync{"In sync", "已同步"};
@@ -233,6 +231,35 @@ inline constexpr TextPair kPlaceEqBand{" EQ band %1 ", " 均衡第%1段"};
 inline constexpr TextPair kPlaceHighPass{" high-pass ", " 高通"};
 inline constexpr TextPair kPlaceLowPass{" low-pass ", " 低通"};
 inline constexpr TextPair kDifference{"%1: console %2, device %3", "%1：控制台 %2，设备 %3"};
+
+
+// The sync state said plainly (console-sync): the banner over the pages for the
+// current device (%1 its number), the edit guard's question, the offer when a
+// device is back on the line, and controls whose value no frame carries.
+inline constexpr TextPair kSyncBannerNotRead{
+    "Device %1: settings not read. The pages show the console's values, not the device's; an edit asks to read it first.",
+    "设备 %1：参数未读取。页面显示的是软件中的值，而不是设备中的值；修改前会先询问是否读取。"};
+inline constexpr TextPair kSyncBannerChangesNotSent{
+    "Device %1 is off the line: changes not sent. Edits are kept in the console until it is back.",
+    "设备 %1 已离线：修改未发送。修改保存在软件中，直到设备重新上线。"};
+inline constexpr TextPair kSyncBannerUnknown{
+    "Device %1 was off the line: what it holds is unknown (it may have been restarted or changed). Read it, or write the console's values.",
+    "设备 %1 曾离线：其中的参数未知（可能已重启或被更改）。请读取设备，或写入软件中的值。"};
+inline constexpr TextPair kSyncBannerAddressConflict{
+    "Device %1: address conflict. Two devices answer this address, so nothing is sent to it. Scan the line again.",
+    "设备 %1：地址冲突。两台设备应答同一地址，因此不向其发送任何数据。请重新扫描线路。"};
+inline constexpr TextPair kEditNeedsRead{
+    "The settings of device %1 have not been read; an edit now would overwrite its other channels with the console's values. Read it now?",
+    "设备 %1 的参数尚未读取；现在修改会用软件中的值覆盖其其他通道。现在读取吗？"};
+inline constexpr TextPair kOfferWriteOnReturn{
+    "Device %1 is back on the line. It may have been restarted or changed by another console meanwhile.\n\nOK: write the console's values to it (a write of every parameter, then read back to verify).\nCancel: read the device's values, or decide later.",
+    "设备 %1 已重新上线。在此期间它可能已重启，或被其他控制台更改。\n\n确定：将软件中的值写入设备（写入全部参数，并回读校验）。\n取消：读取设备中的值，或稍后再决定。"};
+inline constexpr TextPair kOfferReadOnReturn{
+    "Read the values of device %1 now? The console's values for it are replaced by the device's.\n\nOK: read now.\nCancel: later (the device stays unknown; an edit asks first).",
+    "现在读取设备 %1 的值吗？软件中该设备的值将被设备中的值替换。\n\n确定：现在读取。\n取消：稍后（设备状态保持未知；修改前会先询问）。"};
+inline constexpr TextPair kNoFrameForSetting{
+    "The devices take no such setting: this value is kept in parameter files but never sent to a device.",
+    "设备没有此项设置：该值保存在参数文件中，但不会发送到设备。"};
 
 }  // namespace texts
 

@@ -5,6 +5,7 @@
 #include "platform/ui/paint_manager.h"
 #include "platform/ui/window.h"
 #include "console/window/control_names.h"
+#include "console/window/sync_display.h"
 #include "console/window/page_context.h"
 #include "console/dialogs/wait_dialog.h"
 
@@ -47,7 +48,10 @@ void SetTipLabel(PageContext& context, std::uint32_t address, const std::string&
 
 void ClearTipLabel(PageContext& context, std::uint32_t address, const std::string& shown) {
   CControlUI* label = context.Find(names::Member(names::kLabelTips, static_cast<int>(address) - 1));
-  if (label && label->GetText() == shown) label->SetText("");
+  if (!label || label->GetText() != shown) return;
+  label->SetText("");
+  // The status line goes back to the device's sync state.
+  if (const DeviceRecord* device = FindDevice(context.Devices(), address)) ShowSyncState(context, *device);
 }
 
 bool RunBehindWaitDialog(PageContext& context, const std::string& text, const std::function<void()>& start,

@@ -1,6 +1,7 @@
 #include "console/commands/write_verifier.h"
 
 #include <memory>
+#include <utility>
 
 #include "model/device_list.h"
 #include "model/texts.h"
@@ -16,7 +17,8 @@ bool WriteVerifier::OnSequenceEnded(protocol::SequenceKind kind, bool failed) {
   protocol::TransferSequence& sequence = flows_.sequence();
   if (kind == protocol::SequenceKind::kWriteAll) {
     reading_back_ = 0;
-    if (failed || !ctx_.Settings().verify_after_write) return false;
+    const bool verify = std::exchange(verify_next_, false) || ctx_.Settings().verify_after_write;
+    if (failed || !verify) return false;
     DeviceRecord* device = FindDevice(ctx_.Devices(), sequence.device_address());
     if (!device) return false;  // the placeholder has no device behind it
     reading_back_ = device->address;
@@ -36,10 +38,15 @@ bool WriteVerifier::OnSequenceEnded(protocol::SequenceKind kind, bool failed) {
   const DeviceRecord* device = FindDevice(ctx_.Devices(), address);
   if (!device) return true;
   const auto differences = CompareWrittenParameters(*device, job->read_back());
+  // Proven by the read-back: the record is what the device holds. A record
+  // that differs is no longer the device's, whatever it was before.
+  DeviceRecord* written = FindDevice(ctx_.Devices(), address);
   if (differences.empty()) {
+    if (written) written->sync = SyncState::kInSync;
     SetTipLabel(ctx_, address, ctx_.Text(texts::kVerified));
     return true;
   }
+  if (written && written->sync == SyncState::kInSync) written->sync = SyncState::kUnknown;
   ctx_.MessageBox(ReportText(differences, address, ctx_.Settings().language), ctx_.Text(texts::kWarning),
                   ui::MB_OK | ui::MB_ICONWARNING);
   return true;

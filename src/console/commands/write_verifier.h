@@ -20,6 +20,10 @@ class WriteVerifier {
  public:
   WriteVerifier(PageContext& ctx, protocol::Flows& flows) : ctx_(ctx), flows_(flows) {}
 
+  // The next write-all is read back whatever the option says (`on` false
+  // takes that back); used once, by the write-all that ends next.
+  void VerifyNextWriteAll(bool on = true) { verify_next_ = on; }
+
   // Every end of the transfer sequence. True when it was the read-back's end,
   // which this class reports itself (the usual read failure must not be shown).
   bool OnSequenceEnded(protocol::SequenceKind kind, bool failed);
@@ -34,6 +38,7 @@ class WriteVerifier {
   PageContext& ctx_;
   protocol::Flows& flows_;
   std::uint32_t reading_back_ = 0;  // the address being read back, 0 when none
+  bool verify_next_ = false;
 };
 
 }  // namespace velmora::console

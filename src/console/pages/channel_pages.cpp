@@ -17,6 +17,7 @@
 #include "console/window/notify_table.h"
 #include "console/window/page_context.h"
 #include "console/window/page_refresh_table.h"
+#include "console/window/sync_display.h"
 
 namespace velmora::console {
 
@@ -249,6 +250,8 @@ void ChannelPages::RefreshHomeStrip(int side) {
 void ChannelPages::RefreshHomeOverview() {
   const DeviceRecord* d = ctx_.CurrentDevice();
   if (CControlUI* shown = ctx_.Find(kHomeDevice)) shown->SetText(d ? HomeDeviceText(*d) : std::string());
+  // Whether the pages show what the device holds is said over them, and on the nodes.
+  ShowAllSyncStates(ctx_);
   if (!d) return;
   const auto status = [&](const char* stem, int n, bool on, ARGB on_colour) {
     if (CControlUI* button = ctx_.Find(Member(stem, n))) button->SetBkColor(on ? on_colour : kOff);
@@ -287,13 +290,9 @@ void ChannelPages::RefreshHomeOverview() {
   }
 }
 
-// Whose settings the overview shows; a device not read yet shows defaults, not
-// what it holds.
-std::string ChannelPages::HomeDeviceText(const DeviceRecord& d) const {
-  std::string text = ctx_.DeviceCaption(d);
-  if (d.address != 0 && !IsInSync(d.sync)) text += ctx_.Text(texts::kNotSynchronised);
-  return text;
-}
+// Whose settings the overview shows; whether they are the device's is the
+// banner's to say (sync_display.h).
+std::string ChannelPages::HomeDeviceText(const DeviceRecord& d) const { return ctx_.DeviceCaption(d); }
 
 void ChannelPages::RefreshInputPage(int channel) {
   if (CControlUI* title = ctx_.Find(kInputTitle))

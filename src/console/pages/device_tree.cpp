@@ -21,6 +21,8 @@
 #include "console/window/notify_table.h"
 #include "controls/online_indicator.h"
 #include "console/window/page_context.h"
+#include "console/window/sync_display.h"
+#include "console/window/sync_transitions.h"
 #include "console/commands/sequence_wait.h"
 
 namespace velmora::console {
@@ -55,6 +57,7 @@ DeviceRecord* DeviceTree::DeviceOfControl(const std::string& name) {
 void DeviceTree::OnDeviceFound(const DeviceRecord& record) {
   ctx_.StateOf(record.address) = DeviceState{};
   AddDeviceNode(record.name, static_cast<int>(record.address) - 1);
+  ShowSyncState(ctx_, record);
 }
 
 void DeviceTree::AddDeviceNode(const std::string& name, int n) {
@@ -183,7 +186,10 @@ void DeviceTree::OnTreeItemSelect(TNotifyUI&) {
     return;
   }
   SaveShownDevice();
-  if (IsInSync(device->sync)) {
+  // Only a device never read is read by selecting it: one holding edits not
+  // sent, or unknown since it came back, waits for the user's choice (the
+  // banner says which), so that a click does not throw edits away.
+  if (device->sync != SyncState::kNotRead) {
     navigation_.RestoreViewState(address);
     channels_.RefreshAllPages();
     channels_.UpdateChannelVisibility();
@@ -248,25 +254,31 @@ bool DeviceTree::ReadBehindWaitDialog(std::uint32_t address, const WaitedRead& r
     case SequenceWait::Outcome::kQuitting:
       return false;
     case SequenceWait::Outcome::kCancelled:
-      // The record is as it was before the read. After a factory reset it no
-      // longer tells what the device holds: the next selection reads it.
-      if (!read.mark_synchronized)
-        if (DeviceRecord* stale = FindDevice(ctx_.Devices(), address)) stale->sync = SyncState::kNotRead;
-      set_tips("");
+      // The record is as it was before the read, and so is its state (a device
+      // never read stays not read). After a factory reset it no longer tells
+      // what the device holds: the next selection reads it.
+      if (DeviceRecord* stale = FindDevice(ctx_.Devices(), address)) {
+        if (!read.mark_synchronized) stale->sync = SyncState::kNotRead;
+        set_tips("");
+        ShowSyncState(ctx_, *stale);
+      }
       return true;
     case SequenceWait::Outcome::kSucceeded:
     case SequenceWait::Outcome::kFailed:
       break;
   }
-  // Marked whether or not the read succeeded: the synchronise button reads again.
-  if (DeviceRecord* done = FindDevice(ctx_.Devices(), address)) {
-    if (read.mark_synchronized) done->sync = SyncState::kInSync;
+  // In sync only when every step was answered: a failed read leaves part of
+  // the record the console's, and an edit would send that part.
+  DeviceRecord* done = FindDevice(ctx_.Devices(), address);
+  if (done) {
+    done->sync = outcome == SequenceWait::Outcome::kSucceeded ? SyncState::kInSync : SyncState::kNotRead;
     if (CControlUI* edit = ctx_.Find(Member(kEditDeviceName, static_cast<int>(address) - 1)))
       edit->SetText(DisplayName(*done));
     // The pages were refreshed as the read ended, before this mark.
     if (ctx_.CurrentDevice() == done) channels_.RefreshAllPages();
   }
   set_tips("");
+  if (done) ShowSyncState(ctx_, *done);
   ShowFallbackNotice();
   if (failure_pending) ctx_.MessageBox(FailureText(), ctx_.Text(texts::kWarning), MB_OK | MB_ICONWARNING);
   return true;
@@ -337,9 +349,11 @@ void DeviceTree::OnDeviceNameReturn(TNotifyUI& msg) {
               .refresh = [&](DeviceRecord&) {
                 if (CPaintManagerUI* pm = msg.pSender->GetManager()) pm->SetFocus(nullptr);
               },
-              .write = [](const DeviceRecord& d) {
-                return protocol::TimerRequestId::DeviceName(static_cast<std::uint8_t>(d.address));
-              }});
+              .write =
+                  [](const DeviceRecord& d) {
+                    return protocol::TimerRequestId::DeviceName(static_cast<std::uint8_t>(d.address));
+                  },
+              .needs_read = false});
 }
 
 void DeviceTree::OnDeviceNameKillFocus(TNotifyUI& msg) {
@@ -354,13 +368,24 @@ void DeviceTree::OnHideDeviceList(TNotifyUI& msg) {
   shown_device_ = -1;
 }
 
-void DeviceTree::SetOnline(std::uint32_t address, bool online) {
+bool DeviceTree::SetOnline(std::uint32_t address, bool online) {
   if (auto* mark = ctx_.FindAs<CCheckBoxUI>(Member(kConnectStatus, static_cast<int>(address) - 1)))
     if (mark->GetCheck() != online) mark->SetCheck(online);
+  DeviceRecord* device = FindDevice(ctx_.Devices(), address);
+  if (!device) return false;
+  const bool back = NoteReading(*device, ctx_.StateOf(address).line, online);
+  if (back) ShowSyncState(ctx_, *device);
+  return back;
 }
 
 void DeviceTree::ShowAllOffline() {
-  for (const DeviceRecord& device : ctx_.Devices()) SetOnline(device.address, false);
+  // Without a port no device is on the line: no second reading is needed.
+  for (const DeviceRecord& device : ctx_.Devices()) {
+    SetOnline(device.address, false);
+    LinePresence& presence = ctx_.StateOf(device.address).line;
+    presence.missed = LinePresence::kOfflineReadings;
+    presence.off_line = true;
+  }
 }
 
 }  // namespace velmora::console

@@ -48,8 +48,9 @@ class DeviceTree {
   void ShowDeviceCount(bool shown);
 
   // The meter poll's verdict on one device, and every device at once when the
-  // port has gone.
-  void SetOnline(std::uint32_t address, bool online);
+  // port has gone. True when the device has just come back and its record may
+  // no longer be its own (now kUnknown): the window offers what to do.
+  bool SetOnline(std::uint32_t address, bool online);
   void ShowAllOffline();
 
   // The transfer sequence has ended: the pages show what was read; a failure is
@@ -61,11 +62,13 @@ class DeviceTree {
 
   // Reads the device behind the "Synchronize" wait dialog, with its progress and
   // Cancel; false when the dialog could not be shown (the device stays
-  // unsynchronised) or the program quits. A cancelled read leaves the record as
-  // it was and the device unsynchronised.
+  // unsynchronised) or the program quits. Only a read that ended without a
+  // miss makes the device in sync; a failed one leaves it not read, a
+  // cancelled one as it was (its record too).
   bool ReadBehindWaitDialog(std::uint32_t address);
   // The same with another tip text and start (a factory reset recalls preset 0
-  // first and waits longer); `mark_synchronized` false leaves the mark as it is.
+  // first and waits longer); `mark_synchronized` false: a cancelled read
+  // leaves the device not read (its record no longer tells what it holds).
   struct WaitedRead {
     std::string tips;
     std::function<void(const DeviceRecord&)> start;

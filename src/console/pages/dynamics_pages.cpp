@@ -95,11 +95,11 @@ const DynamicsPageDescription& NoiseGatePageDescription() {
       {{&DeviceRecord::noise_gate_start_gate, kSliderNoiseGateStartGate, kEditNoiseGateStartGate,
         EditFormat::kInteger},
        {&DeviceRecord::noise_gate_start_time, kSliderNoiseGateStartTime, kEditNoiseGateStartTime,
-        EditFormat::kInteger},
+        EditFormat::kInteger, /*carried=*/false},
        {&DeviceRecord::noise_gate_release_gate, kSliderNoiseGateReleaseGate, kEditNoiseGateReleaseGate,
         EditFormat::kInteger},
        {&DeviceRecord::noise_gate_release_time, kSliderNoiseGateReleaseTime, kEditNoiseGateReleaseTime,
-        EditFormat::kInteger}},
+        EditFormat::kInteger, /*carried=*/false}},
       kCheckboxNoiseGate, kButtonNoiseGate, kButtonNoiseGateStartGate, kLinerNoiseGate};
   return d;
 }
@@ -207,8 +207,16 @@ void DynamicsPage::Refresh(int channel) {
   if (auto* curve = ctx_.FindAs<controls::CLinerUI>(d_.curve)) ShowCurve(*curve, *device, channel);
   for (const DynamicsRow& row : d_.rows) {
     const std::int32_t value = Get(*device, row.member, channel);
-    if (auto* slider = ctx_.FindAs<CSliderUI>(row.slider)) slider->SetValue(value);
-    if (CControlUI* edit = ctx_.Find(row.edit)) edit->SetText(FormatValue(row.format, value));
+    auto* slider = ctx_.FindAs<CSliderUI>(row.slider);
+    CControlUI* edit = ctx_.Find(row.edit);
+    if (slider) slider->SetValue(value);
+    if (edit) edit->SetText(FormatValue(row.format, value));
+    if (row.carried) continue;
+    for (CControlUI* control : {static_cast<CControlUI*>(slider), edit}) {
+      if (!control) continue;
+      control->SetEnabled(false);
+      control->SetToolTip(ctx_.Text(texts::kNoFrameForSetting));
+    }
   }
 }
 
@@ -239,6 +247,10 @@ void DynamicsPage::RefreshOverview() {
       text->SetText(on ? FormatValue(threshold_row.format, Get(*device, d_.threshold, n)) : ctx_.Text(texts::kOff));
     if (auto* curve = ctx_.FindAs<controls::CLinerUI>(Member(d_.home_curve_stem, n))) ShowCurve(*curve, *device, n);
   }
+}
+
+void DynamicsPage::ShowRecordAgain() {
+  if (const DeviceRecord* device = ctx_.CurrentDevice()) Refresh(Channel(*device));
 }
 
 void DynamicsPage::OnEnableBox(TNotifyUI& msg) {
@@ -276,6 +288,7 @@ void DynamicsPage::OnCurveChanged(TNotifyUI& msg) {
 }
 
 void DynamicsPage::OnSlider(const DynamicsRow& row, TNotifyUI& msg) {
+  if (!row.carried) return ShowRecordAgain();  // no frame carries it: the record keeps what it has
   auto* slider = dynamic_cast<CSliderUI*>(msg.pSender);
   if (!slider) return;
   int channel = 0;
@@ -290,6 +303,7 @@ void DynamicsPage::OnSlider(const DynamicsRow& row, TNotifyUI& msg) {
 }
 
 void DynamicsPage::OnEditCommit(const DynamicsRow& row, TNotifyUI& msg) {
+  if (!row.carried) return ShowRecordAgain();  // no frame carries it: the record keeps what it has
   int channel = 0;
   DeviceRecord* edited = EditCurrentDevice(
       ctx_, {.store =
@@ -305,7 +319,9 @@ void DynamicsPage::OnEditCommit(const DynamicsRow& row, TNotifyUI& msg) {
 }
 
 void DynamicsPage::OnEditStep(std::size_t index, TNotifyUI& msg) {
-  if (index >= d_.rows.size() || !step_gates_[index].Accept(msg)) return;
+  if (index >= d_.rows.size()) return;
+  if (!d_.rows[index].carried) return ShowRecordAgain();
+  if (!step_gates_[index].Accept(msg)) return;
   const DynamicsRow& row = d_.rows[index];
   auto* slider = ctx_.FindAs<CSliderUI>(row.slider);
   const int step = slider ? slider->GetChangeStep() : 1;

@@ -57,6 +57,10 @@ struct DynamicsRow {
   const char* slider;
   const char* edit;
   EditFormat format;
+  // False for a value no frame carries (the noise gate's attack and release
+  // times): its slider and edit are shown disabled, with a tooltip saying the
+  // devices take no such setting, and the value stays as files have it.
+  bool carried = true;
 };
 
 struct DynamicsPageDescription {
@@ -112,6 +116,8 @@ class DynamicsPage {
   protocol::TimerRequestId WriteFor(const DeviceRecord& device, int channel) const;
   // The row's value from the edit's text (not a number: 0), clamped to its slider.
   std::int32_t ReadEdit(const DynamicsRow& row) const;
+  // The page from the record again (an edit of a row no frame carries).
+  void ShowRecordAgain();
   void Clamp(const DynamicsRow& row, std::int64_t& value) const;
   void ShowCurve(controls::CLinerUI& curve, const DeviceRecord& device, int channel) const;
 

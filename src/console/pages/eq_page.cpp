@@ -153,9 +153,12 @@ TimerRequestId EqPage::BandWrite(const DeviceRecord& d, int side, int channel, i
   return TimerRequestId::Write(code::kEqBand, static_cast<std::uint8_t>(d.address), side, channel, band);
 }
 
+// The devices have no input filter: no frame carries one, so an input page's
+// pass filters are shown disabled and keep what the record (a file) holds.
+bool EqPage::CarriesFilter(int side) { return side == kSideOutput; }
+
 EditWrites EqPage::FilterWrite(const DeviceRecord& d, int side, int channel, int filter) {
-  // The devices have no input filter: an input page's filter stays in the console.
-  if (side != kSideOutput) return {};
+  if (!CarriesFilter(side)) return {};
   return TimerRequestId::Write(code::kFilter, static_cast<std::uint8_t>(d.address), kSideOutput, channel, filter);
 }
 
@@ -212,10 +215,12 @@ void EqPage::RefreshEqPage(int side, int channel) {
       const int frequency = d.filter_frequence[s][c][k];
       const int slope = d.filter_slope[s][c][k];
       if (frequency < 20 || frequency > 20000 || slope < 0 || slope > 7) continue;
+      // The curve is what the device does: an input filter never takes part.
+      const bool applied = CarriesFilter(side) && d.filter_enable[s][c][k];
       if (f == 0)
-        graph->SetHighPass(frequency, SlopeToGraphQ(slope), d.filter_enable[s][c][k]);
+        graph->SetHighPass(frequency, SlopeToGraphQ(slope), applied);
       else
-        graph->SetLowPass(frequency, SlopeToGraphQ(slope), d.filter_enable[s][c][k]);
+        graph->SetLowPass(frequency, SlopeToGraphQ(slope), applied);
     }
     graph->Invalidate();
   }
@@ -249,6 +254,16 @@ void EqPage::RefreshEqPage(int side, int channel) {
       // Both pages: a box reading "ON" while its filter is off would mislead.
       enable->SetText(d.filter_enable[s][c][k] ? on : off);
     }
+  }
+  if (!CarriesFilter(side)) {
+    const std::string no_frame = ctx_.Text(texts::kNoFrameForSetting);
+    for (int f = 0; f < 2; ++f)
+      for (const std::string* name : {&n.pass_enable[f], &n.pass_edit[f], &n.pass_type[f], &n.pass_label[f],
+                                      &n.pass_type_label[f]})
+        if (CControlUI* control = find(*name)) {
+          control->SetEnabled(false);
+          control->SetToolTip(no_frame);
+        }
   }
   set_text(n.label_band, "EQ " + std::to_string(b + 1));
   for (int f = 0; f < 2; ++f) {
@@ -366,6 +381,7 @@ EditWrites EqPage::EditWrite(const DeviceRecord& d, int side, Edit edit) {
 }
 
 void EqPage::OnTypedValue(TNotifyUI& msg, int side, Edit edit) {
+  if ((edit == kHighPass || edit == kLowPass) && !CarriesFilter(side)) return Refresh(side);
   const std::string text = msg.pSender ? msg.pSender->GetText() : std::string();
   const std::int64_t value = edit == kGain || edit == kQ ? ParseHundredths(text) : ParseInteger(text);
   const DeviceRecord* edited =
@@ -376,6 +392,7 @@ void EqPage::OnTypedValue(TNotifyUI& msg, int side, Edit edit) {
 }
 
 void EqPage::OnStep(TNotifyUI& msg, int side, Edit edit) {
+  if ((edit == kHighPass || edit == kLowPass) && !CarriesFilter(side)) return Refresh(side);
   if (!gates_[static_cast<std::size_t>(side)][edit].Accept(msg)) return;
   EditCurrentDevice(ctx_, {.store =
                                [&](DeviceRecord& d) {
@@ -422,6 +439,7 @@ void EqPage::OnGraphValue(TNotifyUI& msg, int side) {
   const bool now = !graph_edit_seen_ || static_cast<std::uint32_t>(msg.dwTimestamp - last_graph_edit_) >= kGraphQuietMs;
   const bool pass = msg.lParam == controls::CGraphUI::kHighPassId || msg.lParam == controls::CGraphUI::kLowPassId;
   const int filter = msg.lParam == controls::CGraphUI::kHighPassId ? 0 : 1;
+  if (pass && !CarriesFilter(side)) return Refresh(side);  // the handle goes back where the record has it
   bool band_edit = false;
   EditCurrentDevice(ctx_, {.store =
                                [&](DeviceRecord& d) {
@@ -579,6 +597,7 @@ void EqPage::OnReset(int side) {
 // --- Pass filters -----------------------------------------------------------------
 
 void EqPage::OnFilterEnable(TNotifyUI& msg, int side, int filter) {
+  if (!CarriesFilter(side)) return Refresh(side);
   const bool on = IsChecked(msg.pSender);
   EditCurrentDevice(ctx_, {.store =
                                [&](DeviceRecord& d) {
@@ -591,6 +610,7 @@ void EqPage::OnFilterEnable(TNotifyUI& msg, int side, int filter) {
 }
 
 void EqPage::OnFilterType(TNotifyUI& msg, int side, int filter) {
+  if (!CarriesFilter(side)) return Refresh(side);
   auto* combo = dynamic_cast<CComboUI*>(msg.pSender);
   const int item = combo ? combo->GetCurSel() : -1;
   if (item < 0 || item >= static_cast<int>(kFilterShapes.size())) return;

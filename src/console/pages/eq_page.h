@@ -65,6 +65,8 @@ class EqPage {
   controls::CGraphUI* Graph(int side);
 
   static protocol::TimerRequestId BandWrite(const DeviceRecord& d, int side, int channel, int band);
+  // Whether a frame carries the side's pass filters (outputs only).
+  static bool CarriesFilter(int side);
   // None for the input side (see above).
   static EditWrites FilterWrite(const DeviceRecord& d, int side, int channel, int filter);
   EditWrites EveryBandWrite(const DeviceRecord& d, int side, int channel);

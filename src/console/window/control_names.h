@@ -65,6 +65,7 @@ inline constexpr char kDeviceHint[] = "label_device_hint";
 inline constexpr char kEditDeviceName[] = "edit_device_name";
 inline constexpr char kButtonCircle[] = "button_circle";
 inline constexpr char kLabelTips[] = "label_tips";
+inline constexpr char kSyncBanner[] = "label_sync_banner";  // over every page: the current device's sync state
 inline constexpr char kLabelAddress[] = "label_address";
 inline constexpr char kLabelCircle[] = "label_circle";
 inline constexpr char kConnectStatus[] = "checkbox_connect_status";

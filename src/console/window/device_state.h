@@ -39,11 +39,21 @@ struct EqPageState {
   int copy_source = -1;
 };
 
+// Whether the device is on the line, as the meter poll saw it: one status
+// reply lost to noise is not a device gone, so it takes kOfflineReadings
+// no-answers in a row.
+struct LinePresence {
+  static constexpr int kOfflineReadings = 2;
+  int missed = 0;         // no-answer readings in a row
+  bool off_line = false;  // missed reached kOfflineReadings; an answer clears it
+};
+
 struct DeviceState {
   ChannelSelection channels;
   ViewState view;
   int crosspoint = 0;  // (input << 8) + output; IN A to OUT 1
   EqPageState eq;
+  LinePresence line;
 };
 
 class DeviceStates {

@@ -1,6 +1,7 @@
 #include "console/window/flow_events.h"
 
 #include "link/uart.h"
+#include "console/commands/return_offer.h"
 #include "console/commands/scan_command.h"
 #include "console/commands/sequence_wait.h"
 #include "console/commands/write_verifier.h"
@@ -32,7 +33,8 @@ void FlowEvents::OnFastModeFallback(protocol::SequenceKind kind, const DeviceRec
 }
 
 void FlowEvents::OnMeterReading(const DeviceRecord& record, bool online) {
-  to_.parts.Get<DeviceTree>().SetOnline(record.address, online);
+  // A device back on the line gets one offer: write the console's values, read, or later.
+  if (to_.parts.Get<DeviceTree>().SetOnline(record.address, online)) to_.parts.Get<ReturnOffer>().Offer(record.address);
   if (&record == to_.context.CurrentDevice()) to_.parts.Get<EnergyPage>().RefreshMeters();
 }
 

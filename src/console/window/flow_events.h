@@ -1,7 +1,7 @@
 #pragma once
 // Where what the device flows report goes in the main window: found devices,
 // the end of a sequence, fast-mode fallbacks and the online marks to the device
-// tree; the scan's end to the scan command; the transfer's progress to its wait
+// tree (a device back on the line then to the return offer); the scan's end to the scan command; the transfer's progress to its wait
 // dialog; a read-back's end to the write verifier; the levels to the energy page.
 //
 // User-interface thread only.

@@ -57,6 +57,14 @@ class PageContext {
   // Runs the write at once (an armed write of the same identifier is dropped).
   virtual void WriteNow(const protocol::TimerRequestId& id) = 0;
 
+  // Reads the device behind the wait dialog (its end refreshes every page);
+  // false when nothing was read. The edit helper asks for it when an edit
+  // finds the device's settings unread.
+  virtual bool ReadDevice(std::uint32_t address) {
+    (void)address;
+    return false;
+  }
+
   // The channel named by the sender becomes its side's selected channel.
   virtual void SelectChannel(ui::TNotifyUI& msg) = 0;
 

@@ -1,6 +1,9 @@
 #include "console/window/page_edit.h"
 
+#include "model/sync_state.h"
 #include "console/window/page_context.h"
+#include "console/window/sync_display.h"
+#include "console/window/sync_transitions.h"
 
 namespace velmora::console {
 
@@ -18,10 +21,56 @@ DeviceRecord* EditCurrentDevice(PageContext& ctx, const ParameterEdit& edit) {
   return device;
 }
 
+namespace {
+
+// Asks to read a device whose record is not its own; the edit is not applied
+// either way. The controls show the record again (after a read, the device's).
+void AskToRead(PageContext& ctx, DeviceRecord& device, const ParameterEdit& edit) {
+  // A drag goes on notifying while the question is up: one question at a time.
+  static bool asking = false;
+  if (asking) return;
+  const std::uint32_t address = device.address;
+  const std::string question = Fill(ctx.Text(texts::kEditNeedsRead), {std::to_string(address)});
+  asking = true;
+  const int answer = ctx.MessageBox(question, ctx.Text(texts::kQuestion), ui::MB_OKCANCEL | ui::MB_ICONQUESTION);
+  asking = false;
+  if (answer == ui::IDOK) {
+    ctx.ReadDevice(address);  // its end refreshes every page
+    return;
+  }
+  if (edit.refresh) edit.refresh(device);
+}
+
+}  // namespace
+
 void EditDevice(PageContext& ctx, DeviceRecord& device, const ParameterEdit& edit) {
+  // An edit that writes nothing (a selection) changes nothing on any device.
+  const EditRoute route =
+      edit.write ? RouteEdit(device, ctx.StateOf(device.address).line, edit.needs_read) : EditRoute::kSend;
+  switch (route) {
+    case EditRoute::kAskRead:
+      AskToRead(ctx, device, edit);
+      return;
+    case EditRoute::kRefuse:
+      ctx.MessageBox(SyncStateBannerText(device.sync, device.address, ctx.Settings().language),
+                     ctx.Text(texts::kWarning), ui::MB_OK | ui::MB_ICONWARNING);
+      if (edit.refresh) edit.refresh(device);
+      return;
+    case EditRoute::kKeep:
+    case EditRoute::kSend:
+      break;
+  }
   const bool changed = edit.store ? edit.store(device) : true;
   if (edit.refresh) edit.refresh(device);
   if (!changed || !edit.write) return;
+  if (route == EditRoute::kKeep) {
+    // Kept for when the device is back: the offer then writes the record.
+    if (device.sync != SyncState::kChangesNotSent) {
+      device.sync = SyncState::kChangesNotSent;
+      ShowSyncState(ctx, device);
+    }
+    return;
+  }
   for (const protocol::TimerRequestId& id : edit.write(device).ids) {
     if (edit.write_ms == kWriteAtOnce)
       ctx.WriteNow(id);

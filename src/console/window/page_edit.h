@@ -4,7 +4,13 @@
 // An edit: take the current device (none while devices exist: "Please select a
 // device !" and nothing else; an empty list edits the offline placeholder),
 // store the value clamped to its range, refresh what shows it, arm the deferred
-// write(s) with their delay, or send them at once. Every handler that changes a
+// write(s) with their delay, or send them at once. The device's sync state
+// decides first (sync_transitions.h): a device whose settings were not read
+// (or are unknown since it came back) is asked about, "Read it now?", and the
+// edit is dropped either way (a frame is built from the whole record, so it
+// would carry values the device was never read for); a device off the line
+// keeps the edit in its record, marked "changes not sent", and nothing is
+// queued; a device in address conflict takes nothing. Every handler that changes a
 // device goes through EditCurrentDevice, and nothing else arms a write; a
 // handler that only changes what the page shows (a selection) leaves `write`
 // empty. A page handler says only what differs:
@@ -55,6 +61,9 @@ struct ParameterEdit {
   std::function<EditWrites(const DeviceRecord&)> write;
   // The delay the writes are armed with, or kWriteAtOnce.
   int write_ms = protocol::kDeferredWriteMs;
+  // False for an edit whose frame carries only what it sets (a device's name),
+  // so it needs no read of the device first.
+  bool needs_read = true;
 };
 
 // The device edited, or nullptr when there was none to edit.

@@ -4,6 +4,7 @@
 #include "platform/ui/list_controls.h"
 #include "platform/ui/window.h"
 #include "protocol/deferred_writes.h"
+#include "console/pages/device_tree.h"
 #include "console/window/channel_selection.h"
 #include "console/window/control_names.h"
 #include "console/window/device_flows_host.h"
@@ -33,6 +34,10 @@ void WindowContext::ArmWrite(const protocol::TimerRequestId& id, int ms) {
 }
 
 void WindowContext::WriteNow(const protocol::TimerRequestId& id) { parts_.flows.OnTimer(id.Pack()); }
+
+bool WindowContext::ReadDevice(std::uint32_t address) {
+  return parts_.parts.Get<DeviceTree>().ReadBehindWaitDialog(address);
+}
 
 void WindowContext::SelectChannel(ui::TNotifyUI& msg) { parts_.parts.Get<ChannelSelector>().SelectChannel(msg); }
 

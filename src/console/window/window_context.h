@@ -43,6 +43,7 @@ class WindowContext final : public PageContext {
   int MessageBox(const std::string& text, const std::string& caption, ui::UINT type) override;
   void ArmWrite(const protocol::TimerRequestId& id, int ms) override;
   void WriteNow(const protocol::TimerRequestId& id) override;
+  bool ReadDevice(std::uint32_t address) override;
   void SelectChannel(ui::TNotifyUI& msg) override;
   void RefreshAllPages() override;
 

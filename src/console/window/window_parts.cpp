@@ -7,6 +7,7 @@
 #include "console/commands/firmware_update_command.h"
 #include "console/commands/parameter_file_commands.h"
 #include "console/commands/presets_command.h"
+#include "console/commands/return_offer.h"
 #include "console/commands/scan_command.h"
 #include "console/commands/sequence_wait.h"
 #include "console/commands/write_verifier.h"
@@ -55,6 +56,7 @@ void WindowParts::MakeParts() {
   Add<EffectsFileCommands>(s.context, s.flows, s.link);
   Add<FirmwareUpdateCommand>(s.context, s.flows, s.link, [this] { Get<ScanCommand>().StartScan(); });
   Add<WriteVerifier>(s.context, s.flows);
+  Add<ReturnOffer>(s.context, s.flows, Get<SequenceWait>(), Get<DeviceTree>(), Get<WriteVerifier>());
   Add<PresetsCommand>(s.context, s.flows);
   Add<CopyCommand>(s.context, s.flows, Get<SequenceWait>(), CopyCommand::Hooks{s.refresh_pages, {}});
   Add<MenuBar>(s.context, s.refresh, Get<DeviceTree>(), s.flows, s.settings, s.settings_folder);

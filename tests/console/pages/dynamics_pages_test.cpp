@@ -91,12 +91,13 @@ TEST_F(DynamicsPagesTest, StepsTakeTheSlidersStepAndSkipNotificationsWithin50Ms)
   EXPECT_TRUE(Armed(129, 1, 0));
 
   // 40 ms apart: only every other notification moves the value.
-  Device().noise_gate_start_time[0] = 2500;  // slider step 10
-  window_->dynamics().RefreshNoiseGatePage(0);
+  // (The compressor's attack: the noise gate's, which no frame carries, takes no steps.)
+  Device().compressor_start_time[0] = 2500;  // slider step 10
+  window_->dynamics().RefreshCompressorPage(0);
   std::vector<std::int32_t> seen;
   for (std::uint32_t t = 5000; t <= 5160; t += 40) {
-    Send("edit_noise_gate_start_time", "scroll", VK_DOWN, t);
-    seen.push_back(Device().noise_gate_start_time[0]);
+    Send("edit_comp_start_time", "scroll", VK_DOWN, t);
+    seen.push_back(Device().compressor_start_time[0]);
   }
   EXPECT_EQ(seen, (std::vector<std::int32_t>{2490, 2490, 2480, 2480, 2470}));
 }

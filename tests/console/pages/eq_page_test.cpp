@@ -159,8 +159,10 @@ TEST_F(EqPageTest, FiltersWriteOnlyOnTheOutputSide) {
   const auto filter_armed = [&](int filter) {
     return window_->IsTimerArmed(TimerRequestId::Write(132, 0, 1, 0, filter).Pack());
   };
+  // No frame carries an input filter: the typed value is not taken at all.
+  const std::int32_t input_high_pass = Record().filter_frequence[0][0][0];
   Type("edit_input_high_pass_frequence", "80");
-  EXPECT_EQ(Record().filter_frequence[0][0][0], 80);
+  EXPECT_EQ(Record().filter_frequence[0][0][0], input_high_pass);
   EXPECT_FALSE(filter_armed(0));
   Type("edit_output_low_pass_frequence", "25000");
   EXPECT_EQ(Record().filter_frequence[1][0][1], 20000);

@@ -149,19 +149,18 @@ TEST_F(WindowOnEmulatedLine, AFailedReadWarnsAndTheSynchroniseButtonReadsAgain) 
   ASSERT_EQ(dialogs_.messages().size(), 1u);
   EXPECT_EQ(dialogs_.messages()[0].text, "Synchronize from device fail");
   EXPECT_EQ(dialogs_.messages()[0].caption, "Warning");
-  EXPECT_TRUE(IsInSync(FindDevice(window_->devices(), stage)->sync));
-  EXPECT_EQ(Find("label_tips_" + std::to_string(stage - 1))->GetText(), "");
+  // A read that failed is no read: part of the record is still the console's.
+  EXPECT_EQ(FindDevice(window_->devices(), stage)->sync, SyncState::kNotRead);
+  EXPECT_EQ(Find("label_tips_" + std::to_string(stage - 1))->GetText(), "Settings not read");
 
-  // Selecting it again reads nothing; its synchronise button does, and this time
-  // the device answers.
+  // Its synchronise button reads it again, and this time the device answers.
   EXPECT_EQ(line_.Control("clear 1"), "ok");
-  tree->SelectItem(0, false);
-  tree->SelectItem(static_cast<int>(stage), true);
-  EXPECT_TRUE(window_->flows().sequence().failed());  // still the failed read's state
   window_->GetPaintManager().SendNotify(Find("button_circle_" + std::to_string(stage - 1)), "click");
   EXPECT_EQ(window_->transfer_done(), 1);
   EXPECT_FALSE(window_->flows().sequence().failed());
   EXPECT_EQ(dialogs_.messages().size(), 1u);
+  EXPECT_TRUE(IsInSync(FindDevice(window_->devices(), stage)->sync));
+  EXPECT_EQ(Find("label_tips_" + std::to_string(stage - 1))->GetText(), "");
 }
 
 TEST_F(WindowOnEmulatedLine, ARescanAsksFirstAndWithoutAPortSaysSo) {

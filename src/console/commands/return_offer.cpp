@@ -1,0 +1,95 @@
+#include "console/commands/return_offer.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "model/device_list.h"
+#include "model/sync_state.h"
+#include "model/texts.h"
+#include "platform/ui/ui_types.h"
+#include "protocol/flows.h"
+#include "protocol/timer_request_id.h"
+#include "protocol/transfer_sequence.h"
+#include "console/commands/device_command_support.h"
+#include "console/commands/sequence_wait.h"
+#include "console/commands/write_verifier.h"
+#include "console/pages/device_tree.h"
+#include "console/window/page_context.h"
+#include "console/window/sync_display.h"
+
+namespace velmora::console {
+
+void ReturnOffer::Offer(std::uint32_t address) {
+  if (std::find(pending_.begin(), pending_.end(), address) == pending_.end()) pending_.push_back(address);
+  Schedule(0);
+}
+
+void ReturnOffer::Schedule(int ms) {
+  if (scheduled_) return;
+  scheduled_ = true;
+  QTimer::singleShot(ms, &lifetime_, [this] {
+    scheduled_ = false;
+    AskPending();
+  });
+}
+
+// A box of ours inside a running dialog's loop would stack on it, and a
+// transfer's wait would end under it.
+bool ReturnOffer::Busy() const {
+  return asking_ || wait_.dialog() != nullptr || !flows_.sequence().done() ||
+         QApplication::activeModalWidget() != nullptr;
+}
+
+void ReturnOffer::AskPending() {
+  if (pending_.empty()) return;
+  if (Busy()) {
+    Schedule(kRetryMs);
+    return;
+  }
+  asking_ = true;
+  while (!pending_.empty()) {
+    const std::uint32_t address = pending_.front();
+    pending_.erase(pending_.begin());
+    Ask(address);
+  }
+  asking_ = false;
+}
+
+void ReturnOffer::Ask(std::uint32_t address) {
+  const DeviceRecord* device = FindDevice(ctx_.Devices(), address);
+  // Read (or rescanned) meanwhile: nothing left to decide.
+  if (!device || device->sync != SyncState::kUnknown) return;
+  const std::string number = std::to_string(address);
+  const ui::UINT question = ui::MB_OKCANCEL | ui::MB_ICONQUESTION;
+  if (ctx_.MessageBox(Fill(ctx_.Text(texts::kOfferWriteOnReturn), {number}), ctx_.Text(texts::kQuestion),
+                      question) == ui::IDOK) {
+    WriteConsoleValues(address);
+    return;
+  }
+  if (ctx_.MessageBox(Fill(ctx_.Text(texts::kOfferReadOnReturn), {number}), ctx_.Text(texts::kQuestion),
+                      question) == ui::IDOK)
+    tree_.ReadBehindWaitDialog(address);
+  // Later: the device stays unknown; the banner says so and an edit asks first.
+}
+
+void ReturnOffer::WriteConsoleValues(std::uint32_t address) {
+  DeviceRecord* device = FindDevice(ctx_.Devices(), address);
+  if (!device) return;
+  const std::string text = ctx_.Text(texts::kSynchronizingTo);
+  SetTipLabel(ctx_, address, text);
+  verifier_.VerifyNextWriteAll();  // whatever the option says: the offer promised a verified write
+  protocol::TransferSequence& sequence = flows_.sequence();
+  const SequenceWait::Outcome outcome = wait_.Run(
+      text, [&] { sequence.Start(protocol::kWriteAllPreDelayMs, protocol::SequenceKind::kWriteAll, *device); });
+  verifier_.VerifyNextWriteAll(false);  // a write-all that never ended must not pass it on
+  if (outcome == SequenceWait::Outcome::kQuitting) return;
+  ClearTipLabel(ctx_, address, text);
+  // The verifier made it in sync if the read-back matched; otherwise it stays unknown.
+  if (const DeviceRecord* written = FindDevice(ctx_.Devices(), address)) ShowSyncState(ctx_, *written);
+}
+
+}  // namespace velmora::console

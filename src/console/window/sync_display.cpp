@@ -1,0 +1,65 @@
+#include "console/window/sync_display.h"
+
+#include <string>
+
+#include "model/sync_state.h"
+#include "platform/ui/control.h"
+#include "console/window/control_names.h"
+#include "console/window/page_context.h"
+
+namespace velmora::console {
+
+namespace {
+
+// A status line that shows a state's name in either language (and not a
+// passing text such as "Verified").
+bool ShowsStateName(const std::string& text) {
+  if (text.empty()) return false;
+  for (const SyncState state : {SyncState::kNotRead, SyncState::kInSync, SyncState::kChangesNotSent,
+                                SyncState::kUnknown, SyncState::kAddressConflict})
+    for (const std::int32_t language : {0, 1})
+      if (text == SyncStateText(state, language)) return true;
+  return false;
+}
+
+}  // namespace
+
+void ShowSyncState(PageContext& ctx, const DeviceRecord& device) {
+  if (device.address == 0) return;  // the placeholder has no node
+  if (ui::CControlUI* line = ctx.Find(names::Member(names::kLabelTips, static_cast<int>(device.address) - 1))) {
+    if (IsInSync(device.sync)) {
+      if (ShowsStateName(line->GetText())) line->SetText("");
+      line->SetBkColor(0);
+    } else {
+      const bool blocked = device.sync == SyncState::kAddressConflict;
+      line->SetText(SyncStateText(device.sync, ctx.Settings().language));
+      line->SetToolTip(SyncStateBannerText(device.sync, device.address, ctx.Settings().language));
+      line->SetBkColor(blocked ? kSyncBlockedBk : kSyncDoubtBk);
+      line->SetTextColor(blocked ? kSyncBlockedText : kSyncDoubtText);
+    }
+  }
+  if (ctx.CurrentDevice() == &device) ShowSyncBanner(ctx);
+}
+
+void ShowAllSyncStates(PageContext& ctx) {
+  for (const DeviceRecord& device : ctx.Devices()) ShowSyncState(ctx, device);
+  ShowSyncBanner(ctx);
+}
+
+void ShowSyncBanner(PageContext& ctx) {
+  ui::CControlUI* banner = ctx.Find(names::kSyncBanner);
+  if (!banner) return;
+  const DeviceRecord* device = ctx.CurrentDevice();
+  const bool shown = device && device->address != 0 && !IsInSync(device->sync);
+  banner->SetVisible(shown);
+  if (!shown) {
+    banner->SetText("");
+    return;
+  }
+  const bool blocked = device->sync == SyncState::kAddressConflict;
+  banner->SetText(SyncStateBannerText(device->sync, device->address, ctx.Settings().language));
+  banner->SetBkColor(blocked ? kSyncBlockedBk : kSyncDoubtBk);
+  banner->SetTextColor(blocked ? kSyncBlockedText : kSyncDoubtText);
+}
+
+}  // namespace velmora::console
