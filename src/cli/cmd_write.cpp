@@ -1,5 +1,6 @@
 // velmora-cli write: scan, load a parameter file into one device's record and
-// write the whole record to the device; with --verify, read it back and compare.
+// write the whole record to the device, proven by a read-back unless
+// --no-verify (--verify is the default and still accepted).
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -15,7 +16,7 @@ namespace velmora::cli {
 
 int RunWrite(int argc, char** argv) {
   const Command* self = FindCommand("write");
-  const ParseResult parsed = ParseArgs(argc, argv, 1, PacedScanOptions({{"address"}, {"force", "verify"}}));
+  const ParseResult parsed = ParseArgs(argc, argv, 1, PacedScanOptions({{"address"}, {"force", "verify", "no-verify"}}));
   if (!parsed.error.empty()) return UsageError(self, parsed.error);
   std::string error;
   const auto address = ReadAddress(parsed.args, error);
@@ -57,16 +58,10 @@ int RunWrite(int argc, char** argv) {
     for (const std::string& key : read.clamped) std::fprintf(stderr, " %s", key.c_str());
     std::fprintf(stderr, "\n");
   }
-  if (!line->session->RunSequence(protocol::SequenceKind::kWriteAll, *device)) {
-    if (line->session->last_failure() == protocol::SequenceFailure::kDeviceStoppedAnswering)
-      std::fprintf(stderr, "velmora-cli: %s\n", protocol::kDeviceStoppedAnsweringText.data());
-    else
-      std::fprintf(stderr, "velmora-cli: the write was interrupted\n");
-    return kExitFailed;
-  }
-  std::fprintf(stderr, "wrote %s to device %u (%s)\n", file.c_str(), device->address, device->name.c_str());
-  if (parsed.args.has("verify")) return VerifyWrite(*line->session, *device);
-  return kExitOk;
+  if (parsed.args.has("verify") && parsed.args.has("no-verify"))
+    return UsageError(self, "give --verify or --no-verify, not both");
+  const bool ok = line->session->RunSequence(protocol::SequenceKind::kWriteAll, *device);
+  return ReportWriteAll(*line->session, *device, ok, file, "the file") ? kExitOk : kExitFailed;
 }
 
 }  // namespace velmora::cli

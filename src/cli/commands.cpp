@@ -16,13 +16,13 @@ const std::vector<Command>& Commands() {
        "send an image to one device with YMODEM and print its result code", &RunUpload},
       {"scan", "--port P [--baud B] [--time MS]",
        "find the devices on the line: address, chip id, name, inputs x outputs", &RunScan},
-      {"read", "--port P [--baud B] [--time MS] [--fast] [--gap-ms MS] --address N|--device D --out FILE.ini",
+      {"read", "--port P [--baud B] [--time MS] [--design-timing] [--gap-ms MS] --address N|--device D --out FILE.ini",
        "scan, read one device's whole parameter set and save it as a parameter file", &RunRead},
-      {"write", "--port P [--baud B] [--time MS] [--fast] [--gap-ms MS] --address N|--device D [--force] [--verify] FILE.ini",
-       "check a parameter file, scan, write it all to one device (--force: even when its channels "
-       "differ from the device's or it lacks parameters the device has; --verify: read it back and "
-       "list every parameter that differs, failing when any does)", &RunWrite},
-      {"meters", "--port P [--baud B] [--time MS] [--fast] [--gap-ms MS] [--count K]",
+      {"write", "--port P [--baud B] [--time MS] [--design-timing] [--gap-ms MS] --address N|--device D [--force] [--no-verify] FILE.ini",
+       "check a parameter file, scan, write it all to one device and read it back, rewriting what "
+       "differs once (--force: even when its channels differ from the device's or it lacks parameters "
+       "the device has; --no-verify: no read-back, and the success says so)", &RunWrite},
+      {"meters", "--port P [--baud B] [--time MS] [--design-timing] [--gap-ms MS] [--count K]",
        "scan, then print every device's online state and levels (dBv) each round", &RunMeters},
       {"dump", "--port P [--time MS] --address N|--device D [--blocks K] --out FILE.bin",
        "scan, read one device's effects image and save it (\".bin\" is added when missing)", &RunDump},
@@ -30,9 +30,9 @@ const std::vector<Command>& Commands() {
        "scan, then send a parameter image to one device with YMODEM", &RunImport},
       {"update", "--port P [--time MS] --device D|--address N FILE",
        "scan, check that the chosen device is the only one on the line, send it firmware", &RunUpdate},
-      {"preset", "list|recall SLOT|store SLOT|rename SLOT NAME --port P [--time MS] [--fast] [--gap-ms MS] --address N|--device D",
+      {"preset", "list|recall SLOT|store SLOT|rename SLOT NAME --port P [--time MS] [--design-timing] [--gap-ms MS] --address N|--device D",
        "list the 17 presets, recall one (and read the device back), store or rename one", &RunPreset},
-      {"copy", "--port P [--time MS] [--fast] [--gap-ms MS] --from A --to B[,C...]",
+      {"copy", "--port P [--time MS] [--design-timing] [--gap-ms MS] [--no-verify] --from A --to B[,C...]",
        "scan, read the source and destinations, copy the processing parameters to each destination",
        &RunCopy},
       {"settings", "[--skin DIR|ZIP] [--settings-folder DIR]",
@@ -61,9 +61,11 @@ void PrintUsage(std::FILE* out, const Command* command) {
                "(\"0123456789ABCDEF\" or \"Stage left\"), which names the same device every run.\n"
                "Exit status: 0 done, 1 failed (port, device, file), 2 bad arguments, "
                "3 refused by a check (nothing sent), 130 interrupted.\n"
-               "--fast: the same frames, each step as soon as its reply is there (design timing "
-               "is the default; a device that misses replies falls back to it); --gap-ms: the "
-               "pause between frames (fast 3, otherwise 50).\n");
+               "Fast mode is the default: the same frames, each step as soon as its reply is there "
+               "(a device that misses replies falls back to design timing); --design-timing: every "
+               "step on the design's ticks; --gap-ms: the pause between frames (fast 3, otherwise 50).\n"
+               "A write-all (write, copy) is read back and what differs rewritten once; --no-verify "
+               "skips that and the success says \"not read back\".\n");
 }
 
 int UsageError(const Command* command, const std::string& error) {

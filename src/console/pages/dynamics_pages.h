@@ -16,6 +16,8 @@
 // User-interface thread only.
 
 #include <array>
+#include <map>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "model/texts.h"
 #include "platform/ui/ui_types.h"
 #include "console/window/page_edit.h"
+#include "protocol/wire_fields.h"
 
 namespace velmora::controls {
 class CLinerUI;
@@ -57,6 +60,8 @@ struct DynamicsRow {
   const char* slider;
   const char* edit;
   EditFormat format;
+  // The frame's field that carries it; none for a value no frame carries.
+  std::optional<protocol::WireField> wire = std::nullopt;
 };
 
 struct DynamicsPageDescription {
@@ -112,13 +117,23 @@ class DynamicsPage {
   protocol::TimerRequestId WriteFor(const DeviceRecord& device, int channel) const;
   // The row's value from the edit's text (not a number: 0), clamped to its slider.
   std::int32_t ReadEdit(const DynamicsRow& row) const;
+  // To its slider's range, narrowed to what the frame carries.
   void Clamp(const DynamicsRow& row, std::int64_t& value) const;
+  std::optional<protocol::WireRange> WireRangeOf(const DynamicsRow& row) const;
+  // Slider and edit; a value read from the device that no frame can write
+  // back unchanged is marked, with a tooltip.
+  void ShowRow(const DynamicsRow& row, std::int32_t value, bool from_device);
+  static bool HoldsDeviceValues(const DeviceRecord& device);
+  // The first edit of a device holding such values on this page says so, once.
+  void NoticeUnwritableOnce(const DeviceRecord& device, int channel) const;
   void ShowCurve(controls::CLinerUI& curve, const DeviceRecord& device, int channel) const;
 
   PageContext& ctx_;
   PageRefreshTable& refresh_;
   const DynamicsPageDescription& d_;
   std::vector<StepGate> step_gates_;  // one per edit box
+  // Per edit: the tooltip a marked value replaces, and the mark's own.
+  std::map<std::string, std::string> layout_tooltips_, marked_tooltips_;
 };
 
 // The three pages, under the names the window's refresh table uses.
