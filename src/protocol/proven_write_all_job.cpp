@@ -80,7 +80,7 @@ JobStatus ProvenWriteAllJob::Compare(DeviceRecord& record, LinkQueue& link) {
     record.sync = SyncState::kInSync;  // written and proven
     return JobStatus::kSucceeded;
   }
-  if (phase_ == Phase::kSecondReadBack) {
+  if (!first_differences_.empty()) {  // the rewrite was made: no second one
     failure_ = SequenceFailure::kReadBackDiffers;
     phase_ = Phase::kDone;
     return JobStatus::kFailed;
@@ -88,6 +88,7 @@ JobStatus ProvenWriteAllJob::Compare(DeviceRecord& record, LinkQueue& link) {
   // One rewrite of what differs, at design timing (the sequence slows down
   // once this phase asks for it), each parameter group's frame once.
   first_differences_ = differences_;
+  slow_ = true;
   const auto address = static_cast<std::uint8_t>(record.address & 0xFF);
   std::vector<std::uint32_t> sent;
   for (const ParameterDifference& d : differences_) {
@@ -122,6 +123,11 @@ JobStatus ProvenWriteAllJob::Tick(DeviceRecord& record, LinkQueue& link) {
       const JobStatus status = read_back_->Tick(record, link);
       if (status == JobStatus::kRunning) return status;
       if (status == JobStatus::kFailed) {
+        if (!read_repeated_) {  // once more, at design timing
+          read_repeated_ = true;
+          slow_ = true;
+          return StartReadBack(record, phase_);
+        }
         failure_ = SequenceFailure::kReadBackFailed;
         phase_ = Phase::kDone;
         return status;

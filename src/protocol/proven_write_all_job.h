@@ -3,9 +3,11 @@
 // only proof that a device holds a record is reading it back: the write-all
 // (fast when the sequence is), then a read-back into a record of its own at
 // the same pace; a device that differs gets one rewrite of the differing
-// parameters at design timing and a second read-back. Success only when the
-// device holds every parameter written; otherwise the job fails and names
-// what still differs.
+// parameters at design timing and a second read-back. A read-back that
+// fails (the device missed replies) is repeated once at design timing before
+// the device's content is given up as unknown. Success only when the device
+// holds every parameter written; otherwise the job fails and names what
+// still differs.
 
 #include <memory>
 #include <vector>
@@ -27,7 +29,7 @@ class ProvenWriteAllJob : public SequenceJob {
 
   SequenceKind kind() const override { return SequenceKind::kWriteAll; }
   bool follows_replies() const override { return true; }
-  bool wants_design_timing() const override { return phase_ == Phase::kRewrite || phase_ == Phase::kSecondReadBack; }
+  bool wants_design_timing() const override { return slow_; }
   JobStatus Tick(DeviceRecord& record, LinkQueue& link) override;
   int done_units() const override;
   int total_units() const override;
@@ -56,6 +58,8 @@ class ProvenWriteAllJob : public SequenceJob {
   std::vector<ParameterDifference> first_differences_;
   std::vector<ParameterDifference> differences_;
   int rewritten_frames_ = 0;
+  bool slow_ = false;           // a rewrite or a repeated read-back: design timing from there on
+  bool read_repeated_ = false;  // a failed read-back was read once more
   SequenceFailure failure_ = SequenceFailure::kNone;
 };
 
