@@ -3,8 +3,10 @@
 // emulator's pseudo-terminal and through Debian's ser2net in raw mode
 // (tcp://127.0.0.1), side by side, with the time the same bytes take on a
 // 115200 baud line (10 bits a byte) as the reference; then a scan of eight
-// devices in both modes, which must find the same devices. Without ser2net the
-// network column is left out. Prints tables.
+// devices in both modes, which must find the same devices. Then the default
+// write-all (fast, proven by its read-back) against the design write-all
+// without one (the console's behaviour before verification became the
+// default). Without ser2net the network column is left out. Prints tables.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -58,11 +60,14 @@ struct Timing {
 
 struct Run {
   std::string error;
-  Timing read, write, fast_read, fast_write;
+  Timing read, write, fast_read, fast_write, proven_write;
 };
 
-Timing Sequence(testing::LiveConsole& console, CountingPort& counter, protocol::SequenceKind kind, bool fast) {
+// `verify`: a write-all proven by its read-back (the default), or without it.
+Timing Sequence(testing::LiveConsole& console, CountingPort& counter, protocol::SequenceKind kind, bool fast,
+                bool verify = false) {
   console.settings.fast_mode = fast;
+  console.settings.verify_after_write = verify;
   console.uart.SetTiming(protocol::LinkTimingFor(console.settings));
   const std::size_t before = counter.Total();
   const auto start = Clock::now();
@@ -103,6 +108,7 @@ Run Measure(bool through_ser2net) {
   run.write = Sequence(console, counter, protocol::SequenceKind::kWriteAll, false);
   run.fast_read = Sequence(console, counter, protocol::SequenceKind::kReadAll, true);
   run.fast_write = Sequence(console, counter, protocol::SequenceKind::kWriteAll, true);
+  run.proven_write = Sequence(console, counter, protocol::SequenceKind::kWriteAll, true, true);
   return run;
 }
 
@@ -178,6 +184,18 @@ int main() {
   if (direct.read.bytes != direct.fast_read.bytes || direct.write.bytes != direct.fast_write.bytes)
     std::printf("\nbytes in fast mode: read %zu, write-all %zu (retries differ)\n", direct.fast_read.bytes,
                 direct.fast_write.bytes);
+
+  // The goal: the default write-all, proven, in about 7 s against 32 s.
+  std::printf("\nWrite-all of 8 x 8: the default (fast mode, read back) against the design write-all "
+              "without a read-back\n\n");
+  std::printf("| %-9s | %-18s | %-24s | %-16s | %-24s |\n", "8 x 8", "pty design, unread", "pty default (verified)",
+              "ser2net design", "ser2net default");
+  std::printf("|-----------|--------------------|--------------------------|------------------|--------------------------|\n");
+  std::printf("| %-9s | %-18s | %-24s | %-16s | %-24s |\n", "write-all", Cell(direct.write).c_str(),
+              Cell(direct.proven_write).c_str(), with_network ? Cell(network.write).c_str() : "-",
+              with_network ? Cell(network.proven_write).c_str() : "-");
+  std::printf("| %-9s | %-18s | %-24s | %-16s | %-24s |\n", "goal", "(today: ~32 s)", "about 7 s", "(today: ~32 s)",
+              "about 7 s");
 
   const ScanResult design_scan = ScanEight(false);
   const ScanResult fast_scan = ScanEight(true);

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "cli/command.h"
+#include "cli/write_verify.h"
 #include "cli/device_selector.h"
 #include "cli/flow_command.h"
 #include "model/copy_parameters.h"
@@ -99,8 +100,10 @@ int RunCopy(int argc, char** argv) {
       continue;
     }
     CopyParameters(destination, *FindDevice(devices, source_address));
-    if (!session.RunSequence(protocol::SequenceKind::kWriteAll, destination)) {
-      std::fprintf(stderr, "velmora-cli: the write to device %u (%s) did not finish\n", address,
+    const bool ok = session.RunSequence(protocol::SequenceKind::kWriteAll, destination);
+    const std::string what = "device " + std::to_string(source_address) + " (" + source_name + ")";
+    if (!ReportWriteAll(session, destination, ok, what, "the source")) {
+      std::fprintf(stderr, "velmora-cli: the copy to device %u (%s) is not proven\n", address,
                    session.Shown(destination).c_str());
       continue;
     }

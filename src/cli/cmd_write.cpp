@@ -1,5 +1,6 @@
 // velmora-cli write: scan, load a parameter file into one device's record and
-// write the whole record to the device; with --verify, read it back and compare.
+// write the whole record to the device, proven by a read-back unless
+// --no-verify (--verify is the default and still accepted).
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -15,13 +16,14 @@ namespace velmora::cli {
 
 int RunWrite(int argc, char** argv) {
   const Command* self = FindCommand("write");
-  const ParseResult parsed = ParseArgs(argc, argv, 1, PacedScanOptions({{"address"}, {"force", "verify", "json"}}));
+  const ParseResult parsed = ParseArgs(argc, argv, 1, PacedScanOptions({{"address"}, {"force", "verify", "no-verify", "json"}}));
   if (!parsed.error.empty()) return UsageError(self, parsed.error);
   std::string error;
   const auto address = ReadAddress(parsed.args, error);
   if (!address) return UsageError(self, error);
   if (parsed.args.positionals.size() != 1) return UsageError(self, "give exactly one FILE.ini");
-  if (parsed.args.has("json") && !parsed.args.has("verify")) return UsageError(self, "--json is for the --verify report");
+  if (parsed.args.has("json") && parsed.args.has("no-verify"))
+    return UsageError(self, "--json is for the verify report, which --no-verify leaves out");
   const std::string file = parsed.args.positionals[0];
   const auto shape = CheckParameterFileBeforeScan(file);  // before spending a scan on it
   if (!shape) return kExitFailed;
@@ -58,16 +60,11 @@ int RunWrite(int argc, char** argv) {
     for (const std::string& key : read.clamped) std::fprintf(stderr, " %s", key.c_str());
     std::fprintf(stderr, "\n");
   }
-  if (!line->session->RunSequence(protocol::SequenceKind::kWriteAll, *device)) {
-    if (line->session->last_failure() == protocol::SequenceFailure::kDeviceStoppedAnswering)
-      std::fprintf(stderr, "velmora-cli: %s\n", protocol::kDeviceStoppedAnsweringText.data());
-    else
-      std::fprintf(stderr, "velmora-cli: the write was interrupted\n");
-    return kExitFailed;
-  }
-  std::fprintf(stderr, "wrote %s to device %u (%s)\n", file.c_str(), device->address, line->session->Shown(*device).c_str());
-  if (parsed.args.has("verify")) return VerifyWrite(*line->session, *device, parsed.args.has("json"));
-  return kExitOk;
+  if (parsed.args.has("verify") && parsed.args.has("no-verify"))
+    return UsageError(self, "give --verify or --no-verify, not both");
+  const bool ok = line->session->RunSequence(protocol::SequenceKind::kWriteAll, *device);
+  return ReportWriteAll(*line->session, *device, ok, file, "the file", parsed.args.has("json")) ? kExitOk
+                                                                                                  : kExitFailed;
 }
 
 }  // namespace velmora::cli

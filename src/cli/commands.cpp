@@ -18,7 +18,12 @@ const OptionHelp kTime{"--time MS", "the scan time, 200..600000 ms (default the 
 const OptionHelp kAddress{"--address N", "the device by its place in this run's scan, 1..255"};
 const OptionHelp kDevice{"--device D", "the device by its chip id (16 hex digits) or by its name as the console "
                                        "shows it, in any script (\"Stage left\"); the same device every run"};
-const OptionHelp kFast{"--fast", "fast mode: each step as soon as its reply is there (design timing by default)"};
+const OptionHelp kDesignTiming{"--design-timing",
+                       "every step on the design's ticks (fast mode is the default: each step as soon as its reply "
+                       "is there, falling back for a device that misses replies; --fast is still accepted)"};
+const OptionHelp kNoVerify{"--no-verify",
+                           "no read-back after the write-all (by default the device is read back and what differs "
+                           "rewritten once); the success then says \"not read back\""};
 const OptionHelp kGap{"--gap-ms MS", "the pause between frames, 0..1000 ms (fast 3, otherwise 50)"};
 
 std::vector<OptionHelp> Options(std::initializer_list<OptionHelp> options) { return options; }
@@ -67,30 +72,31 @@ const std::vector<Command>& Commands() {
        "velmora-cli scan --port ttyUSB0 --json | jq -r '.devices[].name'",
        "0    scanned (no device found is not a failure: the list is empty)\n"
        "1    the port did not open\n2    bad arguments\n130  interrupted\n"},
-      {"read", "--port P [--baud B] [--time MS] [--fast] [--gap-ms MS] --address N|--device D --out FILE.ini [--json]",
+      {"read", "--port P [--baud B] [--time MS] [--design-timing] [--gap-ms MS] --address N|--device D --out FILE.ini [--json]",
        "scan, read one device's whole parameter set and save it as a parameter file", &RunRead,
-       Options({kPort, kBaud, kTime, kAddress, kDevice, kFast, kGap,
+       Options({kPort, kBaud, kTime, kAddress, kDevice, kDesignTiming, kGap,
                 {"--out FILE.ini", "the parameter file, written only once the whole device has been read"},
                 {"--json", "a summary on stdout: {\"device\",\"file\",\"seconds\",\"current_preset\"}"}}),
        "velmora-cli read --port ttyUSB0 --device \"Stage left\" --out stage.ini",
        kExitScanning},
       {"write",
-       "--port P [--baud B] [--time MS] [--fast] [--gap-ms MS] --address N|--device D [--force] [--verify [--json]] FILE.ini",
-       "check a parameter file, scan, write it all to one device", &RunWrite,
-       Options({kPort, kBaud, kTime, kAddress, kDevice, kFast, kGap,
+       "--port P [--baud B] [--time MS] [--design-timing] [--gap-ms MS] --address N|--device D [--force] [--no-verify] [--json] FILE.ini",
+       "check a parameter file, scan, write it all to one device and read it back, rewriting what differs once",
+       &RunWrite,
+       Options({kPort, kBaud, kTime, kAddress, kDevice, kDesignTiming, kGap,
                 {"--force", "write even when the file's channels differ from the device's or it lacks parameters"},
-                {"--verify", "read the device back and list every parameter that differs (one per line on stdout)"},
-                {"--json", "the --verify report as one JSON document: {\"device\",\"verified\",\"differences\"}"},
+                kNoVerify,
+                {"--json", "the verify report as one JSON document: {\"device\",\"verified\",\"differences\"}"},
                 {"FILE.ini", "the parameter file"}}),
-       "velmora-cli write --port ttyUSB0 --device \"Stage left\" --verify stage.ini",
-       "0    written (and with --verify, the device holds every parameter written)\n"
-       "1    failed: port, device, file, a write that did not finish, a difference found by --verify\n"
+       "velmora-cli write --port ttyUSB0 --device \"Stage left\" stage.ini",
+       "0    written and read back: the device holds every parameter written (with --no-verify: written, not read back)\n"
+       "1    failed: port, device, file, a write that did not finish, a difference still there after one rewrite\n"
        "2    bad arguments\n"
        "3    refused before anything was sent: the file does not fit the device\n"
        "130  interrupted (the device holds a mix of old and new values)\n"},
-      {"meters", "--port P [--baud B] [--time MS] [--fast] [--gap-ms MS] [--count K] [--json]",
+      {"meters", "--port P [--baud B] [--time MS] [--design-timing] [--gap-ms MS] [--count K] [--json]",
        "scan, then print every device's online state and levels (dBv) each round", &RunMeters,
-       Options({kPort, kBaud, kTime, kFast, kGap,
+       Options({kPort, kBaud, kTime, kDesignTiming, kGap,
                 {"--count K", "stop after K rounds (default: until interrupted)"},
                 {"--json", "one JSON document per round and line: {\"round\",\"devices\":[{...,\"online\","
                            "\"inputs_dbv\",\"outputs_dbv\"}]}, levels null when offline"}}),
@@ -118,10 +124,10 @@ const std::vector<Command>& Commands() {
        "0    \"Update Success\"\n1    failed: port, file, the upload (\"Update Fail\")\n2    bad arguments\n"
        "3    refused: more than one device online, or not the one named\n"},
       {"preset",
-       "list|recall SLOT|store SLOT|rename SLOT NAME --port P [--time MS] [--fast] [--gap-ms MS] "
+       "list|recall SLOT|store SLOT|rename SLOT NAME --port P [--time MS] [--design-timing] [--gap-ms MS] "
        "--address N|--device D [--json]",
        "list the 17 presets, recall one (and read the device back), store or rename one", &RunPreset,
-       Options({kPort, kTime, kAddress, kDevice, kFast, kGap,
+       Options({kPort, kTime, kAddress, kDevice, kDesignTiming, kGap,
                 {"SLOT", "0..16 (recalling 0 restores the factory set-up)"},
                 {"NAME", "fewer than 20 characters (counted in the devices' code page)"},
                 {"--json", "preset list as one JSON document: {\"device\",\"current_preset\",\"presets\":[{\"slot\",\"name\"}]}"}}),
@@ -129,9 +135,9 @@ const std::vector<Command>& Commands() {
        "velmora-cli preset recall 3 --port ttyUSB0 --address 1",
        "0    done\n1    failed: port, device, the read-back\n2    bad arguments\n"
        "3    refused: a name too long or with characters the code page cannot carry\n130  interrupted\n"},
-      {"copy", "--port P [--time MS] [--fast] [--gap-ms MS] --from A --to B[,C...]",
+      {"copy", "--port P [--time MS] [--design-timing] [--gap-ms MS] [--no-verify] --from A --to B[,C...]",
        "scan, read the source and destinations, copy the processing parameters to each destination", &RunCopy,
-       Options({kPort, kTime, kFast, kGap,
+       Options({kPort, kTime, kDesignTiming, kGap, kNoVerify,
                 {"--from A", "the source: an address, a chip id or a name"},
                 {"--to B[,C...]", "the destinations, the same way, separated by commas"}}),
        "velmora-cli copy --port ttyUSB0 --from \"Stage left\" --to 2,\"Fill\"",
@@ -199,9 +205,11 @@ void PrintUsage(std::FILE* out, const Command* command) {
                "(\"0123456789ABCDEF\" or \"Stage left\"), which names the same device every run.\n"
                "Exit status: 0 done, 1 failed (port, device, file; a named device not done), 2 bad arguments, "
                "3 refused by a check (nothing sent), 130 interrupted. Each command's --help lists its own.\n"
-               "--fast: the same frames, each step as soon as its reply is there (design timing "
-               "is the default; a device that misses replies falls back to it); --gap-ms: the "
-               "pause between frames (fast 3, otherwise 50).\n");
+               "Fast mode is the default: the same frames, each step as soon as its reply is there "
+               "(a device that misses replies falls back to design timing); --design-timing: every "
+               "step on the design's ticks; --gap-ms: the pause between frames (fast 3, otherwise 50).\n"
+               "A write-all (write, copy) is read back and what differs rewritten once; --no-verify "
+               "skips that and the success says \"not read back\".\n");
 }
 
 int UsageError(const Command* command, const std::string& error) {

@@ -19,7 +19,7 @@ KnownOptions ScanOptions(KnownOptions own) {
 
 KnownOptions PacedScanOptions(KnownOptions own) {
   own.with_value.insert("gap-ms");
-  own.flags.insert("fast");
+  own.flags.insert({"fast", "design-timing", "no-verify"});
   return ScanOptions(std::move(own));
 }
 
@@ -59,9 +59,15 @@ std::optional<ScannedLine> OpenAndScan(const Command* command, const Args& args,
     }
     settings.config_scan_time = static_cast<std::uint32_t>(*ms);
   }
-  // Design timing unless asked for here: the console's remembered choice
-  // (Setting.ini) does not change what a script does.
-  settings.fast_mode = args.has("fast");
+  // Fast with verification unless asked otherwise here: the console's
+  // remembered choices (Setting.ini) do not change what a script does.
+  if (args.has("fast") && args.has("design-timing")) {
+    exit = UsageError(command, "give --fast or --design-timing, not both");
+    return std::nullopt;
+  }
+  settings.fast_mode = !args.has("design-timing");
+  settings.verify_after_write = !args.has("no-verify");
+  settings.design_timing_devices.clear();
   settings.cycle_gap_ms = -1;
   if (const auto gap = args.value("gap-ms")) {
     const auto ms = ParseNumber(*gap, 0, ProgramSettings::kMaxGapMs);

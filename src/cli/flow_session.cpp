@@ -155,6 +155,8 @@ void FlowSession::OnSequenceEnded(SequenceKind, bool) {
 }
 
 void FlowSession::OnFastModeFallback(SequenceKind kind, const DeviceRecord& record) {
+  // For the rest of this run only: a script's timing does not depend on earlier runs.
+  RememberDesignTiming(settings_, record.chip_id, std::nullopt);
   if (progress_shown_) std::fprintf(stderr, "\r\033[K");
   std::fprintf(stderr, "velmora-cli: %s\n",
                FastModeFallbackText(kLanguageEnglish, kind, Shown(record)).c_str());

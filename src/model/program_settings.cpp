@@ -1,5 +1,6 @@
 #include "model/program_settings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <type_traits>
 
@@ -11,6 +12,8 @@ namespace velmora {
 namespace {
 
 constexpr std::size_t kLanguageBuffer = 8;
+// Room for some hundred remembered devices.
+constexpr std::size_t kDesignTimingBuffer = 4096;
 
 enum class Base { kDecimal, kHexadecimal, kSignedDecimal };
 
@@ -73,6 +76,31 @@ profile::Status SetVerifyAfterWrite(ProgramSettings& settings, bool on, const st
                                             SettingsFilePath(folder));
 }
 
+std::string ChipIdKey(const ChipId& chip_id) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string key;
+  for (const std::uint8_t byte : chip_id) {
+    key += kHex[byte >> 4];
+    key += kHex[byte & 0x0F];
+  }
+  return key;
+}
+
+bool NeedsDesignTiming(const ProgramSettings& settings, const ChipId& chip_id) {
+  const std::string key = ChipIdKey(chip_id);
+  return std::find(settings.design_timing_devices.begin(), settings.design_timing_devices.end(), key) !=
+         settings.design_timing_devices.end();
+}
+
+profile::Status RememberDesignTiming(ProgramSettings& settings, const ChipId& chip_id,
+                                     const std::optional<std::filesystem::path>& folder) {
+  if (!NeedsDesignTiming(settings, chip_id)) settings.design_timing_devices.push_back(ChipIdKey(chip_id));
+  if (!folder) return {};
+  std::string list;
+  for (const std::string& id : settings.design_timing_devices) list += (list.empty() ? "" : ",") + id;
+  return profile::WritePrivateProfileString(kSettingsSection, kDesignTimingKey, list, SettingsFilePath(*folder));
+}
+
 std::filesystem::path SettingsFilePath(const std::filesystem::path& folder) {
   return folder / kSettingsFileName;
 }
@@ -123,11 +151,20 @@ ProgramSettings LoadProgramSettings(const ConfigSource& config, const std::files
   else
     reader.Warn("Setting.ini Language=\"" + language + "\" is not a number; Chinese stays");
   const std::string verify = profile::GetPrivateProfileString(
-      kSettingsSection, kVerifyAfterWriteKey, "0", kLanguageBuffer, SettingsFilePath(folder));
-  s.verify_after_write = ParseSigned32(verify).value_or(0) != 0;
-  const std::string fast = profile::GetPrivateProfileString(kSettingsSection, kFastModeKey, "0",
+      kSettingsSection, kVerifyAfterWriteKey, "1", kLanguageBuffer, SettingsFilePath(folder));
+  s.verify_after_write = ParseSigned32(verify).value_or(1) != 0;
+  const std::string fast = profile::GetPrivateProfileString(kSettingsSection, kFastModeKey, "1",
                                                            kLanguageBuffer, SettingsFilePath(folder));
-  s.fast_mode = ParseSigned32(fast).value_or(0) != 0;
+  s.fast_mode = ParseSigned32(fast).value_or(1) != 0;
+  const std::string slow = profile::GetPrivateProfileString(kSettingsSection, kDesignTimingKey, "",
+                                                           kDesignTimingBuffer, SettingsFilePath(folder));
+  for (std::size_t at = 0; at < slow.size();) {
+    const std::size_t comma = std::min(slow.find(',', at), slow.size());
+    const std::string id = slow.substr(at, comma - at);
+    if (id.size() == 16 && id.find_first_not_of("0123456789ABCDEF") == std::string::npos)
+      s.design_timing_devices.push_back(id);
+    at = comma + 1;
+  }
   const std::string gap = profile::GetPrivateProfileString(kSettingsSection, kGapKey, "", kLanguageBuffer,
                                                           SettingsFilePath(folder));
   if (!gap.empty()) {

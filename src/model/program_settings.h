@@ -22,12 +22,17 @@ inline constexpr std::string_view kLanguageKey = "Language";
 inline constexpr std::string_view kVerifyAfterWriteKey = "VerifyAfterWrite";
 inline constexpr std::string_view kFastModeKey = "FastMode";  // 1: fast synchronisation
 inline constexpr std::string_view kGapKey = "GapMs";          // the pause between transactions
+// Chip ids of devices that missed replies in fast mode, "0123456789ABCDEF" each, comma-separated.
+inline constexpr std::string_view kDesignTimingKey = "DesignTimingDevices";
 inline constexpr std::int32_t kLanguageChinese = 0;
 inline constexpr std::int32_t kLanguageEnglish = 1;
 
 struct ProgramSettings {
   std::int32_t language = kLanguageChinese;
-  // Read a device back after every write-all and report what differs (Setting.ini).
+  // Read a device back after every write-all, rewrite what differs once and
+  // fail naming what still differs (Setting.ini). The window and the CLI turn
+  // it on unless told otherwise (LoadProgramSettings without the key, no
+  // --no-verify): a write is never answered, and only the read-back proves it.
   bool verify_after_write = false;
   std::uint32_t config_baud = 115200;
   std::uint32_t config_scan_time = 5000;  // ms
@@ -44,9 +49,13 @@ struct ProgramSettings {
   // The code page of device and preset names on the line (an iconv name).
   std::string config_code_page = "GBK";
   // Fast synchronisation (Setting.ini, FastMode): the same frames, but each
-  // step follows its reply instead of the next timer tick. Off by default:
-  // real devices may need the design timing.
+  // step follows its reply instead of the next timer tick. The window and the
+  // CLI turn it on unless told otherwise (as verify_after_write); a device
+  // that misses replies falls back to design timing in the sequence and is
+  // remembered by chip id (design_timing_devices).
   bool fast_mode = false;
+  // Devices that start at design timing: their chip ids as "%02X" x 8.
+  std::vector<std::string> design_timing_devices;
   // The pause between transactions in ms (Setting.ini GapMs, --gap-ms), up to
   // kMaxGapMs; negative: the mode's own (a few ms fast, 50 ms otherwise).
   static constexpr std::int32_t kMaxGapMs = 1000;
@@ -87,6 +96,15 @@ profile::Status ToggleLanguage(ProgramSettings& settings, const std::filesystem:
 profile::Status SetVerifyAfterWrite(ProgramSettings& settings, bool on, const std::filesystem::path& folder);
 // Remembers the fast-mode choice in `folder`/Setting.ini.
 profile::Status StoreFastMode(const ProgramSettings& settings, const std::filesystem::path& folder);
+
+// The chip id as the settings keep it: sixteen upper-case hex digits.
+std::string ChipIdKey(const ChipId& chip_id);
+// Whether the device with this chip id starts its sequences at design timing.
+bool NeedsDesignTiming(const ProgramSettings& settings, const ChipId& chip_id);
+// Remembers that the device needs design timing, in the settings and in
+// `folder`/Setting.ini (when a folder is given).
+profile::Status RememberDesignTiming(ProgramSettings& settings, const ChipId& chip_id,
+                                     const std::optional<std::filesystem::path>& folder);
 
 std::filesystem::path SettingsFilePath(const std::filesystem::path& folder);
 

@@ -260,6 +260,17 @@ inline constexpr TextPair kOfferReadOnReturn{
 inline constexpr TextPair kNoFrameForSetting{
     "The devices take no such setting: this value is kept in parameter files but never sent to a device.",
     "设备没有此项设置：该值保存在参数文件中，但不会发送到设备。"};
+// Honest fields and proven write-alls.
+inline constexpr TextPair kWrittenNotReadBack{"Written, not read back", "已写入，未回读校验"};
+inline constexpr TextPair kVerifyStillDiffers{
+    "Verify: device %1 still differs from the console in %2 parameters after one rewrite:",
+    "校验：重写一次后，设备 %1 仍有 %2 个参数与控制台不同："};
+inline constexpr TextPair kValueNotWritable{
+    "The device holds %1, which its frame cannot carry: a write sets %2.",
+    "设备保存的值为 %1，写入帧无法携带该值：写入后将变为 %2。"};
+inline constexpr TextPair kValuesNotWritableNotice{
+    "Device %1 holds values the console cannot write back unchanged (marked with *): this edit sends the nearest values the frame carries in their place (%2).",
+    "设备 %1 保存有控制台无法原样写回的值（以 * 标记）：此次编辑将以写入帧可携带的最接近值代替（%2）。"};
 
 }  // namespace texts
 

@@ -1,6 +1,8 @@
 #pragma once
 // What every part of the catalogue shares: building a frame to an exact
-// length, cutting wide values to their fields, and checking a reply.
+// length, the byte and word helpers, and checking a reply. Parameter values
+// are fitted to their fields first (wire_fields.h); Low8/Low16 then only take
+// values that already fit, or fixed fields such as the address.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +13,7 @@
 
 namespace velmora::protocol {
 
-// Values wider than their field carry their low bits.
+// The low bits of a value (for values already fitted to the field).
 constexpr std::uint8_t Low8(std::int64_t value) { return static_cast<std::uint8_t>(value & 0xFF); }
 constexpr std::uint16_t Low16(std::int64_t value) {
   return static_cast<std::uint16_t>(value & 0xFFFF);

@@ -5,7 +5,9 @@
 // A function taking a channel returns nothing when the channel lies outside
 // the record's tables (0..7), or a band outside 0..30: such a write is never
 // sent. "inputs" and "outputs" below are the record's channel counts, limited
-// to the 8 slots a frame has.
+// to the 8 slots a frame has. Every value goes out fitted to what its field
+// carries (wire_fields.h): the nearest end of the field's range, never its
+// low bits.
 
 #include <cstdint>
 #include <optional>

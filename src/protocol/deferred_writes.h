@@ -24,8 +24,15 @@ std::optional<Bytes> BuildDeferredWrite(const TimerRequestId& id, const DeviceRe
 
 // The same for a fired timer: the device is the last record with the
 // identifier's address; nothing when there is none (rescan, deleted device).
-std::optional<Bytes> BuildDeferredWrite(std::uint32_t id, const DeviceList& devices,
+// The record is fitted first (HoldWhatIsSent).
+std::optional<Bytes> BuildDeferredWrite(std::uint32_t id, DeviceList& devices,
                                         const ProgramSettings& settings);
+
+// Fits every value the frame for `id` carries to its field (wire_fields.h),
+// in the record itself: after the write the record holds what was sent, so
+// the console shows what the device now holds. Returns how many values
+// changed. A route switched off carries no level and keeps its own.
+int HoldWhatIsSent(const TimerRequestId& id, DeviceRecord& record, const ProgramSettings& settings);
 
 // Whether the code is one of the write codes 128..139 (134 is none).
 bool IsWriteCode(std::uint8_t code);

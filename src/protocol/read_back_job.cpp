@@ -23,6 +23,7 @@ ReadBackJob::ReadBackJob(const ProgramSettings& settings, const DeviceRecord& de
 JobStatus ReadBackJob::Tick(DeviceRecord&, LinkQueue& link) {
   if (step_ >= steps_.size()) return JobStatus::kSucceeded;
   ReadAllJob& step = *steps_[step_];
+  step.set_pace(pace());
   const JobStatus status = step.Tick(read_back_, link);
   if (status != JobStatus::kSucceeded) return status;
   finished_units_ += step.done_units();

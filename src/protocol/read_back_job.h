@@ -22,6 +22,8 @@ class ReadBackJob : public SequenceJob {
   ReadBackJob(const ProgramSettings& settings, const DeviceRecord& device);
 
   SequenceKind kind() const override { return SequenceKind::kReadAll; }
+  // As fast as a read: each request follows the previous reply.
+  bool follows_replies() const override { return true; }
   // Reads into read_back(), never into the sequence's record.
   JobStatus Tick(DeviceRecord& record, LinkQueue& link) override;
   int done_units() const override;

@@ -17,6 +17,8 @@ enum class JobStatus { kRunning, kSucceeded, kFailed };
 enum class SequenceFailure {
   kNone,
   kDeviceStoppedAnswering,  // a write-all lost its device: its settings are unknown
+  kReadBackFailed,          // a proven write-all could not read the device back
+  kReadBackDiffers,         // the device still differs after the rewrite
 };
 
 // How the sequence paces its job, set before each tick.
@@ -35,6 +37,9 @@ class SequenceJob {
   // ticks every few ms and the job keeps its budgets in time); the others
   // keep design timing.
   virtual bool follows_replies() const { return false; }
+  // Whether the job asks for design timing from now on (a rewrite after a
+  // fast write-all); the sequence then slows down without a fall-back notice.
+  virtual bool wants_design_timing() const { return false; }
   void set_pace(const SequencePace& pace) { pace_ = pace; }
   // One tick on the sequence's device.
   virtual JobStatus Tick(DeviceRecord& record, LinkQueue& link) = 0;

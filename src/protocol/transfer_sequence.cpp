@@ -2,6 +2,7 @@
 
 #include "protocol/fast_mode.h"
 #include "protocol/meter_poll.h"
+#include "protocol/proven_write_all_job.h"
 #include "protocol/read_all_job.h"
 #include "protocol/timer_request_id.h"
 #include "protocol/write_all_job.h"
@@ -11,7 +12,11 @@ namespace velmora::protocol {
 void TransferSequence::Start(int pre_delay_ms, SequenceKind kind, const DeviceRecord& device) {
   std::unique_ptr<SequenceJob> job;
   if (kind == SequenceKind::kReadAll) job = std::make_unique<ReadAllJob>(context_.settings);
-  if (kind == SequenceKind::kWriteAll) job = std::make_unique<WriteAllJob>(context_.settings);
+  // A write-all ends proven by a read-back unless verification is off.
+  if (kind == SequenceKind::kWriteAll && context_.settings.verify_after_write)
+    job = std::make_unique<ProvenWriteAllJob>(context_.settings);
+  else if (kind == SequenceKind::kWriteAll)
+    job = std::make_unique<WriteAllJob>(context_.settings);
   Start(pre_delay_ms, device, std::move(job));
 }
 
@@ -34,7 +39,9 @@ void TransferSequence::Start(int pre_delay_ms, const DeviceRecord& device,
     End(true);
     return;
   }
-  fast_ = context_.settings.fast_mode && job_->follows_replies();
+  // A device that once missed replies in fast mode starts at design timing.
+  fast_ = context_.settings.fast_mode && job_->follows_replies() &&
+          !NeedsDesignTiming(context_.settings, device.chip_id);
   pre_delay_until_ms_ = context_.timers.NowMs() + pre_delay_ms;
   context_.timers.SetTimer(timer_code::kSequenceTick, fast_ ? kFastSequenceTickMs : job_->tick_ms());
 }
@@ -51,12 +58,16 @@ bool TransferSequence::PreDelayRunning() {
 }
 
 void TransferSequence::FallBack(const DeviceRecord& device) {
-  fast_ = false;
+  SlowDown();
   fell_back_ = true;
+  context_.owner.OnFastModeFallback(job_->kind(), device);
+}
+
+void TransferSequence::SlowDown() {
+  fast_ = false;
   if (!timing_to_restore_) timing_to_restore_ = context_.link.timing();
   context_.link.SetTiming(LinkTiming::Design());
   context_.timers.SetTimer(timer_code::kSequenceTick, job_->tick_ms());
-  context_.owner.OnFastModeFallback(job_->kind(), device);
 }
 
 void TransferSequence::RestoreLinkTiming() {
@@ -94,6 +105,7 @@ void TransferSequence::Tick() {
   // Before the job's tick, so that it already runs at design timing: a fast
   // tick would send the next request at once after a reply that needed a retry.
   if (fast_ && context_.link.failed_attempts() != failed_attempts_baseline_) FallBack(*device);
+  if (fast_ && job_->wants_design_timing()) SlowDown();
   job_->set_pace({fast_, context_.timers.NowMs()});
   const JobStatus status = job_->Tick(*device, context_.link);
   if (job_->done_units() != reported_units_) {

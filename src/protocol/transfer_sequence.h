@@ -67,6 +67,8 @@ class TransferSequence {
   bool PreDelayRunning();
   // The device missed a reply in fast mode: design timing from here on.
   void FallBack(const DeviceRecord& device);
+  // Design timing for the rest of the sequence, without the fall-back notice.
+  void SlowDown();
   void RestoreLinkTiming();
 
   FlowContext& context_;

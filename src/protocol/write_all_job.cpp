@@ -22,7 +22,7 @@ int WriteAllBatchCount(const DeviceRecord& record) {
   return Count(record, kSideInput) + Count(record, kSideOutput);
 }
 
-std::vector<Bytes> WriteAllBatch(const DeviceRecord& r, const ProgramSettings& s, int batch) {
+std::vector<TimerRequestId> WriteAllBatchWrites(const DeviceRecord& r, int batch) {
   const auto a = static_cast<std::uint8_t>(r.address & 0xFF);
   std::vector<TimerRequestId> ids;
   const int inputs = Count(r, kSideInput);
@@ -50,9 +50,24 @@ std::vector<Bytes> WriteAllBatch(const DeviceRecord& r, const ProgramSettings& s
     for (int b = 0; b < Bands(r, kSideOutput); ++b)
       ids.push_back(TimerRequestId::Write(timer_code::kEqBand, a, kSideOutput, c, b));
   }
+  return ids;
+}
+
+std::vector<Bytes> WriteAllBatch(const DeviceRecord& r, const ProgramSettings& s, int batch) {
   std::vector<Bytes> frames;
-  for (const TimerRequestId& id : ids)
+  for (const TimerRequestId& id : WriteAllBatchWrites(r, batch))
     if (auto frame = BuildDeferredWrite(id, r, s)) frames.push_back(std::move(*frame));
+  return frames;
+}
+
+std::vector<Bytes> WriteAllBatchHeld(DeviceRecord& r, const ProgramSettings& s, int batch, int& held) {
+  std::vector<Bytes> frames;
+  for (const TimerRequestId& id : WriteAllBatchWrites(r, batch)) {
+    auto frame = BuildDeferredWrite(id, r, s);
+    if (!frame) continue;
+    held += HoldWhatIsSent(id, r, s);
+    frames.push_back(std::move(*frame));
+  }
   return frames;
 }
 
@@ -70,8 +85,8 @@ WriteAllJob::Answer WriteAllJob::TakeStatus(const DeviceRecord& record, LinkQueu
   return Answer::kNone;
 }
 
-void WriteAllJob::SplitBatch(const DeviceRecord& record) {
-  std::vector<Bytes> frames = WriteAllBatch(record, settings_, batch_);
+void WriteAllJob::SplitBatch(DeviceRecord& record) {
+  std::vector<Bytes> frames = WriteAllBatchHeld(record, settings_, batch_, fitted_values_);
   const std::size_t count = std::max<std::size_t>(1, (frames.size() + kChunkFrames - 1) / kChunkFrames);
   for (std::size_t i = 0, begin = 0; i < count; ++i) {
     const std::size_t end = frames.size() * (i + 1) / count;

@@ -24,6 +24,7 @@
 #include "link/frame.h"
 #include "model/program_settings.h"
 #include "protocol/sequence_job.h"
+#include "protocol/timer_request_id.h"
 #include "protocol/wait_budget.h"
 
 namespace velmora::protocol {
@@ -36,6 +37,12 @@ namespace velmora::protocol {
 //             WriteHighPass, WriteLowPass, WriteEqBand for each output band.
 std::vector<Bytes> WriteAllBatch(const DeviceRecord& record, const ProgramSettings& settings,
                                  int batch);
+// The writes of batch `batch`, as the deferred writes' identifiers.
+std::vector<TimerRequestId> WriteAllBatchWrites(const DeviceRecord& record, int batch);
+// The same frames, the record fitted to what they carry (HoldWhatIsSent);
+// `held` counts the values that changed.
+std::vector<Bytes> WriteAllBatchHeld(DeviceRecord& record, const ProgramSettings& settings, int batch,
+                                     int& held);
 int WriteAllBatchCount(const DeviceRecord& record);
 
 inline constexpr std::string_view kDeviceStoppedAnsweringText =
@@ -63,6 +70,9 @@ class WriteAllJob : public SequenceJob {
   SequenceFailure failure() const override { return failure_; }
 
   int rewritten_chunks() const { return rewritten_chunks_; }
+  // Values of the record that did not fit their fields and were sent (and
+  // are now held) as the nearest value the field carries.
+  int fitted_values() const { return fitted_values_; }
 
  private:
   enum class State { kProbe, kAwaitProbe, kNextChunk, kAwaitChunk, kDrain };
@@ -70,7 +80,7 @@ class WriteAllJob : public SequenceJob {
 
   // The next status reply of the record's device, if one has come.
   Answer TakeStatus(const DeviceRecord& record, LinkQueue& link);
-  void SplitBatch(const DeviceRecord& record);
+  void SplitBatch(DeviceRecord& record);
   JobStatus Fail();
 
   const ProgramSettings& settings_;
@@ -84,6 +94,7 @@ class WriteAllJob : public SequenceJob {
   WaitBudget status_wait_{kStatusWaitTicks};  // for the status asked after a probe or a chunk
   int probes_left_ = kProbeBudget;
   int rewritten_chunks_ = 0;
+  int fitted_values_ = 0;
   SequenceFailure failure_ = SequenceFailure::kNone;
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <cstdlib>
@@ -207,8 +208,8 @@ TEST(CliFileCommands, CopyToTwoDevicesGivesBothTheSourcesCopiedMembersAndKeepsTh
       sim::OutputChannel expected = source.outputs[static_cast<std::size_t>(c)];
       const sim::OutputChannel& got = copy.outputs[static_cast<std::size_t>(c)];
       expected.eq[31] = got.eq[31];
-      // The limiter's release travels as its low byte only.
-      expected.limiter_release &= 0xFF;
+      // The limiter's release travels in one byte: 5000 goes out as 255, not its low byte.
+      expected.limiter_release = std::min(expected.limiter_release, 255);
       EXPECT_EQ(got, expected) << "output " << c;
     }
   }

@@ -178,9 +178,10 @@ TEST_F(CliAgainstEmulator, ClearMessagesForNoPortNoDeviceAndAnUnreadableFile) {
   EXPECT_EQ(run.status, 2);  // usage
 }
 
-// write --verify reads the device back: a healthy device passes, one that
-// heard the limiter frames but never applied them (ignore-opcode 0x1F) fails
-// with the limiter's parameters named.
+// write reads the device back (--verify, the default, still accepted): a
+// healthy device passes, one that heard the limiter frames but never applied
+// them (ignore-opcode 0x1F) fails after its one rewrite with the limiter's
+// parameters named.
 class VerifyAgainstEmulator : public CliAgainstEmulator {
  protected:
   std::string LineText() const override {
@@ -210,7 +211,8 @@ TEST_F(VerifyAgainstEmulator, WriteVerifyPassesOnAHealthyDeviceAndNamesWhatAnoth
             "OUT 1 limiter switch: console on, device off\n"
             "OUT 1 limiter threshold: console -10 dB, device 0 dB\n"
             "OUT 1 limiter release: console 100 ms, device 5000 ms\n");
-  EXPECT_NE(run.err.find("differs from the file in 3 parameters"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("differs from the file in 3 parameters, still after one rewrite"), std::string::npos)
+      << run.err;
 }
 
 }  // namespace

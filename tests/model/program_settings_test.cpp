@@ -139,14 +139,14 @@ TEST_F(ProgramSettingsTest, ToggleLanguageStoresOneThenZero) {
 TEST_F(ProgramSettingsTest, VerifyAfterWriteIsRememberedBesideTheLanguage) {
   std::ofstream(SettingsFilePath(folder_), std::ios::binary) << "[Option]\r\nLanguage=1\r\n";
   ProgramSettings s = LoadProgramSettings(FakeLayout{}, folder_);
-  EXPECT_FALSE(s.verify_after_write);  // off unless chosen
-  ASSERT_TRUE(SetVerifyAfterWrite(s, true, folder_).ok);
-  EXPECT_EQ(SettingsText(), "[Option]\r\nLanguage=1\r\nVerifyAfterWrite=1\r\n");
-  const ProgramSettings again = LoadProgramSettings(FakeLayout{}, folder_);
-  EXPECT_TRUE(again.verify_after_write);
-  EXPECT_EQ(again.language, kLanguageEnglish);
+  EXPECT_TRUE(s.verify_after_write);  // on unless turned off: only a read-back proves a write
   ASSERT_TRUE(SetVerifyAfterWrite(s, false, folder_).ok);
-  EXPECT_FALSE(LoadProgramSettings(FakeLayout{}, folder_).verify_after_write);
+  EXPECT_EQ(SettingsText(), "[Option]\r\nLanguage=1\r\nVerifyAfterWrite=0\r\n");
+  const ProgramSettings again = LoadProgramSettings(FakeLayout{}, folder_);
+  EXPECT_FALSE(again.verify_after_write);
+  EXPECT_EQ(again.language, kLanguageEnglish);
+  ASSERT_TRUE(SetVerifyAfterWrite(s, true, folder_).ok);
+  EXPECT_TRUE(LoadProgramSettings(FakeLayout{}, folder_).verify_after_write);
 }
 
 TEST_F(ProgramSettingsTest, AnyLanguageOtherThanZeroTogglesToZero) {
@@ -174,12 +174,12 @@ TEST_F(ProgramSettingsTest, LanguageIsReadThroughAnEightByteBuffer) {
 // Setting.ini names one in range.
 TEST_F(ProgramSettingsTest, FastModeAndGapAreRememberedBesideTheLanguage) {
   ProgramSettings s = LoadProgramSettings(FakeLayout{}, folder_);
-  EXPECT_FALSE(s.fast_mode);
+  EXPECT_TRUE(s.fast_mode);  // the default; design timing is chosen
   EXPECT_EQ(s.cycle_gap_ms, -1);
-  s.fast_mode = true;
+  s.fast_mode = false;
   ASSERT_TRUE(StoreFastMode(s, folder_).ok);
-  EXPECT_EQ(SettingsText(), "[Option]\r\nFastMode=1\r\n");
-  EXPECT_TRUE(LoadProgramSettings(FakeLayout{}, folder_).fast_mode);
+  EXPECT_EQ(SettingsText(), "[Option]\r\nFastMode=0\r\n");
+  EXPECT_FALSE(LoadProgramSettings(FakeLayout{}, folder_).fast_mode);
 
   const struct {
     const char* gap;
@@ -192,6 +192,25 @@ TEST_F(ProgramSettingsTest, FastModeAndGapAreRememberedBesideTheLanguage) {
     EXPECT_EQ(LoadProgramSettings(FakeLayout{}, folder_, &warnings).cycle_gap_ms, g.ms) << g.gap;
     EXPECT_EQ(warnings.size(), g.warnings) << g.gap;
   }
+}
+
+TEST_F(ProgramSettingsTest, ADeviceThatNeededDesignTimingIsRememberedByItsChipId) {
+  ProgramSettings s = LoadProgramSettings(FakeLayout{}, folder_);
+  const ChipId slow{0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+  const ChipId other{1, 2, 3, 4, 5, 6, 7, 8};
+  EXPECT_FALSE(NeedsDesignTiming(s, slow));
+  ASSERT_TRUE(RememberDesignTiming(s, slow, folder_).ok);
+  ASSERT_TRUE(RememberDesignTiming(s, slow, folder_).ok);  // once
+  ASSERT_TRUE(RememberDesignTiming(s, other, folder_).ok);
+  EXPECT_EQ(SettingsText(), "[Option]\r\nDesignTimingDevices=0123456789ABCDEF,0102030405060708\r\n");
+  const ProgramSettings again = LoadProgramSettings(FakeLayout{}, folder_);
+  EXPECT_TRUE(NeedsDesignTiming(again, slow));
+  EXPECT_TRUE(NeedsDesignTiming(again, other));
+  EXPECT_FALSE(NeedsDesignTiming(again, ChipId{}));
+  // Remembered for this run only (the CLI): nothing is written.
+  ProgramSettings run;
+  ASSERT_TRUE(RememberDesignTiming(run, ChipId{}, std::nullopt).ok);
+  EXPECT_TRUE(NeedsDesignTiming(run, ChipId{}));
 }
 
 }  // namespace

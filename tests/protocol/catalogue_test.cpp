@@ -226,7 +226,7 @@ TEST(Catalogue, FilterShapeByteForEveryValidPair) {
   EXPECT_EQ(DecodeFilterShape(0xFF).slope, 0);
 }
 
-TEST(Catalogue, OffsetsAndWideValuesAreCutToTheirFields) {
+TEST(Catalogue, OffsetsApplyAndWideValuesGoOutAsTheNearestValueTheirFieldsCarry) {
   ProgramSettings s;
   s.config_noisegate_offset = 0x10;
   s.config_limit_offset = 3;
@@ -236,9 +236,9 @@ TEST(Catalogue, OffsetsAndWideValuesAreCutToTheirFields) {
   s.config_pink_noise_size = 0x00ABCDEF;
   DeviceRecord r = Device();
   r.noise_gate_start_gate[1] = -50;    // -50 + 16 + 200 = 166
-  r.noise_gate_release_gate[1] = 100;  // 316 -> 0x3C
+  r.noise_gate_release_gate[1] = 100;  // 316 does not fit: 39 + 16 + 200 = 255
   r.noise_gate_enable[1] = true;
-  EXPECT_EQ(Payload(*WriteNoiseGate(r, 1, s)), (Bytes{1, 1, 166, 0x3C, 0xFF}));
+  EXPECT_EQ(Payload(*WriteNoiseGate(r, 1, s)), (Bytes{1, 1, 166, 0xFF, 0xFF}));
   ASSERT_EQ(ApplyNoiseGate(r, Reply(0x83, {1, 0, 166, 0x3C}), s), ReplyCheck::kApplied);
   EXPECT_EQ(r.noise_gate_start_gate[1], -50);
   EXPECT_EQ(r.noise_gate_release_gate[1], 0x3C - 16 - 200);
@@ -247,23 +247,23 @@ TEST(Catalogue, OffsetsAndWideValuesAreCutToTheirFields) {
   r.limit_start_gate[4] = -10;
   r.limit_release_time[4] = 0x1234;
   r.limit_enable[4] = true;
-  EXPECT_EQ(Payload(*WriteLimiter(r, 4, s)), (Bytes{0x0A, 1, 1 << 4, 193, 0x34, 0}));
+  EXPECT_EQ(Payload(*WriteLimiter(r, 4, s)), (Bytes{0x0A, 1, 1 << 4, 193, 0xFF, 0}));
   ASSERT_EQ(ApplyLimiter(r, Reply(0xA6, {4, 1, 0xF6 /* -10 */, 0x88, 0x13}), s),
             ReplyCheck::kApplied);
   EXPECT_EQ(r.limit_start_gate[4], -13);
   EXPECT_EQ(r.limit_release_time[4], 5000);
 
   r.compressor_start_gate[0] = -200;   // 200 - 20 = 180
-  r.compressor_start_time[0] = 70000;  // cut to 16 bits: 0x1170
+  r.compressor_start_time[0] = 70000;  // the most 16 bits carry
   const Bytes comp = *WriteCompressor(r, 0, s);
   EXPECT_EQ(comp[12] | comp[13] << 8, 180);
-  EXPECT_EQ(comp[8] | comp[9] << 8, 70000 & 0xFFFF);
-  r.compressor_start_gate[0] = 500;  // s16 -520
-  const Bytes negative = *WriteCompressor(r, 0, s);
-  EXPECT_EQ(static_cast<std::int16_t>(negative[12] | negative[13] << 8), -520);
+  EXPECT_EQ(comp[8] | comp[9] << 8, 0xFFFF);
+  r.compressor_start_gate[0] = 500;  // above -20 the read's magnitude could not bring it back
+  const Bytes positive = *WriteCompressor(r, 0, s);
+  EXPECT_EQ(static_cast<std::int16_t>(positive[12] | positive[13] << 8), 0);
 
   r.router_enable[0][1] = true;
-  r.router[0][1] = 0x1FF;
+  r.router[0][1] = 0x1FF;  // one byte: 255
   const Bytes row = *WriteMatrixRow(r, 0);
   EXPECT_EQ(row[6], 0xFD);  // every route but 0 -> 1 switched off
   EXPECT_EQ(row[7], 0x80);

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "model/texts.h"
 #include "platform/ui/ui_types.h"
 #include "protocol/flows.h"
+#include "protocol/proven_write_all_job.h"
 #include "protocol/timer_request_id.h"
 #include "protocol/transfer_sequence.h"
 #include "console/commands/device_command_support.h"
@@ -81,14 +83,15 @@ void ReturnOffer::WriteConsoleValues(std::uint32_t address) {
   if (!device) return;
   const std::string text = ctx_.Text(texts::kSynchronizingTo);
   SetTipLabel(ctx_, address, text);
-  verifier_.VerifyNextWriteAll();  // whatever the option says: the offer promised a verified write
   protocol::TransferSequence& sequence = flows_.sequence();
-  const SequenceWait::Outcome outcome = wait_.Run(
-      text, [&] { sequence.Start(protocol::kWriteAllPreDelayMs, protocol::SequenceKind::kWriteAll, *device); });
-  verifier_.VerifyNextWriteAll(false);  // a write-all that never ended must not pass it on
+  // Proven whatever the verify option says: the offer promised a verified write.
+  const SequenceWait::Outcome outcome = wait_.Run(text, [&] {
+    sequence.Start(protocol::kWriteAllPreDelayMs, *device,
+                   std::make_unique<protocol::ProvenWriteAllJob>(ctx_.Settings()));
+  });
   if (outcome == SequenceWait::Outcome::kQuitting) return;
   ClearTipLabel(ctx_, address, text);
-  // The verifier made it in sync if the read-back matched; otherwise it stays unknown.
+  // The proven write-all made it in sync if the read-back matched; otherwise it stays unknown.
   if (const DeviceRecord* written = FindDevice(ctx_.Devices(), address)) ShowSyncState(ctx_, *written);
 }
 

@@ -24,16 +24,14 @@ namespace velmora::console {
 class DeviceTree;
 class PageContext;
 class SequenceWait;
-class WriteVerifier;
 
 class ReturnOffer {
  public:
   // How long an offer waits for a running dialog or transfer before it looks again.
   static constexpr int kRetryMs = 500;
 
-  ReturnOffer(PageContext& context, protocol::Flows& flows, SequenceWait& wait, DeviceTree& tree,
-              WriteVerifier& verifier)
-      : ctx_(context), flows_(flows), wait_(wait), tree_(tree), verifier_(verifier) {}
+  ReturnOffer(PageContext& context, protocol::Flows& flows, SequenceWait& wait, DeviceTree& tree)
+      : ctx_(context), flows_(flows), wait_(wait), tree_(tree) {}
 
   // The device has come back (DeviceTree::SetOnline said so).
   void Offer(std::uint32_t address);
@@ -52,7 +50,6 @@ class ReturnOffer {
   protocol::Flows& flows_;
   SequenceWait& wait_;
   DeviceTree& tree_;
-  WriteVerifier& verifier_;
   QObject lifetime_;  // queued offers are dropped with this part
   std::vector<std::uint32_t> pending_;
   bool scheduled_ = false;

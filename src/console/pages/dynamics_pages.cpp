@@ -16,6 +16,7 @@
 #include "console/window/page_context.h"
 #include "console/window/page_refresh_table.h"
 #include "controls/liner_control.h"
+#include "protocol/wire_fields.h"
 
 namespace velmora::console {
 
@@ -93,13 +94,13 @@ const DynamicsPageDescription& NoiseGatePageDescription() {
       &DeviceRecord::noise_gate_enable,
       kLinerNoiseGate, CurveReading::kThresholdAcross, &DeviceRecord::noise_gate_start_gate, nullptr,
       {{&DeviceRecord::noise_gate_start_gate, kSliderNoiseGateStartGate, kEditNoiseGateStartGate,
-        EditFormat::kInteger},
+        EditFormat::kInteger, protocol::WireField::kNoiseGateThreshold},
        {&DeviceRecord::noise_gate_start_time, kSliderNoiseGateStartTime, kEditNoiseGateStartTime,
-        EditFormat::kInteger, /*carried=*/false},
-       {&DeviceRecord::noise_gate_release_gate, kSliderNoiseGateReleaseGate, kEditNoiseGateReleaseGate,
         EditFormat::kInteger},
+       {&DeviceRecord::noise_gate_release_gate, kSliderNoiseGateReleaseGate, kEditNoiseGateReleaseGate,
+        EditFormat::kInteger, protocol::WireField::kNoiseGateThreshold},
        {&DeviceRecord::noise_gate_release_time, kSliderNoiseGateReleaseTime, kEditNoiseGateReleaseTime,
-        EditFormat::kInteger, /*carried=*/false}},
+        EditFormat::kInteger}},
       kCheckboxNoiseGate, kButtonNoiseGate, kButtonNoiseGateStartGate, kLinerNoiseGate};
   return d;
 }
@@ -112,11 +113,14 @@ const DynamicsPageDescription& CompressorPageDescription() {
       &DeviceRecord::compressor_enable,
       kLinerComp, CurveReading::kThresholdAcrossWithRatio, &DeviceRecord::compressor_start_gate,
       &DeviceRecord::compressor_ratio,
-      {{&DeviceRecord::compressor_start_gate, kSliderCompStartGate, kEditCompStartGate, EditFormat::kTenths},
-       {&DeviceRecord::compressor_start_time, kSliderCompStartTime, kEditCompStartTime, EditFormat::kInteger},
+      {{&DeviceRecord::compressor_start_gate, kSliderCompStartGate, kEditCompStartGate, EditFormat::kTenths,
+        protocol::WireField::kCompressorThreshold},
+       {&DeviceRecord::compressor_start_time, kSliderCompStartTime, kEditCompStartTime, EditFormat::kInteger,
+        protocol::WireField::kCompressorAttack},
        {&DeviceRecord::compressor_release_time, kSliderCompReleaseTime, kEditCompReleaseTime,
-        EditFormat::kInteger},
-       {&DeviceRecord::compressor_ratio, kSliderCompRatio, kEditCompRatio, EditFormat::kInteger}},
+        EditFormat::kInteger, protocol::WireField::kCompressorRelease},
+       {&DeviceRecord::compressor_ratio, kSliderCompRatio, kEditCompRatio, EditFormat::kInteger,
+        protocol::WireField::kCompressorRatio}},
       kCheckboxComp, kButtonComp, kButtonCompStartGate, kLinerComp};
   return d;
 }
@@ -129,9 +133,9 @@ const DynamicsPageDescription& LimiterPageDescription() {
       &DeviceRecord::limit_enable,
       kLinerLimit, CurveReading::kThresholdUp, &DeviceRecord::limit_start_gate, nullptr,
       {{&DeviceRecord::limit_start_gate, kSliderLimitStartGate, kEditLimitStartGate,
-        EditFormat::kTruncatedDecimal},
+        EditFormat::kTruncatedDecimal, protocol::WireField::kLimiterThreshold},
        {&DeviceRecord::limit_release_time, kSliderLimitReleaseTime, kEditLimitReleaseTime,
-        EditFormat::kInteger}},
+        EditFormat::kInteger, protocol::WireField::kLimiterRelease}},
       kCheckboxLimit, kButtonLimit, kButtonLimitStartGate, kLinerLimit};
   return d;
 }
@@ -163,8 +167,14 @@ int DynamicsPage::Channel(const DeviceRecord& device) const {
 }
 
 protocol::TimerRequestId DynamicsPage::WriteFor(const DeviceRecord& device, int channel) const {
+  NoticeUnwritableOnce(device, channel);
   return protocol::TimerRequestId::Write(d_.write_code, static_cast<std::uint8_t>(device.address), d_.side,
                                          channel);
+}
+
+std::optional<protocol::WireRange> DynamicsPage::WireRangeOf(const DynamicsRow& row) const {
+  if (!row.wire) return std::nullopt;
+  return protocol::RangeOf(*row.wire, ctx_.Settings());
 }
 
 void DynamicsPage::Clamp(const DynamicsRow& row, std::int64_t& value) const {
@@ -173,7 +183,63 @@ void DynamicsPage::Clamp(const DynamicsRow& row, std::int64_t& value) const {
     lo = slider->GetMinValue();
     hi = slider->GetMaxValue();
   }
+  // No further than the frame carries: a wider value would go out as another.
+  if (const auto wire = WireRangeOf(row)) {
+    lo = std::clamp<std::int64_t>(lo, wire->min, wire->max);
+    hi = std::clamp<std::int64_t>(hi, wire->min, wire->max);
+  }
   value = std::clamp(value, lo, std::max(lo, hi));
+}
+
+void DynamicsPage::NoticeUnwritableOnce(const DeviceRecord& device, int channel) const {
+  if (!HoldsDeviceValues(device)) return;
+  bool& shown = ctx_.StateOf(device.address).unwritable_notice_shown;
+  if (shown) return;
+  std::string which;
+  for (const DynamicsRow& row : d_.rows) {
+    const auto wire = WireRangeOf(row);
+    const std::int32_t value = Get(device, row.member, channel);
+    if (!wire || wire->Holds(value)) continue;
+    const std::int32_t sent = protocol::SentValue(*row.wire, value, ctx_.Settings());
+    which += (which.empty() ? "" : ", ") + FormatValue(row.format, value) + " -> " + FormatValue(row.format, sent);
+  }
+  if (which.empty()) return;
+  shown = true;
+  ctx_.MessageBox(Fill(ctx_.Text(texts::kValuesNotWritableNotice), {std::to_string(device.address), which}),
+                  ctx_.Text(texts::kTips), MB_OK | MB_ICONINFORMATION);
+}
+
+bool DynamicsPage::HoldsDeviceValues(const DeviceRecord& device) {
+  // The placeholder and a device never read hold the console's own defaults.
+  return device.address != 0 && device.sync != SyncState::kNotRead;
+}
+
+void DynamicsPage::ShowRow(const DynamicsRow& row, std::int32_t value, bool from_device) {
+  const auto wire = WireRangeOf(row);
+  auto* slider = ctx_.FindAs<CSliderUI>(row.slider);
+  if (slider && wire) {
+    // The slider reaches no further than the frame carries.
+    if (slider->GetMinValue() < wire->min) slider->SetMinValue(wire->min);
+    if (slider->GetMaxValue() > wire->max) slider->SetMaxValue(wire->max);
+  }
+  if (slider) slider->SetValue(value);
+  CControlUI* edit = ctx_.Find(row.edit);
+  if (!edit) return;
+  // The tooltip the layout or the language gave, unless it is our own mark.
+  std::string& marked = marked_tooltips_[row.edit];
+  if (edit->GetToolTip() != marked) layout_tooltips_[row.edit] = edit->GetToolTip();
+  if (!wire || wire->Holds(value) || !from_device) {
+    edit->SetText(FormatValue(row.format, value));
+    edit->SetToolTip(layout_tooltips_[row.edit]);
+    marked.clear();
+    return;
+  }
+  // Read from the device, and no frame can write it back unchanged: shown as
+  // it is, marked, and the tooltip says what a write would set.
+  const std::int32_t sent = protocol::SentValue(*row.wire, value, ctx_.Settings());
+  edit->SetText(FormatValue(row.format, value) + "*");
+  marked = Fill(ctx_.Text(texts::kValueNotWritable), {FormatValue(row.format, value), FormatValue(row.format, sent)});
+  edit->SetToolTip(marked);
 }
 
 std::int32_t DynamicsPage::ReadEdit(const DynamicsRow& row) const {
@@ -206,13 +272,10 @@ void DynamicsPage::Refresh(int channel) {
   }
   if (auto* curve = ctx_.FindAs<controls::CLinerUI>(d_.curve)) ShowCurve(*curve, *device, channel);
   for (const DynamicsRow& row : d_.rows) {
-    const std::int32_t value = Get(*device, row.member, channel);
-    auto* slider = ctx_.FindAs<CSliderUI>(row.slider);
-    CControlUI* edit = ctx_.Find(row.edit);
-    if (slider) slider->SetValue(value);
-    if (edit) edit->SetText(FormatValue(row.format, value));
-    if (row.carried) continue;
-    for (CControlUI* control : {static_cast<CControlUI*>(slider), edit}) {
+    ShowRow(row, Get(*device, row.member, channel), HoldsDeviceValues(*device));
+    if (row.wire) continue;
+    // No frame carries it: shown, but not editable.
+    for (CControlUI* control : {ctx_.Find(row.slider), ctx_.Find(row.edit)}) {
       if (!control) continue;
       control->SetEnabled(false);
       control->SetToolTip(ctx_.Text(texts::kNoFrameForSetting));
@@ -279,7 +342,9 @@ void DynamicsPage::OnCurveChanged(TNotifyUI& msg) {
                                [&](DeviceRecord& d) {
                                  channel = Channel(d);
                                  const auto [x, y] = curve->GetPoint();
-                                 Set(d, d_.threshold, channel, d_.reading == CurveReading::kThresholdUp ? y : x);
+                                 std::int64_t threshold = d_.reading == CurveReading::kThresholdUp ? y : x;
+                                 Clamp(d_.rows.front(), threshold);  // the threshold's row comes first
+                                 Set(d, d_.threshold, channel, static_cast<std::int32_t>(threshold));
                                  if (d_.ratio) Set(d, d_.ratio, channel, curve->GetRatio());
                                  return true;
                                },
@@ -288,7 +353,7 @@ void DynamicsPage::OnCurveChanged(TNotifyUI& msg) {
 }
 
 void DynamicsPage::OnSlider(const DynamicsRow& row, TNotifyUI& msg) {
-  if (!row.carried) return ShowRecordAgain();  // no frame carries it: the record keeps what it has
+  if (!row.wire) return ShowRecordAgain();  // no frame carries it: the record keeps what it has
   auto* slider = dynamic_cast<CSliderUI*>(msg.pSender);
   if (!slider) return;
   int channel = 0;
@@ -303,12 +368,17 @@ void DynamicsPage::OnSlider(const DynamicsRow& row, TNotifyUI& msg) {
 }
 
 void DynamicsPage::OnEditCommit(const DynamicsRow& row, TNotifyUI& msg) {
-  if (!row.carried) return ShowRecordAgain();  // no frame carries it: the record keeps what it has
+  if (!row.wire) return ShowRecordAgain();  // no frame carries it: the record keeps what it has
   int channel = 0;
   DeviceRecord* edited = EditCurrentDevice(
       ctx_, {.store =
                  [&](DeviceRecord& d) {
                    channel = Channel(d);
+                   // A marked value left as shown is no edit: it keeps what the device holds.
+                   const CControlUI* edit = ctx_.Find(row.edit);
+                   const std::string text = edit ? edit->GetText() : std::string();
+                   if (!text.empty() && text.back() == '*' && text == FormatValue(row.format, Get(d, row.member, channel)) + "*")
+                     return false;
                    return Set(d, row.member, channel, ReadEdit(row));
                  },
              .refresh = [&](DeviceRecord&) { Refresh(channel); },
@@ -320,7 +390,7 @@ void DynamicsPage::OnEditCommit(const DynamicsRow& row, TNotifyUI& msg) {
 
 void DynamicsPage::OnEditStep(std::size_t index, TNotifyUI& msg) {
   if (index >= d_.rows.size()) return;
-  if (!d_.rows[index].carried) return ShowRecordAgain();
+  if (!d_.rows[index].wire) return ShowRecordAgain();
   if (!step_gates_[index].Accept(msg)) return;
   const DynamicsRow& row = d_.rows[index];
   auto* slider = ctx_.FindAs<CSliderUI>(row.slider);

@@ -16,6 +16,8 @@
 // User-interface thread only.
 
 #include <array>
+#include <map>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "model/texts.h"
 #include "platform/ui/ui_types.h"
 #include "console/window/page_edit.h"
+#include "protocol/wire_fields.h"
 
 namespace velmora::controls {
 class CLinerUI;
@@ -57,10 +60,11 @@ struct DynamicsRow {
   const char* slider;
   const char* edit;
   EditFormat format;
-  // False for a value no frame carries (the noise gate's attack and release
-  // times): its slider and edit are shown disabled, with a tooltip saying the
-  // devices take no such setting, and the value stays as files have it.
-  bool carried = true;
+  // The frame's field that carries it. None for a value no frame carries (the
+  // noise gate's attack and release times): its slider and edit are shown
+  // disabled, with a tooltip saying the devices take no such setting, and the
+  // value stays as files have it.
+  std::optional<protocol::WireField> wire = std::nullopt;
 };
 
 struct DynamicsPageDescription {
@@ -118,13 +122,23 @@ class DynamicsPage {
   std::int32_t ReadEdit(const DynamicsRow& row) const;
   // The page from the record again (an edit of a row no frame carries).
   void ShowRecordAgain();
+  // To its slider's range, narrowed to what the frame carries.
   void Clamp(const DynamicsRow& row, std::int64_t& value) const;
+  std::optional<protocol::WireRange> WireRangeOf(const DynamicsRow& row) const;
+  // Slider and edit; a value read from the device that no frame can write
+  // back unchanged is marked, with a tooltip.
+  void ShowRow(const DynamicsRow& row, std::int32_t value, bool from_device);
+  static bool HoldsDeviceValues(const DeviceRecord& device);
+  // The first edit of a device holding such values on this page says so, once.
+  void NoticeUnwritableOnce(const DeviceRecord& device, int channel) const;
   void ShowCurve(controls::CLinerUI& curve, const DeviceRecord& device, int channel) const;
 
   PageContext& ctx_;
   PageRefreshTable& refresh_;
   const DynamicsPageDescription& d_;
   std::vector<StepGate> step_gates_;  // one per edit box
+  // Per edit: the tooltip a marked value replaces, and the mark's own.
+  std::map<std::string, std::string> layout_tooltips_, marked_tooltips_;
 };
 
 // The three pages, under the names the window's refresh table uses.

@@ -54,6 +54,8 @@ struct DeviceState {
   int crosspoint = 0;  // (input << 8) + output; IN A to OUT 1
   EqPageState eq;
   LinePresence line;
+  // The notice about values read that no frame can write back unchanged was given.
+  bool unwritable_notice_shown = false;
 };
 
 class DeviceStates {

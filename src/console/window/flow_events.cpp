@@ -23,12 +23,15 @@ void FlowEvents::OnSequenceProgress(protocol::SequenceKind kind, int done, int t
 }
 
 void FlowEvents::OnSequenceEnded(protocol::SequenceKind kind, bool failed) {
-  // A read-back's end is the verifier's to report; any other goes to the tree.
+  // A proven write-all's verdict is the verifier's to report; the rest goes to the tree.
   if (!to_.parts.Get<WriteVerifier>().OnSequenceEnded(kind, failed))
     to_.parts.Get<DeviceTree>().OnSequenceEnded(kind, failed);
 }
 
 void FlowEvents::OnFastModeFallback(protocol::SequenceKind kind, const DeviceRecord& record) {
+  // It starts at design timing next time; a setting that cannot be stored
+  // still holds for this run.
+  RememberDesignTiming(to_.settings, record.chip_id, to_.settings_folder);
   to_.parts.Get<DeviceTree>().OnFastModeFallback(kind, record);
 }
 

@@ -6,6 +6,8 @@
 //
 // User-interface thread only.
 
+#include <filesystem>
+
 #include "protocol/flow_owner.h"
 
 namespace velmora {
@@ -25,6 +27,9 @@ class FlowEvents final : public protocol::FlowOwner {
     const CUart& link;
     WindowContext& context;  // not constructed yet when the router is
     const WindowParts& parts;
+    // Where a device that needs design timing is remembered (Setting.ini).
+    ProgramSettings& settings;
+    const std::filesystem::path& settings_folder;
   };
   explicit FlowEvents(const Receivers& receivers) : to_(receivers) {}
 

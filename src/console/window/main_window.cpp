@@ -40,7 +40,7 @@ MainWindow::MainWindow(Options options, PortFactory make_port)
       // 4. The set of present ports starts empty; the probe at "windowinit" fills it.
       ports_(std::make_unique<PortSelection>(*link_engine_, WindowTitle(GetPaintManager()),
                                              static_cast<int>(settings_.config_baud))),
-      flow_events_({*link_engine_, context_, parts_}),
+      flow_events_({*link_engine_, context_, parts_, settings_, settings_folder_}),
       device_flows_(std::make_unique<DeviceFlowsHost>(
           *this, DeviceFlowsHost::Resources{*link_engine_, devices_, placeholder_, settings_, band_counts_},
           flow_events_)),

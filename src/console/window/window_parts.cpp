@@ -56,7 +56,7 @@ void WindowParts::MakeParts() {
   Add<EffectsFileCommands>(s.context, s.flows, s.link);
   Add<FirmwareUpdateCommand>(s.context, s.flows, s.link, [this] { Get<ScanCommand>().StartScan(); });
   Add<WriteVerifier>(s.context, s.flows);
-  Add<ReturnOffer>(s.context, s.flows, Get<SequenceWait>(), Get<DeviceTree>(), Get<WriteVerifier>());
+  Add<ReturnOffer>(s.context, s.flows, Get<SequenceWait>(), Get<DeviceTree>());
   Add<PresetsCommand>(s.context, s.flows);
   Add<CopyCommand>(s.context, s.flows, Get<SequenceWait>(), CopyCommand::Hooks{s.refresh_pages, {}});
   Add<MenuBar>(s.context, s.refresh, Get<DeviceTree>(), s.flows, s.settings, s.settings_folder);

@@ -142,6 +142,9 @@ TEST_F(WindowOnEmulatedLine, AFailedReadWarnsAndTheSynchroniseButtonReadsAgain) 
   ScanForBoth();
   ASSERT_EQ(window_->devices().size(), 2u);
   const std::uint32_t stage = AddressOf("Stage");
+  // At design timing: in fast mode (the default) the misses would also bring
+  // the fall-back notice, which is not this test's business.
+  window_->settings().fast_mode = false;
   EXPECT_EQ(line_.Control("mute-opcode 1 0xD7"), "ok");  // never answers ReadPresetName
   auto* tree = dynamic_cast<CTreeViewUI*>(Find("treeview_device_list"));
   tree->SelectItem(static_cast<int>(stage), true);
@@ -231,10 +234,56 @@ TEST_F(WindowOnEmulatedLine, ACompressorThresholdTypedOnItsPageReachesTheDeviceW
   EXPECT_EQ(out.compressor_threshold, 205 - 160);
 }
 
-// "Verify after write": a write-all from the window is read back at once,
-// behind the same wait; a device that took everything gets "Verified" in its
-// tip label, one that heard its limiter frames without applying them gets a
-// message naming each limiter parameter it missed.
+// A limiter release of 5000 read from the device does not fit the limiter
+// frame's byte: the page shows it as it is, marked, with a tooltip saying what
+// a write sets; the first limiter edit says so once; after the write the
+// record holds what was sent, and so does the device.
+TEST_F(WindowOnEmulatedLine, AValueTheFrameCannotCarryIsMarkedAndTheFirstEditSaysSoOnce) {
+  ScanForBoth();
+  ASSERT_EQ(window_->devices().size(), 2u);
+  const std::uint32_t stage = AddressOf("Stage");
+  dynamic_cast<CTreeViewUI*>(Find("treeview_device_list"))->SelectItem(static_cast<int>(stage), true);
+  DeviceRecord& device = *FindDevice(window_->devices(), stage);
+  ASSERT_EQ(window_->context().CurrentDevice(), &device);
+  ASSERT_EQ(device.limit_release_time[1], 5000);  // the emulator's default, read
+  window_->context().States().At(stage).channels.channel[1] = 1;
+  window_->context().RefreshAllPages();
+  EXPECT_EQ(Find("edit_limit_release_time")->GetText(), "5000*");
+  EXPECT_EQ(Find("edit_limit_release_time")->GetToolTip(),
+            "The device holds 5000, which its frame cannot carry: a write sets 255.");
+  EXPECT_EQ(Find("edit_limit_start_gate")->GetText(), "0");  // fits: not marked
+
+  const std::size_t before = dialogs_.messages().size();
+  auto type = [&](const char* edit, const char* text) {
+    Find(edit)->SetText(text);
+    window_->GetPaintManager().SendNotify(Find(edit), "return");
+  };
+  type("edit_limit_start_gate", "-20");
+  ASSERT_EQ(dialogs_.messages().size(), before + 1);
+  EXPECT_NE(dialogs_.messages().back().text.find("5000 -> 255"), std::string::npos) << dialogs_.messages().back().text;
+  type("edit_limit_start_gate", "-21");
+  EXPECT_EQ(dialogs_.messages().size(), before + 1);  // once per device
+
+  const std::uint32_t write = protocol::TimerRequestId::Write(135, static_cast<std::uint8_t>(stage), 1, 1).Pack();
+  ASSERT_TRUE(RunUntil([&] { return !window_->IsTimerArmed(write); }, 5000));
+  EXPECT_EQ(device.limit_release_time[1], 255);  // what was sent
+  window_->context().RefreshAllPages();
+  EXPECT_EQ(Find("edit_limit_release_time")->GetText(), "255");
+  // A read comes after the write on the line: the device holds what the console shows.
+  window_->GetPaintManager().SendNotify(Find("button_circle_" + std::to_string(stage - 1)), "click");
+  EXPECT_EQ(device.limit_release_time[1], 255);
+  EXPECT_EQ(device.limit_start_gate[1], -21);
+  line_.Stop();
+  const auto& out = line_.line().device(1)->store().current().outputs[1];
+  EXPECT_EQ(out.limiter_release, 255);
+  EXPECT_EQ(out.limiter_threshold, -21);
+}
+
+// "Verify after write" (the default): a write-all from the window is read
+// back behind the same wait, what differs rewritten once and read back again;
+// a device that took everything gets "Verified" in its tip label, one that
+// heard its limiter frames without applying them gets a message naming each
+// limiter parameter it still missed.
 TEST_F(WindowOnEmulatedLine, VerifyAfterWriteReadsBackAndNamesWhatTheDeviceMissed) {
   window_->settings().verify_after_write = true;
   ScanForBoth();
@@ -249,9 +298,8 @@ TEST_F(WindowOnEmulatedLine, VerifyAfterWriteReadsBackAndNamesWhatTheDeviceMisse
     }
     device->limit_enable[1] = true;
     sequence.Start(protocol::kWriteAllPreDelayMs, protocol::SequenceKind::kWriteAll, *device);
-    // The read-back starts as the write-all ends: done only once it has run too.
-    return RunUntil([&] { return sequence.done() && sequence.job()->kind() == protocol::SequenceKind::kReadAll; },
-                    60000);
+    // One sequence: the write-all, its read-back, a rewrite and a second read-back.
+    return RunUntil([&] { return sequence.done(); }, 60000);
   };
 
   const std::uint32_t stage = AddressOf("Stage");
@@ -264,7 +312,8 @@ TEST_F(WindowOnEmulatedLine, VerifyAfterWriteReadsBackAndNamesWhatTheDeviceMisse
   ASSERT_EQ(dialogs_.messages().size(), 1u);
   EXPECT_EQ(dialogs_.messages()[0].caption, "Warning");
   EXPECT_EQ(dialogs_.messages()[0].text,
-            "Verify: device " + std::to_string(fill) + " differs from the console in 5 parameters:\n"
+            "Verify: device " + std::to_string(fill) +
+                " still differs from the console in 5 parameters after one rewrite:\n"
             "OUT 1 limiter threshold: console -10 dB, device 0 dB\n"
             "OUT 1 limiter release: console 100 ms, device 5000 ms\n"
             "OUT 2 limiter switch: console on, device off\n"
@@ -315,7 +364,8 @@ TEST_F(WindowOnEmulatedLine, ACopyReadsAnUnreadDestinationFirstAndWritesItKeepin
   ASSERT_TRUE(confirmed);
   EXPECT_TRUE(dialogs_.messages().empty());
   EXPECT_TRUE(IsInSync(FindDevice(window_->devices(), fill)->sync));  // read before it was written
-  EXPECT_EQ(Find("label_tips_" + std::to_string(fill - 1))->GetText(), "");
+  // The copy's write-all is proven by its read-back (the default).
+  EXPECT_EQ(Find("label_tips_" + std::to_string(fill - 1))->GetText(), "Verified");
 
   // In the emulator's store: the copied members arrived; the matrix (the
   // factory's route and the one written above) and the name are Fill's own.
