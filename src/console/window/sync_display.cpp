@@ -30,7 +30,9 @@ void ShowSyncState(PageContext& ctx, const DeviceRecord& device) {
     if (IsInSync(device.sync)) {
       if (ShowsStateName(line->GetText())) line->SetText("");
       line->SetBkColor(0);
-    } else {
+    } else if (line->GetText().empty() || ShowsStateName(line->GetText())) {
+      // A line telling of work under way ("Synchronize from device...") keeps
+      // it: whoever wrote it puts the state back when the work ends.
       const bool blocked = device.sync == SyncState::kAddressConflict;
       line->SetText(SyncStateText(device.sync, ctx.Settings().language));
       line->SetToolTip(SyncStateBannerText(device.sync, device.address, ctx.Settings().language));
