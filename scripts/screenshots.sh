@@ -1,6 +1,7 @@
 #!/bin/sh
 # Makes the screenshots in docs/images at 100 % and 200 % (the @2x files): the console on
-# one emulated 8 x 8 device, driven by scripts/screenshots.vms, offscreen.
+# one emulated 8 x 8 device, driven by scripts/screenshots.vms, offscreen on one
+# 1920 x 1200 screen (at 200 % the window fits that screen, as on a desktop).
 #   scripts/screenshots.sh BUILD_DIR OUT_DIR
 set -eu
 build=$(cd "$1" && pwd) out=$2
@@ -21,7 +22,8 @@ for scale in 1 2; do
   sim_pid=$!
   for _ in $(seq 100); do [ -e "$dir/line" ] && break; sleep 0.05; done
   mkdir -p "$dir/shots"
-  (cd "$dir/shots" && QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=$scale \
+  (cd "$dir/shots" && QT_QPA_PLATFORM="offscreen:configfile=$here/../tests/console/offscreen-screen.json" \
+     QT_SCALE_FACTOR=$scale \
      "$build/src/app/velmora" --port "$dir/line" --script "$here/screenshots.vms")
   for f in "$dir"/shots/*.png; do
     name=$(basename "$f" .png)
