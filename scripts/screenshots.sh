@@ -1,6 +1,7 @@
 #!/bin/sh
 # Makes the screenshots in docs/images at 100 % and 200 % (the @2x files): the console on
-# one emulated 8 x 8 device, driven by scripts/screenshots.vms, offscreen.
+# one emulated 8 x 8 device, driven by scripts/screenshots.vms, offscreen on a
+# screen of 1920 x 1200 at the scale's pixel density.
 #   scripts/screenshots.sh BUILD_DIR OUT_DIR
 set -eu
 build=$(cd "$1" && pwd) out=$2
@@ -21,7 +22,11 @@ for scale in 1 2; do
   sim_pid=$!
   for _ in $(seq 100); do [ -e "$dir/line" ] && break; sleep 0.05; done
   mkdir -p "$dir/shots"
-  (cd "$dir/shots" && QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=$scale \
+  # A screen of 1920 x 1200 at the scale's pixel density: the window has the
+  # same room at 200 % as at 100 %, and the @2x pictures are the same views, sharper.
+  printf '{"screens":[{"name":"Offscreen","x":0,"y":0,"width":%d,"height":%d,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]}\n' \
+    $((1920 * scale)) $((1200 * scale)) >"$dir/screen.json"
+  (cd "$dir/shots" && QT_QPA_PLATFORM="offscreen:configfile=$dir/screen.json" QT_SCALE_FACTOR=$scale \
      "$build/src/app/velmora" --port "$dir/line" --script "$here/screenshots.vms")
   for f in "$dir"/shots/*.png; do
     name=$(basename "$f" .png)

@@ -29,9 +29,7 @@ const std::vector<ControlText>& ControlTexts() {
       {"label_device_list", {"Device List", "设备列表"}},
       {"treenode_device", {"Device", "设备"}},
       {"checkbox_hide_device_list", {"Hide", "隐藏"}},
-      {"label_device_hint",
-       {"No devices yet. Press Scan to search the line; each device answers with its address.",
-        "尚无设备。按“扫描”搜索线路，每台设备以其地址应答。"}},
+      {"label_device_hint", texts::kNoDevicesHint},
 
       // The page buttons.
       {"button_home", {"Home", "主页"}},
@@ -46,6 +44,21 @@ const std::vector<ControlText>& ControlTexts() {
       {"button_limit", {"Limit", "限幅"}},
       {"button_output", {"Output", "输出"}},
       {"button_energy", {"Meters", "电平"}},
+      {"button_home",
+       {"Click: the home view. Double-click: switch between the home view and every page.",
+        "单击：显示主页。双击：在主页与全部页面之间切换。"},
+       false, true},
+      {"button_input", texts::kPageButtonTip, false, true},
+      {"button_noise_gate", texts::kPageButtonTip, false, true},
+      {"button_input_eq", texts::kPageButtonTip, false, true},
+      {"button_input_delay", texts::kPageButtonTip, false, true},
+      {"button_matrix_mix", texts::kPageButtonTip, false, true},
+      {"button_output_eq", texts::kPageButtonTip, false, true},
+      {"button_output_delay", texts::kPageButtonTip, false, true},
+      {"button_comp", texts::kPageButtonTip, false, true},
+      {"button_limit", texts::kPageButtonTip, false, true},
+      {"button_output", texts::kPageButtonTip, false, true},
+      {"button_energy", texts::kPageButtonTip, false, true},
 
       // The home view.
       {"label_home_overview", {"Overview", "总览"}},

@@ -116,7 +116,6 @@ inline constexpr TextPair kBinFiles{"bin文件(*.bin)", "bin文件(*.bin)"};
 inline constexpr TextPair kBinFilesSaved{"Bin文件(*.bin)", "Bin文件(*.bin)"};
 inline constexpr TextPair kAllFiles{"所有文件(*.*)", "所有文件(*.*)"};
 inline constexpr TextPair kNotAParameterFile{"Not a parameter file, nothing was loaded: ", "不是参数文件，未加载任何内容："};
-inline constexpr TextPair kLoadAllTheSame{". Load it all the same?", "。仍然加载吗？"};
 inline constexpr TextPair kParametersMissing{
     "%1 of %2 parameters are missing from the file and would be written as 0. Load it all the same?",
     "%1 / %2 个参数在文件中缺失，将以 0 写入。仍然加载吗？"};
@@ -271,6 +270,38 @@ inline constexpr TextPair kValueNotWritable{
 inline constexpr TextPair kValuesNotWritableNotice{
     "Device %1 holds values the console cannot write back unchanged (marked with *): this edit sends the nearest values the frame carries in their place (%2).",
     "设备 %1 保存有控制台无法原样写回的值（以 * 标记）：此次编辑将以写入帧可携带的最接近值代替（%2）。"};
+
+// The desktop: questions before what cannot be undone, the window's own notices.
+// What a click and a double click on a page's navigation button do.
+inline constexpr TextPair kPageButtonTip{"Click: open this page and bring it into view. Double-click: open or close it.",
+                                         "单击：打开此页并将其移入视野。双击：打开或关闭此页。"};
+inline constexpr TextPair kPortLost{
+    "%1 is gone: the console is off the line. Plug the adapter in again; the console offers it when it returns.",
+    "串口%1已断开：控制台已离线。请重新插入适配器，插回后控制台会提示使用。"};
+inline constexpr TextPair kChannelCounts{"%1 in / %2 out", "%1 入 / %2 出"};
+inline constexpr TextPair kNoDevicesHint{
+    "No devices yet. Press Scan to search the line; each device answers with its address.",
+    "尚无设备。按“扫描”搜索线路，每台设备以其地址应答。"};
+inline constexpr TextPair kDevicesHidden{"%1 devices hidden: untick Hide to show them.",
+                                         "已隐藏 %1 台设备：取消勾选“隐藏”即可显示。"};
+// Window titles (Qt's window list and task bar show them).
+inline constexpr TextPair kCaptionSetting{"Setting", "设置"};
+inline constexpr TextPair kCaptionSynchronize{"Synchronize", "同步"};
+inline constexpr TextPair kCaptionScanning{"Scanning", "扫描"};
+inline constexpr TextPair kCaptionParameterImport{"Parameter Improt", "导入参数"};  // sic: the console's caption
+inline constexpr TextPair kShapeMismatchQuestion{
+    "The file holds %1 inputs x %2 outputs, the device has %3 x %4. Load it all the same?",
+    "文件中有 %1 个输入 x %2 个输出，设备为 %3 x %4。仍然加载吗？"};
+inline constexpr TextPair kAskFactoryReset{
+    "Restore the factory set-up (preset 0) on device %1? Every parameter of the device is replaced.",
+    "要在设备 %1 上恢复出厂设置（预设 0）吗？设备的全部参数都将被替换。"};
+inline constexpr TextPair kAskPresetStore{
+    "Store the present settings of device %1 in preset %2 \"%3\"? What that preset holds is replaced.",
+    "要将设备 %1 的当前设置存入预设 %2“%3”吗？该预设原有的内容将被替换。"};
+inline constexpr TextPair kAskFirmwareUpdate{
+    "Update the firmware of device %1 with %2? The line is scanned again first; keep the device powered until "
+    "the update ends.",
+    "要用 %2 升级设备 %1 的固件吗？升级前将重新扫描线路；升级结束前请勿断开设备电源。"};
 
 }  // namespace texts
 

@@ -1,4 +1,5 @@
-// The window tests share one QApplication on the offscreen platform.
+// The window tests share one QApplication, on the offscreen platform unless
+// run_on_xvfb.sh names another (xcb, on an X server of the test's own).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -32,7 +33,12 @@ class UnattendedDialogs final : public DialogService {
 using velmora::ui::CPaintManagerUI;
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Not QT_QPA_PLATFORM alone: one set in the shell must not take the tests to
+  // the desktop's display.
+  // Offscreen, the screen is a desktop's (1920 x 1200), not Qt's 800 x 600: windows
+  // fit themselves to the screen they open on.
+  const QByteArray platform = qgetenv("VELMORA_GUI_TEST_PLATFORM");
+  qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen:configfile=" VELMORA_OFFSCREEN_SCREEN) : platform);
   QApplication app(argc, argv);
   UnattendedDialogs unattended;
   CPaintManagerUI::SetDefaultDialogService(&unattended);

@@ -28,8 +28,10 @@ void CopyCommand::OnCopyMenu() {
     ShowTip(ctx_, CopyRefusalText(CopyRefusal::kNoDevice, ctx_.Settings().language), MB_ICONINFORMATION);
     return;
   }
-  CopyDialog dialog(ctx_.Devices(), ctx_.Settings().language, ctx_.Settings().config_code_page);
-  if (RunModal(dialog, ctx_.Window().GetHWND(), CopyDialog::kCaption) != CopyDialog::kConfirmed) return;
+  const DeviceRecord* selected = ctx_.CurrentDevice();
+  CopyDialog dialog(ctx_.Devices(), ctx_.Settings().language, ctx_.Settings().config_code_page,
+                    selected ? static_cast<std::int32_t>(selected->address) : -1);
+  if (RunModal(dialog, ctx_.Window().GetHWND(), ctx_.Text(texts::kCaptionSetting)) != CopyDialog::kConfirmed) return;
   Copy(dialog.source(), dialog.destinations());
 }
 

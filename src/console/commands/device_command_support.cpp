@@ -27,6 +27,10 @@ void ShowTip(PageContext& context, const std::string& text, unsigned icon) {
   context.MessageBox(text, context.Text(texts::kTips), MB_OK | icon);
 }
 
+bool AskToGoOn(PageContext& context, const std::string& question) {
+  return context.MessageBox(question, context.Text(texts::kComfirm), MB_OKCANCEL | MB_ICONWARNING) == IDOK;
+}
+
 FileDialogRequest ImageFileRequest(PageContext& context, const TextPair& title) {
   FileDialogRequest request;
   request.title = context.Text(title);
@@ -57,7 +61,7 @@ void ClearTipLabel(PageContext& context, std::uint32_t address, const std::strin
 bool RunBehindWaitDialog(PageContext& context, const std::string& text, const std::function<void()>& start,
                          std::function<bool()> done) {
   const std::optional<int> result =
-      RunWaitDialog(context.Window().GetHWND(), {.text = text, .done = std::move(done)}, [&](WaitDialog&) { start(); });
+      RunWaitDialog(context.Window().GetHWND(), {.title = context.Text(texts::kCaptionSynchronize), .text = text, .done = std::move(done)}, [&](WaitDialog&) { start(); });
   return result && *result >= 0;
 }
 

@@ -29,6 +29,10 @@ DeviceRecord* DeviceForCommand(PageContext& context);
 // A message box captioned texts::kTips.
 void ShowTip(PageContext& context, const std::string& text, unsigned icon);
 
+// Asks before what cannot be undone (`question` names the device and what goes),
+// captioned texts::kComfirm, OK and Cancel; true for OK alone.
+bool AskToGoOn(PageContext& context, const std::string& question);
+
 // The request for an image to send to the device (*.bin, or any file).
 ui::FileDialogRequest ImageFileRequest(PageContext& context, const TextPair& title);
 

@@ -1,5 +1,7 @@
 #include "console/commands/firmware_update_command.h"
 
+#include <filesystem>
+
 #include "link/uart.h"
 #include "model/firmware_target.h"
 #include "model/texts.h"
@@ -24,12 +26,23 @@ void FirmwareUpdateCommand::Bind(NotifyTable& table) {
 void FirmwareUpdateCommand::Run() {
   const DeviceRecord* device = DeviceForCommand(ctx_);
   if (!device) return;
-  const std::optional<std::string> path = AskForFile(ctx_, ImageFileRequest(ctx_, texts::kFirmwareUpdate));
-  if (!path) return;
-
+  // The device must be alone on the line. With others known to be there the
+  // rescan would only throw every read away, and renumber the devices, before
+  // refusing.
+  if (ctx_.Devices().size() > 1) {
+    ShowTip(ctx_, FirmwareTargetText(FirmwareTarget::kNotExactlyOneDevice, ctx_.Settings().language),
+            MB_ICONINFORMATION);
+    return;
+  }
   // The rescan replaces every record: the device is known by its chip from here on.
   const ChipId chosen = device->chip_id;
+  const std::string caption = ctx_.DeviceCaption(*device);
   device = nullptr;
+  const std::optional<std::string> path = AskForFile(ctx_, ImageFileRequest(ctx_, texts::kFirmwareUpdate));
+  if (!path) return;
+  const std::string file = std::filesystem::path(*path).filename().string();
+  if (!AskToGoOn(ctx_, Fill(ctx_.Text(texts::kAskFirmwareUpdate), {caption, file}))) return;
+
   rescan_();
   const FirmwareTarget target = CheckFirmwareTarget(ctx_.Devices(), chosen);
   if (target != FirmwareTarget::kOk) {
@@ -47,7 +60,8 @@ int RunUpload(PageContext& context, CUart& link, protocol::Flows& flows, const s
   link.StartUpload(path, address, kind);
   {
     FirmwareUpdateDialog dialog(UploadWatch::Of(link, kind), context.Settings().language);
-    const char* title = kind == UploadKind::kParameters ? "Parameter Improt" : "Firmware Update";
+    const std::string title =
+        context.Text(kind == UploadKind::kParameters ? texts::kCaptionParameterImport : texts::kFirmwareUpdate);
     if (!RunModal(dialog, context.Window().GetHWND(), title)) {
       // Without its dialog the upload still ends on its own thread; the user
       // hears how it went.

@@ -66,10 +66,12 @@ bool ParameterFileCommands::AcceptFile(const DeviceRecord& device, const std::st
   auto ask = [this](const std::string& text) {
     return ctx_.MessageBox(text, ctx_.Text(texts::kQuestion), MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
   };
-  std::string mismatch = ShapeMismatchText(*shape, device);
-  mismatch[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(mismatch[0])));
-  if (!ShapeFitsDevice(*shape, device) && !ask(mismatch + ctx_.Text(texts::kLoadAllTheSame)))
-    return false;
+  // One sentence in one language.
+  const std::string mismatch =
+      Fill(ctx_.Text(texts::kShapeMismatchQuestion),
+           {std::to_string(shape->inputs), std::to_string(shape->outputs),
+            std::to_string(ChannelsInTables(device, kSideInput)), std::to_string(ChannelsInTables(device, kSideOutput))});
+  if (!ShapeFitsDevice(*shape, device) && !ask(mismatch)) return false;
   const ParameterFileRead check = CheckParameterFile(device, path);
   if (check.missing_values > 0 &&
       !ask(Fill(ctx_.Text(texts::kParametersMissing),

@@ -24,7 +24,7 @@ void PresetsCommand::OnEffectMenu() {
   DeviceRecord* device = DeviceForCommand(ctx_);
   if (!device) return;
   SceneDialog dialog(*device, ctx_.Settings().language, ctx_.Settings().config_code_page,
-                     [this] { return flows_.sequence().done(); });
+                     [this] { return flows_.sequence().done(); }, [this] { flows_.sequence().Cancel(); });
   RunModal(dialog, ctx_.Window().GetHWND(), SceneDialog::kCaption);
 }
 

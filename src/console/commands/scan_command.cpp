@@ -64,7 +64,7 @@ void ScanCommand::StartScan() {
   scan.Start();
   // 6. The wait dialog closes once the scan has finished (or Escape ended it).
   const std::optional<int> waited = RunWaitDialog(
-      window, {.title = "Scanning", .text = ctx_.Text(texts::kScanning), .done = [this] { return finished_ != 0; }});
+      window, {.title = ctx_.Text(texts::kCaptionScanning), .text = ctx_.Text(texts::kScanning), .done = [this] { return finished_ != 0; }});
   if (!waited) {
     Finish();
     return;

@@ -30,6 +30,7 @@ std::string SequenceWait::CancelledWriteText() const {
 SequenceWait::Outcome SequenceWait::Run(const std::string& text, const std::function<void()>& start) {
   const HWND parent = ctx_.Window().GetHWND();
   const WaitRequest request{
+      .title = ctx_.Text(texts::kCaptionSynchronize),
       .text = text,
       .done = [this] { return sequence_.done(); },
       .progress = [this] { return percent(); },

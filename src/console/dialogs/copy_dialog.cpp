@@ -29,13 +29,21 @@ std::string Style(CControlUI& list, const char* attribute, const char* fallback)
 
 }  // namespace
 
-CopyDialog::CopyDialog(const DeviceList& devices, std::int32_t language, const std::string& code_page)
-    : language_(language) {
+CopyDialog::CopyDialog(const DeviceList& devices, std::int32_t language, const std::string& code_page,
+                       std::int32_t selected)
+    : language_(language), selected_(selected) {
   for (const DeviceRecord& device : devices) {
     const auto address = static_cast<std::int32_t>(device.address);
     addresses_.push_back(address);
     chip_texts_[address] = device.ChipIdText();
-    names_[address] = DecodeWireText(device.name, code_page);
+    // A copy between devices of other sizes leaves channels out: the counts
+    // are shown with the name.
+    names_[address] = DecodeWireText(device.name, code_page) + "  (" +
+                      Fill(Text(language == kLanguageChinese ? kLanguageChinese : kLanguageEnglish,
+                                texts::kChannelCounts),
+                           {std::to_string(device.channel_count[kSideInput]),
+                            std::to_string(device.channel_count[kSideOutput])}) +
+                      ")";
   }
 }
 
@@ -71,8 +79,11 @@ void CopyDialog::OnWindowInit() {
       combo->Add(item);
     }
     if (!addresses_.empty()) {
-      combo->SelectItem(0);
-      ShowSource(0);
+      int first = 0;
+      for (std::size_t i = 0; i < addresses_.size(); ++i)
+        if (addresses_[i] == selected_) first = static_cast<int>(i);
+      combo->SelectItem(first);
+      ShowSource(first);
     }
   }
   // Other language values leave the layout's texts.

@@ -1,8 +1,8 @@
 #pragma once
-// CopyDialog: the source of a copy between devices, picked from a drop-down,
-// and the destinations, ticked in a list of every device (address, chip id,
-// name). OK closes with 1 and leaves the choice in source() and
-// destinations(); Cancel closes with 2.
+// CopyDialog: the source of a copy between devices, picked from a drop-down
+// (the selected device at first), and the destinations, ticked in a list of
+// every device (address, chip id, name with its channel counts). OK closes with
+// 1 and leaves the choice in source() and destinations(); Cancel closes with 2.
 //
 // User-interface thread only; one modal run.
 
@@ -20,7 +20,10 @@ namespace velmora::console {
 class CopyDialog : public ui::WindowImplBase {
  public:
   // Built from the list as it is now; names are shown decoded from `code_page`.
-  CopyDialog(const DeviceList& devices, std::int32_t language, const std::string& code_page);
+  // The source starts at `selected` (an address) when it is in the list, else
+  // at the first device.
+  CopyDialog(const DeviceList& devices, std::int32_t language, const std::string& code_page,
+             std::int32_t selected = -1);
 
   std::string GetWindowClassName() const override { return "CopyDialog"; }
   std::string GetSkinFile() const override { return "view/CopyDialog.xml"; }
@@ -46,6 +49,7 @@ class CopyDialog : public ui::WindowImplBase {
   std::map<std::int32_t, std::string> chip_texts_;
   std::int32_t language_;
   std::map<std::int32_t, std::string> names_;
+  std::int32_t selected_;
   std::int32_t source_ = -1;
   std::set<std::int32_t> destinations_;
 };

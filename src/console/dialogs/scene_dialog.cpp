@@ -20,6 +20,7 @@ using namespace ui;
 namespace {
 
 constexpr char kList[] = "list_scene";
+constexpr char kTitle[] = "title_label";
 constexpr char kSlotLabel[] = "label_scene";
 constexpr char kSlotName[] = "edit_scene";
 constexpr char kRecallButton[] = "button_call";
@@ -30,8 +31,12 @@ constexpr char kMark = '*';
 }  // namespace
 
 SceneDialog::SceneDialog(DeviceRecord& device, std::int32_t language, std::string code_page,
-                         std::function<bool()> done)
-    : device_(device), language_(language), code_page_(std::move(code_page)), done_(std::move(done)) {}
+                         std::function<bool()> done, std::function<void()> cancel_read)
+    : device_(device),
+      language_(language),
+      code_page_(std::move(code_page)),
+      done_(std::move(done)),
+      cancel_read_(std::move(cancel_read)) {}
 
 LRESULT SceneDialog::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
   if (msg == WM_CREATE) GetPaintManager().SetForceUseSharedRes(true);  // the main window's fonts
@@ -62,6 +67,8 @@ void SceneDialog::Notify(TNotifyUI& msg) {
 void SceneDialog::OnWindowInit() {
   CPaintManagerUI& pm = GetPaintManager();
   ApplyDialogTexts(pm, SceneDialogTexts(), language_);
+  // Which device the presets are of: several may be on the line.
+  if (CControlUI* title = pm.FindControl(kTitle)) title->SetText(title->GetText() + "  -  " + DeviceCaption());
   if (language_ == kLanguageChinese || language_ == kLanguageEnglish)
     for (int slot = 0; slot < static_cast<int>(kPresetSlots); ++slot)
       if (CControlUI* field = pm.FindControl(names::Member(kSlotName, slot)))
@@ -100,10 +107,16 @@ bool SceneDialog::Post(UINT msg, int slot) {
   return ui::PostMessage(GetParentHWND(), msg, static_cast<WPARAM>(slot), static_cast<LPARAM>(device_.address));
 }
 
-bool SceneDialog::Wait(int minimum_ms, const std::string& text, std::function<bool()> done) {
-  const std::optional<int> result =
-      RunWaitDialog(GetHWND(), {.text = text, .done = std::move(done), .minimum_ms = minimum_ms},
-                    [this](WaitDialog&) { waiting_ = true; });
+bool SceneDialog::Wait(int minimum_ms, const std::string& text, std::function<bool()> done,
+                       std::function<void()> cancel) {
+  WaitRequest request{.title = Text(language_, texts::kCaptionSynchronize),
+                      .text = text,
+                      .done = std::move(done),
+                      .minimum_ms = minimum_ms};
+  if (cancel)
+    request.cancel = WaitRequest::Cancel{std::move(cancel), Text(language_, texts::kCancel),
+                                         Text(language_, texts::kCancelling)};
+  const std::optional<int> result = RunWaitDialog(GetHWND(), request, [this](WaitDialog&) { waiting_ = true; });
   waiting_ = false;
   return result && *result >= 0;
 }
@@ -115,7 +128,9 @@ void SceneDialog::Recall() {
   // The read-back must not be taken for done before the window has started it:
   // the wait dialog looks at the flag only after its minimum time, and the
   // posted message is handled long before that.
-  const bool waited = Wait(kRecallWaitMinimumMs, protocol::PresetRecallTip(language_), done_);
+  // About 30 s: the device settles, then it is read. Cancel stops the read, not
+  // the recall the device has begun.
+  const bool waited = Wait(kRecallWaitMinimumMs, protocol::PresetRecallTip(language_), done_, cancel_read_);
   Post(preset_message::kRecallFinished, slot);
   if (!waited && !IsWindow(GetParentHWND())) return;  // the program is quitting
   if (device_.current_preset >= 0) SetMark(device_.current_preset, false);
@@ -126,9 +141,20 @@ void SceneDialog::Recall() {
   ShowNames();
 }
 
+std::string SceneDialog::DeviceCaption() const {
+  return std::to_string(device_.address) + "  " + DecodeWireText(device_.name, code_page_);
+}
+
 void SceneDialog::Store() {
   const int slot = SelectedSlot();
   if (slot < 0 || !IsWindow(GetParentHWND())) return;
+  // What the slot held is gone once stored over.
+  const std::string question = Fill(Text(language_, texts::kAskPresetStore),
+                                    {DeviceCaption(), std::to_string(slot),
+                                     DecodeWireText(device_.PresetName(slot), code_page_)});
+  if (UiMessageBox(GetHWND(), question, Text(language_, texts::kComfirm), MB_OKCANCEL | MB_ICONWARNING) != IDOK)
+    return;
+  if (!IsWindow(GetParentHWND())) return;
   Post(preset_message::kStoreStarts, slot);
   // The device confirms nothing: the dialog closes after two seconds.
   Wait(kStoreWaitMs, protocol::PresetStoreTip(language_), nullptr);

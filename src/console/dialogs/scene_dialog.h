@@ -35,7 +35,10 @@ class SceneDialog : public ui::WindowImplBase {
   // `done` tells whether the main window's transfer sequence has ended (the
   // recall's read-back). Names are shown and taken in UTF-8 and kept in the
   // record in `code_page`, as on the wire.
-  SceneDialog(DeviceRecord& device, std::int32_t language, std::string code_page, std::function<bool()> done);
+  // `cancel_read` stops the recall's read-back (its wait shows Cancel then); the
+  // device has recalled the preset by then, and the record is not read.
+  SceneDialog(DeviceRecord& device, std::int32_t language, std::string code_page, std::function<bool()> done,
+              std::function<void()> cancel_read = {});
 
   std::string GetWindowClassName() const override { return "SceneDialog"; }
   std::string GetSkinFile() const override { return "view/SceneDialog.xml"; }
@@ -56,18 +59,22 @@ class SceneDialog : public ui::WindowImplBase {
 
  private:
   void OnWindowInit();
+  // "1  Stage left": how the window names the device.
+  std::string DeviceCaption() const;
   void ShowNames();
   // The selected row's slot; -1 without a selection.
   int SelectedSlot();
   void SetMark(int slot, bool marked);
   bool Post(ui::UINT msg, int slot);
   // Modal wait dialog; false when it could not be shown or the program quits.
-  bool Wait(int minimum_ms, const std::string& text, std::function<bool()> done);
+  bool Wait(int minimum_ms, const std::string& text, std::function<bool()> done,
+            std::function<void()> cancel = {});
 
   DeviceRecord& device_;
   std::int32_t language_;
   std::string code_page_;
   std::function<bool()> done_;
+  std::function<void()> cancel_read_;
   bool waiting_ = false;  // a wait dialog runs over this one
 };
 

@@ -70,7 +70,7 @@ class WaitDialog : public ui::WindowImplBase {
 
 // What a wait shows and when it ends; the optional extras as WaitDialog has them.
 struct WaitRequest {
-  std::string title = "Synchronize";  // the window's title
+  std::string title = "Synchronize";  // the window's title: texts::kCaptionSynchronize in the console's language
   std::string text{};
   WaitDialog::DoneCheck done{};  // nothing: the minimum time only
   int minimum_ms = 100;

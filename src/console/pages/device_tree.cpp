@@ -39,6 +39,7 @@ void DeviceTree::Bind() {
   table_.Bind("click", kButtonCircle, [this](TNotifyUI& msg) { OnSyncButton(msg); });
   table_.Bind("return", kEditDeviceName, [this](TNotifyUI& msg) { OnDeviceNameReturn(msg); });
   table_.Bind("killfocus", kEditDeviceName, [this](TNotifyUI& msg) { OnDeviceNameKillFocus(msg); });
+  table_.Bind("setfocus", kEditDeviceName, [this](TNotifyUI& msg) { OnDeviceNameSetFocus(msg); });
   table_.Bind("selectchanged", kHideDeviceList, [this](TNotifyUI& msg) { OnHideDeviceList(msg); });
 }
 
@@ -96,7 +97,23 @@ void DeviceTree::AddDeviceNode(const std::string& name, int n) {
   apply(node, "treenodestyle");
   root->AddChildNode(node);
   ApplyDeviceNodeTexts(ctx_, n);
-  if (CControlUI* hint = ctx_.Find(kDeviceHint)) hint->SetVisible(false);
+  ShowListHint();
+}
+
+void DeviceTree::ShowListHint() {
+  CControlUI* hint = ctx_.Find(kDeviceHint);
+  auto* root = ctx_.FindAs<CTreeNodeUI>(kTreeRoot);
+  if (!hint || !root) return;
+  auto* hide = ctx_.FindAs<CCheckBoxUI>(kHideDeviceList);
+  const int nodes = root->GetCountChild();
+  // Hidden devices are said, so that the count over an empty list reads right.
+  if (nodes > 0 && hide && hide->GetCheck()) {
+    hint->SetText(Fill(ctx_.Text(texts::kDevicesHidden), {std::to_string(nodes)}));
+    hint->SetVisible(true);
+    return;
+  }
+  hint->SetText(ctx_.Text(texts::kNoDevicesHint));
+  hint->SetVisible(nodes == 0);
 }
 
 void DeviceTree::Clear() {
@@ -108,7 +125,7 @@ void DeviceTree::Clear() {
       root->RemoveChildNode(node);
     }
   }
-  if (CControlUI* hint = ctx_.Find(kDeviceHint)) hint->SetVisible(true);
+  ShowListHint();
   ShowDeviceCount(false);
 }
 
@@ -329,16 +346,15 @@ void DeviceTree::OnDeviceNameReturn(TNotifyUI& msg) {
   if (!device) return;
   const std::string& code_page = ctx_.Settings().config_code_page;
   const std::optional<std::string> bytes = EncodeWireText(msg.pSender->GetText(), code_page);
-  if (!bytes) {
-    ctx_.MessageBox(Fill(ctx_.Text(texts::kNameNotInCodePage), {code_page}),
-                    ctx_.Text(texts::kTips), MB_OK | MB_ICONINFORMATION);
-    return;
-  }
-  if (bytes->size() > kDeviceNameMax) {
-    ctx_.MessageBox(ctx_.Text(texts::kDeviceNameTooLong), ctx_.Text(texts::kTips),
-                    MB_OK | MB_ICONINFORMATION);
-    return;
-  }
+  // A refused name leaves the box at once: it would read as the device's name.
+  const std::string box = msg.pSender->GetName();
+  auto refuse = [&](const std::string& why) {
+    ctx_.MessageBox(why, ctx_.Text(texts::kTips), MB_OK | MB_ICONINFORMATION);
+    if (const DeviceRecord* d = DeviceOfControl(box))
+      if (CControlUI* edit = ctx_.Find(box)) edit->SetText(DisplayName(*d));
+  };
+  if (!bytes) return refuse(Fill(ctx_.Text(texts::kNameNotInCodePage), {code_page}));
+  if (bytes->size() > kDeviceNameMax) return refuse(ctx_.Text(texts::kDeviceNameTooLong));
   // The focus goes to the window; the edit's "killfocus" shows the stored name.
   EditDevice(ctx_, *device,
              {.store =
@@ -356,6 +372,20 @@ void DeviceTree::OnDeviceNameReturn(TNotifyUI& msg) {
               .needs_read = false});
 }
 
+// The name box is part of its device's row: a click into it selects the device,
+// as a click anywhere else on the row does.
+void DeviceTree::OnDeviceNameSetFocus(TNotifyUI& msg) {
+  const std::optional<int> n = MemberNumber(msg.pSender->GetName());
+  auto* tree = ctx_.FindAs<CTreeViewUI>(kTreeView);
+  if (!n || !tree) return;
+  for (int i = 0; i < tree->GetListCount(); ++i) {
+    IListItemUI* item = tree->GetListItem(i);
+    if (!item || item->AsControl()->GetName() != Member(kTreeRoot, *n)) continue;
+    if (tree->GetCurSel() != i) tree->SelectItem(i, true);
+    return;
+  }
+}
+
 void DeviceTree::OnDeviceNameKillFocus(TNotifyUI& msg) {
   if (const DeviceRecord* device = DeviceOfControl(msg.pSender->GetName()))
     msg.pSender->SetText(DisplayName(*device));
@@ -363,7 +393,12 @@ void DeviceTree::OnDeviceNameKillFocus(TNotifyUI& msg) {
 
 void DeviceTree::OnHideDeviceList(TNotifyUI& msg) {
   auto* box = dynamic_cast<CCheckBoxUI*>(msg.pSender);
-  if (!box || !box->GetCheck() || !ctx_.Find(kDevicePanel)) return;
+  if (!box) return;
+  // Every node follows the switch, both ways: unticked brings them all back.
+  if (auto* root = ctx_.FindAs<CTreeNodeUI>(kTreeRoot))
+    for (int i = 0; i < root->GetCountChild(); ++i) root->GetChildNode(i)->SetVisible(!box->GetCheck());
+  ShowListHint();
+  if (!box->GetCheck() || !ctx_.Find(kDevicePanel)) return;
   SaveShownDevice();
   shown_device_ = -1;
 }

@@ -81,6 +81,11 @@ class DeviceTree {
   void OnSyncButton(ui::TNotifyUI& msg);
   void OnDeviceNameReturn(ui::TNotifyUI& msg);
   void OnDeviceNameKillFocus(ui::TNotifyUI& msg);
+  // The hint over the list: no devices yet, or how many the Hide switch hides;
+  // in the console's language.
+  void ShowListHint();
+  // edit_device_name_<n> "setfocus": selects the device of the row.
+  void OnDeviceNameSetFocus(ui::TNotifyUI& msg);
   void OnHideDeviceList(ui::TNotifyUI& msg);
   void OnDeleteButton(const std::string& node_name);
 

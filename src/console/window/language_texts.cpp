@@ -1,8 +1,11 @@
 #include "console/window/language_texts.h"
 
+#include <QtGlobal>
+
 #include "model/texts.h"
 #include "platform/ui/control.h"
 #include "platform/ui/paint_manager.h"
+#include "platform/ui/toolkit_language.h"
 #include "console/window/control_names.h"
 #include "console/window/page_context.h"
 #include "controls/liner_control.h"
@@ -47,6 +50,10 @@ void ApplyDeviceNodeTexts(PageContext& ctx, int n) {
 
 void ApplyLanguageTexts(PageContext& ctx) {
   if (!KnownLanguage(ctx.Settings().language)) return;
+  // Qt's own buttons and file dialog speak the console's language too; without
+  // Qt's translations installed they stay English.
+  if (!ui::SetToolkitChinese(ctx.Settings().language == 0))
+    qWarning("velmora: Qt's Chinese translation (qtbase_zh_CN.qm) is not installed; its buttons stay English");
   // Families first, so that a row naming one of their members wins.
   for (const ControlText& row : ControlTexts()) {
     if (!row.family) continue;

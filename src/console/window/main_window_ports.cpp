@@ -57,7 +57,14 @@ void MainWindow::OnPortArrived(const std::string& name) {
 
 void MainWindow::OnPortRemoved(const std::string& name) {
   // The port in use: title suffix cut, port closed. Any port: out of the set.
+  const bool in_use = !name.empty() && name == ports_->opened_name();
   ports_->OnPortRemoved(name);
+  if (!in_use) return;
+  // A title that loses its port is easily missed on site; the adapter is offered
+  // again (OnPortArrived) when it comes back.
+  const std::int32_t lang = settings_.language;
+  context_.MessageBox(Fill(Text(lang, texts::kPortLost), {name}), Text(lang, texts::kWarning),
+                      MB_OK | MB_ICONWARNING);
 }
 
 void MainWindow::SwitchPort(const std::string& name) {

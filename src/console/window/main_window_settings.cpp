@@ -22,7 +22,7 @@ void MainWindow::OnSetClicked() {
   dialog.SetSettingsFolder(settings_folder_);  // the network lines used last
   dialog.SetVerifyAfterWrite(settings_.verify_after_write);
   dialog.SetFastMode(settings_.fast_mode);
-  if (RunModal(dialog, GetHWND(), "Setting") != IDOK) return;
+  if (RunModal(dialog, GetHWND(), Text(settings_.language, texts::kCaptionSetting)) != IDOK) return;
   if (dialog.verify_after_write() != settings_.verify_after_write) {
     const profile::Status stored = SetVerifyAfterWrite(settings_, dialog.verify_after_write(), settings_folder_);
     if (!stored.ok) qWarning("velmora: the verify choice is not remembered: %s", stored.reason.c_str());

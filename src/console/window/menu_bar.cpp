@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include "model/device_list.h"
 #include "model/texts.h"
 #include "platform/ui/control.h"
 #include "platform/ui/menu.h"
@@ -73,6 +74,7 @@ void MenuBar::PopUpMenu(const std::string& button) {
   auto menu = std::make_unique<CMenuWnd>();
   CMenuWnd& shown = *menu;
   menus_[button] = std::move(menu);
+  shown.SetOpener(QRect(window->mapToGlobal(QPoint(r.left, r.top)), QSize(r.right - r.left, r.bottom - r.top)));
   shown.Init(nullptr, MenuLayout(button, settings_.language == 1), point, anchor->GetManager(), nullptr,
              CMenuWnd::kAlignLeft | CMenuWnd::kAlignTop);
 }
@@ -91,6 +93,11 @@ void MenuBar::OnReadAgain() {
 void MenuBar::OnFactoryReset() {
   DeviceRecord* device = DeviceForCommand(ctx_);
   if (!device) return;
+  const std::uint32_t address = device->address;
+  if (!AskToGoOn(ctx_, Fill(ctx_.Text(texts::kAskFactoryReset), {ctx_.DeviceCaption(*device)}))) return;
+  // The question ran a loop of its own: the record is looked up again.
+  device = FindDevice(ctx_.Devices(), address);
+  if (!device) return;
   DeviceTree::WaitedRead read;
   read.tips = ctx_.Text(texts::kRestoring);
   // RecallPreset of the factory slot, the meter poll stopped, then the read
@@ -105,6 +112,7 @@ void MenuBar::OnFactoryReset() {
 void MenuBar::OnLanguageSwitch() {
   const profile::Status stored = ToggleLanguage(settings_, settings_folder_);
   ApplyLanguageTexts(ctx_);
+  tree_.ShowListHint();  // it may say how many devices are hidden
 
   // The pages that spell out texts, for the current device's channels.
   int input = 0, output = 0;

@@ -145,6 +145,16 @@ void Navigation::ShowHomeView() {
   if (auto* view = ctx_.FindAs<CContainerUI>(kWindowDetail)) view->SetScrollPos({0, 0});
 }
 
+void Navigation::SwitchViews(bool detail) {
+  ShowDetail(detail);
+  for (const auto& [name, r] : NavButtonTable()) {
+    SetLook(name, detail);
+    if (!r.page.empty()) ShowPage(r.page, detail);
+  }
+  if (auto* view = ctx_.FindAs<CContainerUI>(kWindowDetail)) view->SetScrollPos({0, 0});
+  refresh_.RefreshHome();
+}
+
 void Navigation::OpenPage(const std::string& button) {
   auto row = NavButtonTable().find(button);
   if (row == NavButtonTable().end() || row->second.page.empty()) return;
@@ -200,13 +210,43 @@ void Navigation::RestoreViewState(std::uint32_t address) {
 
 // --- Handlers -----------------------------------------------------------------------------
 
+// A double click arrives as click, dbclick, click. The first click already does
+// what the double click means when it opened a page or went home; the dbclick
+// then does nothing more, and the click after any dbclick is its tail.
 void Navigation::OnNavigationClick(TNotifyUI& msg) {
-  const std::string& button = msg.pSender->GetName();
+  const std::string button = msg.pSender->GetName();
+  const bool tail_of_double_click = after_double_click_ == button;
+  after_double_click_.clear();
+  clicked_into_.clear();
+  if (tail_of_double_click) return;
   auto row = NavButtonTable().find(button);
-  if (row == NavButtonTable().end() || row->second.page.empty()) return;
+  if (row == NavButtonTable().end()) return;
+  CControlUI* home = ctx_.Find(kWindowHome);
+  const bool home_shown = home && home->IsOwnVisible();
+  if (row->second.page.empty()) {  // the home button: the home view
+    if (home_shown) return;
+    SwitchViews(false);
+    clicked_into_ = button;
+    return;
+  }
+  if (home_shown || !IsPageShown(row->second.page)) {
+    if (home_shown) {
+      OpenPage(button);
+    } else {
+      ShowPage(row->second.page, true);
+      SetLook(button, true);
+    }
+    clicked_into_ = button;
+  }
+  ScrollIntoView(row->second.page);
+}
+
+void Navigation::ScrollIntoView(const std::string& page_name) {
   auto* view = ctx_.FindAs<CContainerUI>(kWindowDetail);
-  CControlUI* page = ctx_.Find(row->second.page);
+  CControlUI* page = ctx_.Find(page_name);
   if (!view || !page || !view->IsVisible() || !page->IsOwnVisible()) return;
+  // A page just shown needs its place before the view can scroll to it.
+  if (view->GetManager()) view->GetManager()->LayoutIfNeeded();
   CScrollBarUI* bar = view->GetHorizontalScrollBar();
   if (!bar || !bar->IsVisible()) return;
   const UiRect client = view->ClientRect();
@@ -219,20 +259,17 @@ void Navigation::OnNavigationClick(TNotifyUI& msg) {
 
 void Navigation::OnNavigationDbClick(TNotifyUI& msg) {
   const std::string button = msg.pSender->GetName();
+  after_double_click_ = button;
+  const bool done_by_its_click = clicked_into_ == button;
+  clicked_into_.clear();
+  if (done_by_its_click) return;
   auto row = NavButtonTable().find(button);
   if (row == NavButtonTable().end()) return;
   CControlUI* home = ctx_.Find(kWindowHome);
   const bool home_shown = home && home->IsOwnVisible();
 
   if (row->second.page.empty()) {  // the home button switches views
-    const bool detail = home_shown;
-    ShowDetail(detail);
-    for (const auto& [name, r] : NavButtonTable()) {
-      SetLook(name, detail);
-      if (!r.page.empty()) ShowPage(r.page, detail);
-    }
-    if (auto* view = ctx_.FindAs<CContainerUI>(kWindowDetail)) view->SetScrollPos({0, 0});
-    refresh_.RefreshHome();
+    SwitchViews(home_shown);
     return;
   }
   if (home_shown) {

@@ -1,8 +1,10 @@
 #pragma once
 // The work area's navigation: the home view or the detail view with any subset
-// of its eleven pages open; the twelve navigation buttons (a click scrolls to the
-// page, a double click opens or closes it), the pages' close buttons, the home
-// view's shortcuts into a page, and what each device remembers of all this.
+// of its eleven pages open; the twelve navigation buttons (a click opens the
+// page if it is closed and brings it into view, a double click opens or closes
+// it; on the home button a click goes home, a double click switches between the
+// home view and every page), the pages' close buttons, the home view's shortcuts
+// into a page, and what each device remembers of all this.
 //
 // User-interface thread only.
 
@@ -57,9 +59,17 @@ class Navigation {
   bool AnyPageShown();
   void ShowDetail(bool detail);  // the home view exactly when not
   void ReturnHome();             // the last page closed
+  // The detail view with every page open, or the home view with none.
+  void SwitchViews(bool detail);
+  // Scrolls the detail view so that the page is whole in it, if it can.
+  void ScrollIntoView(const std::string& page);
 
   PageContext& ctx_;
   const PageRefreshTable& refresh_;
+  // The button whose last click opened its page (or went home), and the button
+  // last double-clicked: see OnNavigationClick.
+  std::string clicked_into_;
+  std::string after_double_click_;
 };
 
 }  // namespace velmora::console

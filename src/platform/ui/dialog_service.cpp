@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPalette>
 
 #include "platform/ui/message_icons.h"
 #include "platform/ui/paint_manager.h"
@@ -17,6 +18,41 @@ QString FilterText(const FileDialogRequest& request) {
                                     QString::fromStdString(patterns).replace(';', ' '));
   return parts.join(";;");
 }
+
+// The console's colours for Qt's own dialogs, which would otherwise be light in
+// a dark console.
+QPalette DarkPalette() {
+  QPalette palette;
+  const QColor window(0x1F, 0x21, 0x26), base(0x17, 0x18, 0x1B), raised(0x2A, 0x2D, 0x33);
+  const QColor text(0xE6, 0xE8, 0xEB), secondary(0x9A, 0xA0, 0xA8), disabled(0x5A, 0x60, 0x68);
+  palette.setColor(QPalette::Window, window);
+  palette.setColor(QPalette::WindowText, text);
+  palette.setColor(QPalette::Base, base);
+  palette.setColor(QPalette::AlternateBase, QColor(0x24, 0x27, 0x2D));
+  palette.setColor(QPalette::Text, text);
+  palette.setColor(QPalette::Button, raised);
+  palette.setColor(QPalette::ButtonText, text);
+  palette.setColor(QPalette::BrightText, text);
+  palette.setColor(QPalette::PlaceholderText, secondary);
+  palette.setColor(QPalette::Highlight, QColor(0x24, 0x37, 0x46));
+  palette.setColor(QPalette::HighlightedText, text);
+  palette.setColor(QPalette::ToolTipBase, raised);
+  palette.setColor(QPalette::ToolTipText, text);
+  palette.setColor(QPalette::Light, QColor(0x36, 0x3A, 0x42));
+  palette.setColor(QPalette::Midlight, QColor(0x30, 0x33, 0x3A));
+  palette.setColor(QPalette::Mid, QColor(0x36, 0x3A, 0x42));
+  palette.setColor(QPalette::Dark, base);
+  palette.setColor(QPalette::Shadow, QColor(0x0E, 0x0F, 0x11));
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    palette.setColor(QPalette::Disabled, role, disabled);
+  return palette;
+}
+
+constexpr char kButtonStyle[] =
+    "QPushButton{background:#2A2D33;color:#E6E8EB;border:1px solid #363A42;"
+    "border-radius:3px;min-width:72px;min-height:26px;}"
+    "QPushButton:hover{border-color:#7DC8FA;}"
+    "QPushButton:disabled{color:#5A6068;}";
 
 }  // namespace
 
@@ -37,11 +73,8 @@ int QtDialogService::MessageBox(QWidget* parent, const std::string& text,
       break;
     default: break;
   }
-  box.setStyleSheet(
-      "QMessageBox{background:#1F2126;} QLabel{color:#E6E8EB;min-width:260px;}"
-      "QPushButton{background:#2A2D33;color:#E6E8EB;border:1px solid #363A42;"
-      "border-radius:3px;min-width:72px;min-height:26px;}"
-      "QPushButton:hover{border-color:#7DC8FA;}");
+  box.setStyleSheet(QString("QMessageBox{background:#1F2126;} QLabel{color:#E6E8EB;min-width:260px;}") +
+                    kButtonStyle);
   if ((type & 0xF) == MB_OKCANCEL) {
     box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Ok);
@@ -55,6 +88,16 @@ std::optional<std::string> QtDialogService::FileDialog(QWidget* parent,
                                                        const FileDialogRequest& request) {
   QFileDialog dialog(parent, QString::fromStdString(request.title),
                      QString::fromStdString(request.initial_folder), FilterText(request));
+  // Qt's own dialog, not the desktop's: it takes the console's colours and
+  // Qt's texts in the console's language.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setPalette(DarkPalette());
+  dialog.setStyleSheet(QString("QFileDialog{background:#1F2126;}"
+                               "QLineEdit,QComboBox,QTreeView,QListView{background:#17181B;color:#E6E8EB;"
+                               "border:1px solid #363A42;selection-background-color:#243746;}"
+                               "QHeaderView::section{background:#24272D;color:#9AA0A8;border:0;padding:3px;}"
+                               "QToolButton{background:#2A2D33;border:1px solid #363A42;border-radius:3px;}") +
+                       kButtonStyle);
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   if (request.save) {
     dialog.setFileMode(QFileDialog::AnyFile);

@@ -7,10 +7,11 @@
 //   </Menu>
 //
 // Clicking an element closes the menu and sends "itemclick" (sender: the
-// element) to the notifiers of the owner's paint manager. Clicking elsewhere
-// closes it. The menu never deletes itself: whoever creates it owns it, and may
-// delete it at any time once IsDispatching() is false (the window closes with
-// the object).
+// element) to the notifiers of the owner's paint manager. A press elsewhere
+// closes it and goes on to what lies under it, except on the button that opened
+// the menu (SetOpener), which would open it again; Escape closes it too. The
+// menu never deletes itself: whoever creates it owns it, and may delete it at
+// any time once IsDispatching() is false (the window closes with the object).
 
 #include <map>
 #include <string>
@@ -42,6 +43,11 @@ class CMenuWnd : public WindowImplBase {
   void Init(CControlUI* owner_element, const std::string& layout, QPoint point, CPaintManagerUI* owner_manager,
             const std::map<std::string, bool>* check_states = nullptr, unsigned alignment = kAlignLeft | kAlignTop);
 
+  // The button that opened the menu, in global coordinates: a press on it closes
+  // the menu and does not open it again.
+  void SetOpener(QRect global_area) { opener_ = global_area; }
+  QRect PopupOpener() const override { return opener_; }
+
   // True while a choice is being handled by the owner (a handler may run a
   // modal loop): the menu must not be deleted then.
   bool IsDispatching() const { return dispatching_ > 0; }
@@ -64,6 +70,7 @@ class CMenuWnd : public WindowImplBase {
   CControlUI* owner_element_ = nullptr;
   std::string layout_;
   QPoint top_left_;
+  QRect opener_;
   int dispatching_ = 0;
 };
 

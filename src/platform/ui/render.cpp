@@ -50,6 +50,10 @@ void CRenderEngine::DrawRect(QPainter& painter, const UiRect& rect, int size, AR
   painter.restore();
 }
 
+namespace {
+constexpr int kSmallestTextPx = 9;
+}  // namespace
+
 void CRenderEngine::DrawTextA(QPainter& painter, CPaintManagerUI* manager, const UiRect& rect,
                               const std::string& text, ARGB color, int font, UINT style) {
   if (text.empty() || rect.empty()) return;
@@ -64,8 +68,16 @@ void CRenderEngine::DrawTextA(QPainter& painter, CPaintManagerUI* manager, const
   if (style & DT_WORDBREAK) flags |= Qt::TextWordWrap;
   QString qtext = QString::fromStdString(text);
   const QRect box = ToQRect(rect);
-  if ((style & DT_END_ELLIPSIS) && !(style & DT_WORDBREAK))
+  if ((style & DT_END_ELLIPSIS) && !(style & DT_WORDBREAK)) {
     qtext = QFontMetrics(qfont).elidedText(qtext, Qt::ElideRight, box.width());
+  } else if (!(style & DT_WORDBREAK) && qfont.pixelSize() > kSmallestTextPx) {
+    // A line wider than its box loses both ends when centred ("288.12cm" reads
+    // ".88.12c"): it is drawn smaller instead, down to a size still readable.
+    // A pixel each side, so that the outer strokes are not cut by the box either.
+    while (qfont.pixelSize() > kSmallestTextPx && QFontMetrics(qfont).horizontalAdvance(qtext) > box.width() - 2)
+      qfont.setPixelSize(qfont.pixelSize() - 1);
+    painter.setFont(qfont);
+  }
   painter.drawText(box, flags, qtext);
   painter.restore();
 }

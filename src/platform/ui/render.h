@@ -24,7 +24,9 @@ class CRenderEngine {
   static void DrawLine(QPainter& painter, const UiRect& rect, int size, ARGB color,
                        Qt::PenStyle style = Qt::SolidLine);
   static void DrawRect(QPainter& painter, const UiRect& rect, int size, ARGB color);
-  // Text in `rect` with DT_* alignment flags and the font of index `font`.
+  // Text in `rect` with DT_* alignment flags and the font of index `font`. One line
+  // wider than `rect` is drawn smaller (not below 9 px) rather than cut, unless
+  // DT_END_ELLIPSIS asks for "...".
   static void DrawTextA(QPainter& painter, CPaintManagerUI* manager, const UiRect& rect,
                         const std::string& text, ARGB color, int font, UINT style);
   // An image string: a path, or "file='image/x.png' dest='l,t,r,b' source='l,t,r,b'

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <vector>
@@ -145,6 +146,9 @@ class WindowHost : public QWidget {
     w->GetPaintManager().MouseMove(x, y);
   }
   void mousePressEvent(QMouseEvent* e) override {
+    // A popup holds the mouse while it is open: every press comes here, and one
+    // outside it closes it, whatever the button.
+    if (ClosePopupOnPressOutside(e)) return;
     WindowImplBase* w = impl();
     if (!w || e->button() != Qt::LeftButton) return;
     const int x = e->position().x(), y = e->position().y();
@@ -161,6 +165,7 @@ class WindowHost : public QWidget {
     w->GetPaintManager().MouseDown(x, y, false);
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
+    if (ClosePopupOnPressOutside(e)) return;
     WindowImplBase* w = impl();
     if (!w || e->button() != Qt::LeftButton) return;
     const int x = e->position().x(), y = e->position().y();
@@ -195,6 +200,10 @@ class WindowHost : public QWidget {
   }
   void keyPressEvent(QKeyEvent* e) override {
     if (!window_) return;
+    if (windowType() == Qt::Popup && e->key() == Qt::Key_Escape) {
+      ClosePopup();
+      return;
+    }
     const int vk = VirtualKey(e->key());
     if (vk) {
       if (WindowImplBase* w = impl()) w->GetPaintManager().KeyDown(vk);
@@ -214,6 +223,22 @@ class WindowHost : public QWidget {
   }
 
  private:
+  // Hidden at once, so that Qt hands the press on to what lies under it (the
+  // window, another button); the window object closes from the queue.
+  void ClosePopup() {
+    hide();
+    if (window_) window_->Close(IDCANCEL);
+  }
+  bool ClosePopupOnPressOutside(QMouseEvent* e) {
+    if (windowType() != Qt::Popup || rect().contains(e->position().toPoint())) return false;
+    // A press on what opened the popup only closes it: handed on, it would open
+    // the popup again.
+    if (window_ && window_->PopupOpener().contains(e->globalPosition().toPoint()))
+      setAttribute(Qt::WA_NoMouseReplay);
+    ClosePopup();
+    return true;
+  }
+
   // A press on the title bar: where, and where the window was.
   struct CaptionDrag {
     QPoint press_global;
@@ -353,14 +378,40 @@ void CWindowWnd::SetTitle(const std::string& title) {
   if (host_) host_->setWindowTitle(QString::fromStdString(title));
 }
 
+namespace {
+
+// What the window may cover: the screen it is on, less the desktop's panels.
+QRect AvailableArea(const QWidget& host) {
+  QScreen* screen = host.screen() ? host.screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
+}  // namespace
+
+void CWindowWnd::FitIntoScreen() {
+  if (!host_) return;
+  const QRect area = AvailableArea(*host_);
+  if (area.isEmpty()) return;
+  // A layout's size and minimum are in the skin's units; at a large scale factor
+  // they may be more than the screen holds, and a window larger than its screen
+  // puts its title bar and buttons out of reach.
+  host_->setMinimumSize(host_->minimumSize().boundedTo(area.size()));
+  host_->resize(host_->size().boundedTo(area.size()));
+}
+
 void CWindowWnd::CenterWindow() {
   if (!host_) return;
-  QRect area;
+  const QRect screen = AvailableArea(*host_);
+  QRect area = screen;
   if (parent_ && IsWindow(parent_)) area = parent_->window()->geometry();
-  else if (QScreen* screen = host_->screen() ? host_->screen() : QGuiApplication::primaryScreen())
-    area = screen->availableGeometry();
   if (area.isEmpty()) return;
-  host_->move(area.center() - QPoint(host_->width() / 2, host_->height() / 2));
+  QPoint at = area.center() - QPoint(host_->width() / 2, host_->height() / 2);
+  // Centred on a parent near the screen's edge, the title bar stays on the screen.
+  if (!screen.isEmpty()) {
+    at.setX(std::max(screen.left(), std::min(at.x(), screen.right() + 1 - host_->width())));
+    at.setY(std::max(screen.top(), std::min(at.y(), screen.bottom() + 1 - host_->height())));
+  }
+  host_->move(at);
 }
 
 void CWindowWnd::ShowWindow(bool show, bool take_focus) {
@@ -544,6 +595,7 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, bool& handled) {
     SIZE size = ParseSize(it->second);
     host_->setMinimumSize(size.cx, size.cy);
   }
+  FitIntoScreen();
   if (auto it = attrs.find("caption"); it != attrs.end())
     paint_manager_.SetCaptionRect(ParseRect(it->second));
   if (auto it = attrs.find("sizebox"); it != attrs.end())

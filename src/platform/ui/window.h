@@ -63,8 +63,12 @@ class CWindowWnd {
   std::string GetTitle() const;
   void SetTitle(const std::string& title);
 
-  // Centres on the parent window, or on the screen without one.
+  // Centres on the parent window, or on the screen without one, and never past
+  // the screen's edges.
   void CenterWindow();
+  // Shrinks the window, and its minimum size, to what the screen has room for
+  // (done once the layout has given the window its size).
+  void FitIntoScreen();
   void ShowWindow(bool show = true, bool take_focus = true);
   // Shows the window modally: the parent takes no input, but its timers and posted
   // messages keep running. Returns the value passed to Close, or -1 when the
@@ -109,6 +113,9 @@ class CWindowWnd {
   static CWindowWnd* FromHandle(HWND hwnd);
   // Called once, after the window has been painted for the first time.
   void SetFirstPaintCallback(std::function<void()> callback) { first_paint_ = std::move(callback); }
+  // For a popup: the area, in global coordinates, of what opened it. A press
+  // there closes the popup without reaching the opener, which would open it again.
+  virtual QRect PopupOpener() const { return {}; }
   // Called by the host.
   void HostPainted();
   // The window manager's close: by default the same as Close().

@@ -191,7 +191,11 @@ TEST_F(FileMenuOnEmulatedLine, DumpImportParameterFileAndFirmwareReachTheDeviceU
   clock.restart();
   ClickMenu(names::kMenuItemFirmwareUpdate);
   upload_watch.stop();
-  EXPECT_EQ(Messages(), std::vector<std::string>{"Finish: Update Success"});
+  // Asked first (answered OK), naming the device and the file.
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"Comfirm: Update the firmware of device 1  Solo with fw.bin? The line "
+                                                  "is scanned again first; keep the device powered until the update "
+                                                  "ends.",
+                                                  "Finish: Update Success"}));
   EXPECT_EQ(velmora::testing::ReadWholeFile(folder_ / "store" / "fw.bin"), bytes);
   if (last_seen > first_seen)
     std::printf("[ figure ] firmware upload of %zu bytes from the menu: %lld ms, %.1f KiB/s\n", bytes.size(),
@@ -207,19 +211,29 @@ TEST_F(FileMenuOnEmulatedLine, FirmwareGoesOnlyToTheChosenDeviceAloneOnTheLine) 
   std::ofstream(folder_ / "fw.bin", std::ios::binary) << std::string(2048, 'f');
 
   SelectUnread(AddressOf("Stage"));
+  FindDevice(window_->devices(), AddressOf("Stage"))->gain[0][0] = 123;  // a rescan would lose it
   dialogs_.AnswerNextFile((folder_ / "fw.bin").string());
   ClickMenu(names::kMenuItemFirmwareUpdate);
+  // Two devices listed: refused before the file, the question and the rescan.
   EXPECT_EQ(Messages(), std::vector<std::string>{"Tips: Only one device can be online when upgrade"});
-  ASSERT_EQ(window_->devices().size(), 2u);  // the rescan's list
+  EXPECT_TRUE(dialogs_.files().empty());
+  ASSERT_EQ(window_->devices().size(), 2u);
+  EXPECT_EQ(FindDevice(window_->devices(), AddressOf("Stage"))->gain[0][0], 123);
 
-  // Stage is chosen, then unplugged: Fill alone answers, and is not Stage.
+  // Stage alone on the line and chosen, then swapped for Fill: Fill alone
+  // answers the rescan, and is not Stage.
+  EXPECT_EQ(line_->Control("unplug 2"), "ok");
+  ScansFind(1);
+  window_->StartScan();
+  ASSERT_EQ(window_->devices().size(), 1u);
   SelectUnread(AddressOf("Stage"));
   EXPECT_EQ(line_->Control("unplug 1"), "ok");
-  ScansFind(1);
+  EXPECT_EQ(line_->Control("plug 2"), "ok");
   Forget();
   dialogs_.AnswerNextFile((folder_ / "fw.bin").string());
   ClickMenu(names::kMenuItemFirmwareUpdate);
-  EXPECT_EQ(Messages(), std::vector<std::string>{"Tips: Is an other devie"});
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_EQ(Messages().back(), "Tips: Is an other devie");
   ASSERT_EQ(window_->devices().size(), 1u);
   EXPECT_EQ(window_->devices()[0].name, "Fill");
   EXPECT_FALSE(std::filesystem::exists(folder_ / "store" / "fw.bin"));

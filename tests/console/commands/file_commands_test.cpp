@@ -166,6 +166,29 @@ TEST_F(FileCommands, AFileThatIsNotAParameterFileOrThatTheUserDoesNotWantChanges
   EXPECT_EQ(device.gain[0][0], 321);
 }
 
+TEST_F(FileCommands, TheQuestionOfAFileOfAnotherShapeIsInOneLanguage) {
+  Select(AddDevice("Stage").address);
+  DeviceRecord four_by_four(1, std::nullopt, 4, 4, "x");
+  ASSERT_TRUE(WriteParameterFile(&four_by_four, folder_ / "four.ini").ok);
+  const struct {
+    std::int32_t language;
+    const char* question;
+  } cases[] = {
+      {kLanguageEnglish, "The file holds 4 inputs x 4 outputs, the device has 2 x 2. Load it all the same?"},
+      {kLanguageChinese, "文件中有 4 个输入 x 4 个输出，设备为 2 x 2。仍然加载吗？"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    Forget();
+    window_->settings().language = c.language;
+    dialogs_.AnswerNextFile((folder_ / "four.ini").string());
+    dialogs_.AnswerNextMessage(IDCANCEL);
+    ClickMenu(names::kMenuItemLoadFromPc);
+    ASSERT_EQ(dialogs_.messages().size(), 1u);
+    EXPECT_EQ(dialogs_.messages()[0].text, c.question);
+  }
+}
+
 TEST_F(FileCommands, TheDumpIsRefusedWithoutABlockCountBeforeAnyFileIsChosen) {
   Select(AddDevice("Stage").address);
   for (const std::int32_t blocks : {0, -3}) {
@@ -187,8 +210,12 @@ TEST_F(FileCommands, WithoutExactlyOneDeviceAfterTheRescanNoFirmwareIsSent) {
   std::ofstream(image, std::ios::binary) << std::string(2048, 'x');
   dialogs_.AnswerNextFile(image);
   ClickMenu(names::kMenuItemFirmwareUpdate);
-  // No port: the rescan finds nobody.
-  EXPECT_EQ(Messages(), (std::vector<std::string>{"Warning: None uart device",
+  // Asked first (answered OK); no port: the rescan finds nobody.
+  const std::vector<std::string> said = Messages();
+  ASSERT_FALSE(said.empty());
+  EXPECT_EQ(said[0].rfind("Comfirm: Update the firmware of device 1  Stage with fw.bin?", 0), 0u) << said[0];
+  EXPECT_EQ(std::vector<std::string>(said.begin() + 1, said.end()),
+            (std::vector<std::string>{"Warning: None uart device",
                                                   "Tips: Only one device can be online when upgrade"}));
   EXPECT_FALSE(window_->link_engine().IsUploading());
   EXPECT_TRUE(window_->devices().empty());

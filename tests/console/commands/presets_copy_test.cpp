@@ -251,7 +251,10 @@ class SceneDialogTest : public DialogTest {
     device_.address = 1;
     for (int s = 0; s < 17; ++s) device_.SetPresetName(s, "Scene " + std::to_string(s));
     device_.SetPresetName(6, "\xD1\xDD\xB3\xF6");  // "演出" in GBK, as on the wire
-    dialog_ = std::make_unique<SceneDialog>(device_, language, "GBK", [this] { return done_; });
+    dialog_ = std::make_unique<SceneDialog>(device_, language, "GBK", [this] { return done_; }, [this] {
+      ++cancels_;
+      done_ = true;  // the sequence ends at its next step
+    });
     ASSERT_TRUE(dialog_->Create(parent_.GetHWND(), SceneDialog::kCaption, UI_WNDSTYLE_DIALOG & ~WS_VISIBLE,
                                 WS_EX_WINDOWEDGE))
         << dialog_->GetLayoutError();
@@ -276,13 +279,15 @@ class SceneDialogTest : public DialogTest {
 
   DeviceRecord device_ = MakePlaceholderRecord();
   bool done_ = true;
+  int cancels_ = 0;
   std::unique_ptr<SceneDialog> dialog_;
 };
 
 TEST_F(SceneDialogTest, OpensWithTheNamesAndTheMarkOnTheSlotLastRecalledOrNoneAtAll) {
   device_.current_preset = 2;
   OpenDialog(kLanguageChinese);
-  EXPECT_EQ(Find("title_label")->GetText(), "调用/保存音效组");
+  // Several devices may be on the line: the title says whose presets these are.
+  EXPECT_EQ(Find("title_label")->GetText(), "调用/保存音效组  -  1  offline");
   EXPECT_EQ(Find("button_call")->GetText(), "调用");
   EXPECT_EQ(Find("label_name")->GetText(), "名字");
   EXPECT_EQ(Label(2), "*2");
@@ -351,6 +356,50 @@ TEST_F(SceneDialogTest, RecallMovesTheMarkAndStoreLeavesIt) {
   EXPECT_EQ(posted_.size(), 4u);
 }
 
+TEST_F(SceneDialogTest, StoreAsksFirstNamingTheDeviceAndTheSlotAndCancelStoresNothing) {
+  device_.name = "Stage";
+  OpenDialog();
+  Select(6);
+  dialogs_.service().AnswerNextMessage(IDCANCEL);
+  dialog_->Store();
+  QApplication::processEvents();
+  const auto& boxes = dialogs_.service().messages();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text,
+            "Store the present settings of device 1  Stage in preset 6 \"演出\"? What that preset holds is replaced.");
+  EXPECT_EQ(boxes[0].caption, "Comfirm");
+  EXPECT_TRUE(posted_.empty());
+}
+
+TEST_F(SceneDialogTest, ARecallsLongWaitHasACancelThatStopsTheReadBack) {
+  OpenDialog();
+  Select(4);
+  done_ = false;  // the read-back would take about 30 s
+  bool pressed = false;
+  QTimer probe;
+  probe.setInterval(20);
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    for (CPaintManagerUI* pm : CPaintManagerUI::AllManagers()) {
+      if (!pm->GetWindow() || pm->GetWindow()->GetWindowClassName() != "WaitDialog" || !pm->GetRoot()) continue;
+      CControlUI* cancel = pm->FindControl("button_cancel");
+      if (!cancel || !cancel->IsVisible() || !cancel->IsEnabled()) continue;
+      EXPECT_EQ(cancel->GetText(), "Cancel");
+      pressed = true;
+      probe.stop();
+      pm->SendNotify(cancel, "click");
+      return;
+    }
+  });
+  probe.start();
+  dialog_->Recall();
+  probe.stop();
+  EXPECT_TRUE(pressed) << "the recall's wait shows no Cancel";
+  EXPECT_EQ(cancels_, 1);
+  RunUntil([&] { return posted_.size() >= 2; });
+  EXPECT_EQ(posted_, (std::vector<std::pair<UINT, int>>{{preset_message::kRecallStarts, 4},
+                                                         {preset_message::kRecallFinished, 4}}));
+}
+
 TEST_F(DialogTest, CopyDialogListsEveryDeviceAndConfirmsTheSourceAndTheTickedRows) {
   DeviceList devices;
   BandCounts bands;
@@ -376,9 +425,9 @@ TEST_F(DialogTest, CopyDialogListsEveryDeviceAndConfirmsTheSourceAndTheTickedRow
   ASSERT_EQ(combo->GetListCount(), 3);
   EXPECT_EQ(combo->GetCurSel(), 0);
   EXPECT_EQ(pm.FindControl("label_device_id")->GetText(), "A0 00 00 00 00 00 00 01");
-  EXPECT_EQ(pm.FindControl("label_device_name")->GetText(), "Hall 1");
+  EXPECT_EQ(pm.FindControl("label_device_name")->GetText(), "Hall 1  (4 in / 4 out)");
   combo->SelectItem(1, true);
-  EXPECT_EQ(pm.FindControl("label_device_name")->GetText(), "演出");
+  EXPECT_EQ(pm.FindControl("label_device_name")->GetText(), "演出  (4 in / 4 out)");
   EXPECT_EQ(pm.FindControl("label_device_id")->GetText(), "A0 00 00 00 00 00 00 02");
   dynamic_cast<CCheckBoxUI*>(pm.FindControl("checkbox_device_0"))->SetCheck(true);
   dynamic_cast<CCheckBoxUI*>(pm.FindControl("checkbox_device_2"))->SetCheck(true);
@@ -387,6 +436,37 @@ TEST_F(DialogTest, CopyDialogListsEveryDeviceAndConfirmsTheSourceAndTheTickedRow
   pm.SendNotify(pm.FindControl("button_ok"), "click");
   EXPECT_EQ(dialog.source(), 2);
   EXPECT_EQ(dialog.destinations(), (std::set<std::int32_t>{1, 3}));
+}
+
+TEST_F(DialogTest, CopyDialogsSourceStartsAtTheSelectedDeviceAndNamesShowTheirChannelCounts) {
+  DeviceList devices;
+  BandCounts bands;
+  AppendDiscoveredDevice(devices, ChipId{}, 4, 4, "Hall", bands);
+  AppendDiscoveredDevice(devices, ChipId{}, 2, 6, "Stage", bands);
+  AppendDiscoveredDevice(devices, ChipId{}, 8, 8, "Fill", bands);
+  const struct {
+    std::int32_t selected;  // the tree's device, -1 for none
+    int source_row;
+    const char* source_name;
+  } cases[] = {
+      {-1, 0, "Hall  (4 in / 4 out)"},
+      {2, 1, "Stage  (2 in / 6 out)"},
+      {3, 2, "Fill  (8 in / 8 out)"},
+      {7, 0, "Hall  (4 in / 4 out)"},  // gone meanwhile
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.selected);
+    CopyDialog dialog(devices, kLanguageEnglish, "GBK", c.selected);
+    ASSERT_TRUE(dialog.Create(parent_.GetHWND(), CopyDialog::kCaption, UI_WNDSTYLE_DIALOG & ~WS_VISIBLE,
+                              WS_EX_WINDOWEDGE));
+    dialog.ShowWindow(true, true);
+    ASSERT_TRUE(RunUntil([&] { return dialog.IsInitialized(); }));
+    CPaintManagerUI& pm = dialog.GetPaintManager();
+    EXPECT_EQ(dynamic_cast<CComboUI*>(pm.FindControl("combo_source"))->GetCurSel(), c.source_row);
+    EXPECT_EQ(pm.FindControl("label_device_name")->GetText(), c.source_name);
+    pm.SendNotify(pm.FindControl("button_ok"), "click");
+    EXPECT_EQ(dialog.source(), c.source_row + 1);
+  }
 }
 
 // --- The menu items -------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "console/window/main_window.h"
+#include "console/window/language_texts.h"
+#include "model/program_settings.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/containers.h"
 #include "platform/ui/dialog_service.h"
@@ -195,6 +197,116 @@ TEST(MainWindowPages, NavigationOpensClosesAndReturnsHome) {
   EXPECT_TRUE(shown("window_energy") && shown("window_matrix_mix") && !shown("window_home"));
   send("button_home", "dbclick");
   EXPECT_TRUE(shown("window_home") && !shown("window_energy"));
+}
+
+// What the mouse does to the page buttons, as the toolkit reports it: a double
+// click arrives as click, dbclick, click.
+struct NavigationCase {
+  const char* name;
+  std::vector<std::pair<const char*, bool>> presses;  // button, double click
+  std::vector<const char*> open;                      // pages open after them; none: home
+  const char* in_view;                                // a page wholly in the detail view
+};
+
+class NavigationByMouse : public ::testing::TestWithParam<NavigationCase> {};
+
+TEST_P(NavigationByMouse, AClickOpensAClosedPageIntoViewAndADoubleClickKeepsItsMeaning) {
+  const NavigationCase& c = GetParam();
+  velmora::testing::UseProjectSkin();
+  velmora::testing::AnsweredDialogs dialogs;  // the start-up notice of a window without a port
+  MainWindow window(QuietOptions(), nullptr);
+  ASSERT_TRUE(Open(window, 1280, 800));
+  CPaintManagerUI& pm = window.GetPaintManager();
+  for (const auto& [button, twice] : c.presses) {
+    pm.SendNotify(pm.FindControl(button), "click");
+    if (!twice) continue;
+    pm.SendNotify(pm.FindControl(button), "dbclick");
+    pm.SendNotify(pm.FindControl(button), "click");
+  }
+  pm.LayoutIfNeeded();
+  static const char* const kPages[] = {"window_input",  "window_noise_gate",  "window_input_eq", "window_input_delay",
+                                       "window_matrix_mix", "window_output_eq", "window_output_delay", "window_comp",
+                                       "window_limit", "window_output", "window_energy"};
+  std::vector<std::string> open;
+  for (const char* page : kPages)
+    if (pm.FindControl(page)->IsOwnVisible()) open.push_back(page);
+  EXPECT_EQ(open, std::vector<std::string>(c.open.begin(), c.open.end())) << c.name;
+  EXPECT_EQ(pm.FindControl("window_home")->IsOwnVisible(), c.open.empty()) << c.name;
+  if (c.in_view) {
+    auto* view = dynamic_cast<CContainerUI*>(pm.FindControl("window_detail"));
+    const UiRect client = view->ClientRect();
+    const UiRect& page = pm.FindControl(c.in_view)->GetPos();
+    EXPECT_TRUE(page.left >= client.left && page.right <= client.right)
+        << c.name << ": " << c.in_view << " spans " << page.left << ".." << page.right << ", the view "
+        << client.left << ".." << client.right;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PageButtons, NavigationByMouse,
+    ::testing::Values(
+        NavigationCase{"click_on_a_closed_page_from_home", {{"button_input", false}}, {"window_input"}, "window_input"},
+        NavigationCase{"double_click_from_home", {{"button_input", true}}, {"window_input"}, nullptr},
+        NavigationCase{"click_on_an_open_page_keeps_it", {{"button_input", false}, {"button_input", false}},
+                       {"window_input"}, nullptr},
+        NavigationCase{"double_click_on_an_open_page_closes_it", {{"button_input", false}, {"button_input", true}},
+                       {}, nullptr},
+        NavigationCase{"pages_opened_one_by_one_land_in_view",
+                       {{"button_input", false}, {"button_input_eq", false}, {"button_matrix_mix", false},
+                        {"button_output_eq", false}, {"button_energy", false}},
+                       {"window_input", "window_input_eq", "window_matrix_mix", "window_output_eq", "window_energy"},
+                       "window_energy"},
+        NavigationCase{"click_on_home_goes_home", {{"button_input", false}, {"button_home", false}}, {}, nullptr},
+        NavigationCase{"double_click_on_home_from_detail_goes_home", {{"button_input", false}, {"button_home", true}},
+                       {}, nullptr},
+        NavigationCase{"double_click_on_home_opens_every_page",
+                       {{"button_home", true}},
+                       {"window_input", "window_noise_gate", "window_input_eq", "window_input_delay",
+                        "window_matrix_mix", "window_output_eq", "window_output_delay", "window_comp", "window_limit",
+                        "window_output", "window_energy"},
+                       "window_input"},
+        NavigationCase{"click_on_an_open_page_out_of_view_scrolls_to_it",
+                       {{"button_home", true}, {"button_limit", false}},
+                       {"window_input", "window_noise_gate", "window_input_eq", "window_input_delay",
+                        "window_matrix_mix", "window_output_eq", "window_output_delay", "window_comp", "window_limit",
+                        "window_output", "window_energy"},
+                       "window_limit"}),
+    [](const ::testing::TestParamInfo<NavigationCase>& info) { return std::string(info.param.name); });
+
+TEST(MainWindowPages, PageButtonsSayWhatAClickAndADoubleClickDo) {
+  velmora::testing::UseProjectSkin();
+  velmora::testing::AnsweredDialogs dialogs;
+  MainWindow window(QuietOptions(), nullptr);
+  ASSERT_TRUE(Open(window, 1280, 800));
+  for (std::int32_t language : {kLanguageEnglish, kLanguageChinese}) {
+    window.settings().language = language;
+    ApplyLanguageTexts(window.context());
+    for (const char* button : {"button_home", "button_input", "button_energy"}) {
+      const std::string tip = window.GetPaintManager().FindControl(button)->GetToolTip();
+      EXPECT_NE(tip.find(language == kLanguageEnglish ? "Double-click" : "双击"), std::string::npos)
+          << button << ": \"" << tip << "\"";
+    }
+  }
+}
+
+// At the layout's own size (1280 x 800) the home view needs no scrolling: the
+// polarity row under MUTE is on screen for every strip.
+TEST(MainWindowPages, AtTheLayoutsSizeTheHomeViewShowsEveryRowWithoutScrolling) {
+  velmora::testing::UseProjectSkin();
+  velmora::testing::AnsweredDialogs dialogs;
+  MainWindow window(QuietOptions(), nullptr);
+  ASSERT_TRUE(Open(window, 1280, 800));
+  CPaintManagerUI& pm = window.GetPaintManager();
+  pm.LayoutIfNeeded();
+  auto* home = dynamic_cast<CContainerUI*>(pm.FindControl("window_home"));
+  const UiRect client = home->ClientRect();
+  for (const char* row : {"checkbox_polarity_input_0", "checkbox_polarity_output_7", "checkbox_polarity_output_all",
+                          "checkbox_mute_output_0", "edit_gain_output_0"}) {
+    const UiRect& pos = pm.FindControl(row)->GetPos();
+    EXPECT_LE(pos.bottom, client.bottom) << row << " is below the home view (" << pos.bottom << " > "
+                                         << client.bottom << ")";
+  }
+  EXPECT_EQ(home->GetScrollRange().cy, 0);
 }
 
 TEST(MainWindowPages, MaximisingTwiceKeepsTheFirstRememberedWidth) {

@@ -101,14 +101,18 @@ TEST_F(WindowOnNetworkLine, OpensItFromPortThenReportsTheDropAndOffersItAgainWhe
   for (int fd : connections) ::close(fd);  // the serial server drops the line
   ASSERT_TRUE(RunUntil([&] { return Title(window) == "Velmora"; }, 10000)) << Title(window);
   EXPECT_FALSE(window.link_engine().IsOpen());
-  EXPECT_TRUE(dialogs_.messages().empty()) << "a drop asks nothing";
+  // A drop asks nothing, but it is said in the window, not in the title alone.
+  ASSERT_TRUE(RunUntil([&] { return !dialogs_.messages().empty(); }, 5000));
+  EXPECT_EQ(dialogs_.messages()[0].text.rfind(server.name() + " is gone: the console is off the line.", 0), 0u)
+      << dialogs_.messages()[0].text;
+  EXPECT_EQ(dialogs_.messages()[0].type & 0xF, static_cast<UINT>(MB_OK));
 
   // The listener is still there: the watcher's probe finds it and the window
   // offers it like an adapter plugged in (the scripted answer is OK).
   ASSERT_TRUE(RunUntil([&] { return Title(window) == "Velmora [" + server.name() + "]"; }, 20000))
       << Title(window);
-  ASSERT_EQ(dialogs_.messages().size(), 1u);
-  EXPECT_EQ(dialogs_.messages()[0].text, "Use " + server.name() + " ?");
+  ASSERT_EQ(dialogs_.messages().size(), 2u);
+  EXPECT_EQ(dialogs_.messages()[1].text, "Use " + server.name() + " ?");
   EXPECT_TRUE(window.link_engine().IsOpen());
 }
 

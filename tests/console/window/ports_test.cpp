@@ -153,12 +153,14 @@ TEST_F(MainWindowPorts, AnArrivingPortIsOfferedAndARemovedOneLetGo) {
   EXPECT_EQ(Title(window), "Velmora [" + plugged.string() + "]");
   EXPECT_EQ(dialogs_.messages().size(), 2u);
 
-  // The port in use goes away: closed, suffix cut, no question.
+  // The port in use goes away: closed, suffix cut, and said in the window.
   fs::remove(plugged);
-  ASSERT_TRUE(RunUntil([&] { return !window.link_engine().IsOpen(); }));
+  ASSERT_TRUE(RunUntil([&] { return !window.link_engine().IsOpen() && dialogs_.messages().size() == 3u; }));
   EXPECT_EQ(Title(window), "Velmora");
   EXPECT_EQ(window.port_names(), (std::set<std::string>{first_.slave_path()}));
-  EXPECT_EQ(dialogs_.messages().size(), 2u);
+  EXPECT_EQ(Messages().back(), "Warning: " + plugged.string() +
+                                   " is gone: the console is off the line. Plug the adapter in again; the console "
+                                   "offers it when it returns.");
 }
 
 TEST_F(MainWindowPorts, AnAdapterThatVanishesUnderTheEngineTakesTheRemovalPath) {
@@ -166,11 +168,13 @@ TEST_F(MainWindowPorts, AnAdapterThatVanishesUnderTheEngineTakesTheRemovalPath) 
   ASSERT_TRUE(Open(window, 1280, 800));
   ASSERT_TRUE(window.link_engine().IsOpen());
   // The line hangs up (the device node may linger): the engine's reader sees it.
+  const std::string port = first_.slave_path();
   first_.CloseMaster();
-  ASSERT_TRUE(RunUntil([&] { return Title(window) == "Velmora"; }));
+  ASSERT_TRUE(RunUntil([&] { return Title(window) == "Velmora" && !dialogs_.messages().empty(); }));
   EXPECT_FALSE(window.link_engine().IsOpen());
   EXPECT_TRUE(window.port_names().empty());
-  EXPECT_TRUE(dialogs_.messages().empty());
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].rfind("Warning: " + port + " is gone: the console is off the line.", 0), 0u) << Messages()[0];
 }
 
 TEST_F(MainWindowPorts, TheSettingsDialogSwitchesThePortAfterTheQueueDrainsThenOffersARescan) {

@@ -122,6 +122,41 @@ TEST(RenderEngine, TextAlignmentFlagsPlaceTheText) {
   EXPECT_NEAR((center.first + center.second) / 2.0, 100, 4);
 }
 
+// The home strip's delay value in its 42 px box: a line wider than its box is
+// drawn smaller, whole, rather than losing both ends; one that fits is left as it is.
+TEST(RenderEngine, ALineWiderThanItsBoxIsDrawnSmallerNotCut) {
+  const struct {
+    const char* text;
+    int box_width;
+    bool shrinks;
+  } cases[] = {{"288.12cm", 42, true}, {"0.5ms", 42, false}, {"OFF", 42, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    // Drawn in the middle of a wider image, so that ink outside the box shows.
+    QImage image(c.box_width + 40, 20, QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    {
+      QPainter painter(&image);
+      CRenderEngine::DrawTextA(painter, nullptr, {20, 0, 20 + c.box_width, 20}, c.text, 0xFFFFFFFF, 0,
+                               DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+    int first = -1, last = -1;
+    for (int x = 0; x < image.width(); ++x)
+      for (int y = 0; y < image.height(); ++y)
+        if (image.pixelColor(x, y).red() > 96) {
+          if (first < 0) first = x;
+          last = x;
+        }
+    ASSERT_GE(first, 0);
+    // Drawing clips at the box: a cut line has ink on the box's edges.
+    EXPECT_GT(first, 20) << "cut at the left";
+    EXPECT_LT(last, 20 + c.box_width - 1) << "cut at the right";
+    QFont font("Noto Sans CJK SC");
+    font.setPixelSize(12);
+    EXPECT_EQ(QFontMetrics(font).horizontalAdvance(c.text) > c.box_width, c.shrinks);
+  }
+}
+
 TEST(MessageIcons, AreDrawnAtTheScreensPixelRatioNotScaledUp) {
   for (MessageIconKind kind : {MessageIconKind::kInformation, MessageIconKind::kQuestion,
                                MessageIconKind::kWarning, MessageIconKind::kError}) {
