@@ -261,6 +261,12 @@ inline constexpr TextPair kNoFrameForSetting{
     "The devices take no such setting: this value is kept in parameter files but never sent to a device.",
     "设备没有此项设置：该值保存在参数文件中，但不会发送到设备。"};
 
+// Parameter files whose values are no numbers ("%1" the count, "%2" the values
+// named by section, key and line, one a line).
+inline constexpr TextPair kValuesNotNumbers{
+    "%1 values of the file are not whole numbers and would be written as 0:\n%2\nLoad it all the same?",
+    "文件中有 %1 个数值不是整数，将以 0 写入：\n%2\n仍然加载吗？"};
+
 }  // namespace texts
 
 // One control's text (or tooltip) in both languages. A family row names a stem
