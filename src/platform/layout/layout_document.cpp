@@ -15,10 +15,9 @@ constexpr int kMaxRepeatCount = 1024;
 constexpr std::size_t kMaxElements = 100000;
 // Counting elements is not enough: a few elements with long attributes,
 // repeated, expand to gigabytes. The expanded layout's bytes are bounded too
-// (the console's own main window is a few hundred kilobytes), and so is the
-// work that expands nothing (includes of includes inside repeats).
-constexpr std::size_t kMaxExpandedBytes = std::size_t{32} << 20;
-constexpr std::size_t kElementOverhead = 64;  // bytes counted for each element beside its text
+// (kMaxExpandedBytes; the console's own main window is a few hundred
+// kilobytes), and so is the work that expands nothing (includes of includes
+// inside repeats).
 constexpr std::size_t kMaxIncludes = 4096;  // the console's skin makes about a hundred
 constexpr std::size_t kMaxIncludedBytes = std::size_t{16} << 20;
 constexpr std::size_t kMaxRepeatRounds = 200000;
