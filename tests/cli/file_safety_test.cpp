@@ -207,6 +207,8 @@ TEST_F(CliFileSafety, InputsLargerThanAnyFileOfOursAreRefusedWithAMessage) {
        "cannot read"},
       {"a parameter image from /dev/zero", {"import", "--port", line_.tty(), "--device", "Duo", "/dev/zero"},
        "cannot read"},
+      {"a skin of 138 bytes declaring 4 GiB", {"settings", "--skin", VELMORA_FUZZ_CORPUS "/skin_archive/declares_4gib.zip"},
+       "declares 4294967280 bytes"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
