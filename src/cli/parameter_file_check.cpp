@@ -27,15 +27,17 @@ bool FileContentAccepted(const ParameterFileRead& check, const std::string& file
   if (check.bad_values.size() > kNamedAtMost)
     std::fprintf(stderr, "velmora-cli: %s: ... and %zu more values that are not whole numbers\n", file.c_str(),
                  check.bad_values.size() - kNamedAtMost);
-  if (check.missing_values > 0)
-    std::fprintf(stderr, "velmora-cli: %s lacks %zu of the %zu parameters of device %u\n", file.c_str(),
-                 check.missing_values, check.expected_values, device.address);
   if (check.missing_values == 0 && check.bad_values.empty()) return true;
+  if (check.missing_values > 0)
+    std::fprintf(stderr, "velmora-cli: %s lacks %zu of the %zu parameters of device %u; ", file.c_str(),
+                 check.missing_values, check.expected_values, device.address);
+  else
+    std::fprintf(stderr, "velmora-cli: ");
   if (!force) {
-    std::fprintf(stderr, "velmora-cli: nothing was written (give --force to write them as 0 or their minimum)\n");
+    std::fprintf(stderr, "nothing was written (give --force to write them as 0 or their minimum)\n");
     return false;
   }
-  std::fprintf(stderr, "velmora-cli: writing them as 0 or their minimum (--force)\n");
+  std::fprintf(stderr, "writing them as 0 or their minimum (--force)\n");
   return true;
 }
 
