@@ -13,7 +13,7 @@ GENERATOR  ?= Ninja
 JOBS       ?= $(shell nproc)
 PORT       ?=
 FUZZ_SECONDS ?= 5
-FUZZERS    := fuzz_reply_search fuzz_profile fuzz_layout
+FUZZERS    := fuzz_reply_search fuzz_profile fuzz_layout fuzz_skin_archive
 
 .PHONY: all deps configure build run test test-asan test-tsan test-sanitizers bench package screenshots fuzz clean
 
@@ -61,7 +61,7 @@ package: build
 	@cp $(BUILD)/package/velmora_*.deb .
 	@ls -l velmora_*.deb
 
-# Only the three fuzz targets are built (a few files each); each runs over a
+# Only the fuzz targets are built (a few files each); each runs over a
 # copy of its committed seed corpus, so new inputs never land in the repository.
 fuzz: deps
 	@CXX=clang++ cmake -S . -B build-fuzz -G $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_FUZZ=ON -DVELMORA_GUI=OFF >/dev/null

@@ -7,6 +7,7 @@
 #include "cli/flow_command.h"
 #include "cli/json_reports.h"
 #include "model/parameter_file.h"
+#include "platform/profile/writable_probe.h"
 
 namespace velmora::cli {
 
@@ -18,12 +19,15 @@ int RunRead(int argc, char** argv) {
   const auto address = ReadAddress(parsed.args, error);
   if (!address) return UsageError(self, error);
   const auto out = parsed.args.value("out");
-  if (!out || out->empty()) return UsageError(self, "--out FILE.ini is required");
+  if (!out || out->empty()) return UsageError(self, "--out FILE.ini (or - for standard output) is required");
   const bool json = parsed.args.has("json");
   if (json && *out == "-") return UsageError(self, "--json and --out - would share standard output");
+  const bool to_standard_output = *out == "-";
 
   // A read takes half a minute: find out first whether its result can be kept.
-  if (const profile::Status writable = profile::ProbeWritable(*out); !writable.ok) {
+  // The check writes nothing and reads nothing: the output may be a pipe.
+  if (const profile::Status writable = to_standard_output ? profile::Status::Ok() : profile::ProbeWritableFile(*out);
+      !writable.ok) {
     std::fprintf(stderr, "velmora-cli: cannot write %s: %s\n", out->c_str(), writable.reason.c_str());
     return kExitFailed;
   }
@@ -40,12 +44,18 @@ int RunRead(int argc, char** argv) {
     return kExitFailed;
   }
   device->sync = SyncState::kInSync;
-  const profile::Status written = WriteParameterFile(device, *out);
-  if (!written.ok) {
+  if (to_standard_output) {
+    const std::string text = ParameterFileText(*device);
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "velmora-cli: cannot write to standard output\n");
+      return kExitFailed;
+    }
+  } else if (const profile::Status written = WriteParameterFile(device, *out); !written.ok) {
     std::fprintf(stderr, "velmora-cli: cannot write %s: %s\n", out->c_str(), written.reason.c_str());
     return kExitFailed;
   }
-  std::fprintf(stderr, "read device %u (%s) into %s\n", device->address, line->session->Shown(*device).c_str(), out->c_str());
+  std::fprintf(stderr, "read device %u (%s) into %s\n", device->address, line->session->Shown(*device).c_str(),
+               to_standard_output ? "standard output" : out->c_str());
   if (json) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("%s\n",

@@ -39,15 +39,7 @@ int RunWrite(int argc, char** argv) {
     std::fprintf(stderr, "velmora-cli: cannot read %s: %s\n", file.c_str(), check.status.reason.c_str());
     return kExitFailed;
   }
-  if (check.missing_values > 0) {
-    std::fprintf(stderr, "velmora-cli: %s lacks %zu of the %zu parameters of device %u; ",
-                 file.c_str(), check.missing_values, check.expected_values, device->address);
-    if (!parsed.args.has("force")) {
-      std::fprintf(stderr, "nothing was written (give --force to write them as 0 or their minimum)\n");
-      return kExitFailed;
-    }
-    std::fprintf(stderr, "writing them as 0 or their minimum (--force)\n");
-  }
+  if (!FileContentAccepted(check, file, *device, parsed.args.has("force"))) return kExitFailed;
   if (!FileFitsDevice(*shape, *device, parsed.args.has("force"))) return kExitRefused;
   const ParameterFileRead read = ReadParameterFile(device, file);
   if (!read.status.ok) {

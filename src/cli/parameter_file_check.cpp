@@ -18,4 +18,27 @@ bool FileFitsDevice(const ParameterFileShape& shape, const DeviceRecord& device,
   return force;
 }
 
+bool FileContentAccepted(const ParameterFileRead& check, const std::string& file, const DeviceRecord& device,
+                         bool force) {
+  constexpr std::size_t kNamedAtMost = 20;
+  for (std::size_t i = 0; i < check.bad_values.size() && i < kNamedAtMost; ++i)
+    std::fprintf(stderr, "velmora-cli: %s: %s is not a whole number\n", file.c_str(),
+                 DescribeBadValue(check.bad_values[i]).c_str());
+  if (check.bad_values.size() > kNamedAtMost)
+    std::fprintf(stderr, "velmora-cli: %s: ... and %zu more values that are not whole numbers\n", file.c_str(),
+                 check.bad_values.size() - kNamedAtMost);
+  if (check.missing_values == 0 && check.bad_values.empty()) return true;
+  if (check.missing_values > 0)
+    std::fprintf(stderr, "velmora-cli: %s lacks %zu of the %zu parameters of device %u; ", file.c_str(),
+                 check.missing_values, check.expected_values, device.address);
+  else
+    std::fprintf(stderr, "velmora-cli: ");
+  if (!force) {
+    std::fprintf(stderr, "nothing was written (give --force to write them as 0 or their minimum)\n");
+    return false;
+  }
+  std::fprintf(stderr, "writing them as 0 or their minimum (--force)\n");
+  return true;
+}
+
 }  // namespace velmora::cli

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "model/parameter_file.h"
 #include "model/parameter_file_shape.h"
 
 namespace velmora::cli {
@@ -14,5 +15,11 @@ namespace velmora::cli {
 std::optional<ParameterFileShape> CheckParameterFileBeforeScan(const std::string& file);
 // False after saying why on stderr when the shape does not fit and not `force`.
 bool FileFitsDevice(const ParameterFileShape& shape, const DeviceRecord& device, bool force);
+// False after saying why on stderr when the file lacks keys the device needs
+// or holds values that are no numbers (each named by section, key and line),
+// and not `force`; with `force`, says that those are written as 0 or their
+// minimum.
+bool FileContentAccepted(const ParameterFileRead& check, const std::string& file, const DeviceRecord& device,
+                         bool force);
 
 }  // namespace velmora::cli

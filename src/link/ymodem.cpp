@@ -1,9 +1,12 @@
 #include "link/ymodem.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -43,19 +46,27 @@ Ymodem::~Ymodem() { Reset(); }
 
 bool Ymodem::Load(const std::string& path) {
   Reset();
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
+  // Opened without waiting: a pipe nobody writes to must not hold the upload.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
   struct stat before {};
   struct stat after {};
-  bool ok = fstat(fileno(file), &before) == 0 && S_ISREG(before.st_mode) &&
-            static_cast<unsigned long long>(before.st_size) <= std::numeric_limits<std::uint32_t>::max();
-  Bytes image;
-  if (ok) {
-    image.resize(static_cast<std::size_t>(before.st_size));
-    ok = std::fread(image.data(), 1, image.size(), file) == image.size() && std::fgetc(file) == EOF &&
-         fstat(fileno(file), &after) == 0 && after.st_size == before.st_size &&
-         after.st_mtim.tv_sec == before.st_mtim.tv_sec && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
+  if (fstat(fd, &before) != 0 || !S_ISREG(before.st_mode) ||
+      static_cast<unsigned long long>(before.st_size) > kMaxImageBytes) {
+    const bool regular = S_ISREG(before.st_mode);
+    ::close(fd);
+    errno = regular ? EFBIG : EINVAL;
+    return false;
   }
+  std::FILE* file = ::fdopen(fd, "rb");
+  if (!file) {
+    ::close(fd);
+    return false;
+  }
+  Bytes image(static_cast<std::size_t>(before.st_size));
+  const bool ok = std::fread(image.data(), 1, image.size(), file) == image.size() && std::fgetc(file) == EOF &&
+                  fstat(fileno(file), &after) == 0 && after.st_size == before.st_size &&
+                  after.st_mtim.tv_sec == before.st_mtim.tv_sec && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
   std::fclose(file);
   if (!ok) return false;
   image_ = std::move(image);

@@ -74,8 +74,13 @@ class Ymodem {
   // (without the directory) and size. What is sent is this copy: a file that
   // changes while the upload runs can never go out as a mix of two versions,
   // and a read-only file uploads. False when the file cannot be opened or read
-  // completely, is not a regular file, or changed while it was being read.
+  // completely, is not a regular file (errno EINVAL; a pipe is never waited
+  // on), is larger than kMaxImageBytes (errno EFBIG, checked before anything is
+  // allocated), or changed while it was being read.
   bool Load(const std::string& path);
+  // Firmware and parameter images are a few hundred kilobytes to a few
+  // megabytes; a larger file is not one (and would tie the line up for minutes).
+  static constexpr std::uint64_t kMaxImageBytes = std::uint64_t{16} << 20;
   // Drops the image and clears name, size and block counter.
   void Reset();
 

@@ -62,6 +62,15 @@ DecimalValue StandardDecimal(std::string_view text) {
   return {static_cast<std::int32_t>(signed_value), false};
 }
 
+bool IsWholeNumber(std::string_view text) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  if (i == text.size()) return false;
+  for (std::size_t k = i; k < text.size(); ++k)
+    if (text[k] < '0' || text[k] > '9') return false;
+  return !StandardDecimal(text).clamped;
+}
+
 std::optional<std::uint32_t> ParseUnsigned32(std::string_view text, int base) {
   if (base < 2 || base > 36) return std::nullopt;
   const Scanned s = Scan(text, base);

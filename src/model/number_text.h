@@ -17,6 +17,11 @@ struct DecimalValue {
 };
 DecimalValue StandardDecimal(std::string_view text);
 
+// Whether `text` is a whole decimal number and nothing else (an optional sign,
+// digits; no blanks, exponent, base prefix or trailing text) that a signed
+// 32-bit integer holds: what a parameter file's value must be.
+bool IsWholeNumber(std::string_view text);
+
 // The configuration's conversions. Nothing when the text holds no digit of the
 // base or the number does not fit the type; callers then keep their default.
 // Base 16 accepts an optional "0x"; the unsigned forms accept "+" but not "-".

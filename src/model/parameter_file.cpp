@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/number_text.h"
+#include "platform/profile/file_write.h"
 #include "platform/profile/profile_document.h"
 
 namespace velmora {
@@ -141,19 +142,24 @@ bool LooksLikeParameterFile(const profile::ProfileDocument& document) {
 
 }  // namespace
 
-profile::Status WriteParameterFile(const DeviceRecord* record, const std::filesystem::path& path) {
-  if (!record || path.empty()) return profile::Status::Ok();
-  profile::ProfileSession session(path);
-  // An existing file that cannot be read is left alone rather than replaced.
-  if (!session.open_status().ok) return session.open_status();
-
-  WalkParameterFile(*record, [&](const std::string& section, const std::string& key,
-                                 const auto* member, Rule rule) {
+std::string ParameterFileText(const DeviceRecord& record) {
+  profile::ProfileDocument document;  // new documents end their lines in CRLF
+  WalkParameterFile(record, [&](const std::string& section, const std::string& key,
+                                const auto* member, Rule rule) {
     std::int32_t value = member ? static_cast<std::int32_t>(*member) : 0;
     if (rule.input_band_type && value == kEqPeaking) value = 0;
-    session.WriteString(section, key, std::to_string(value));
+    document.Set(section, key, std::to_string(value));
   });
-  return session.Commit();
+  return document.Serialize();
+}
+
+profile::Status WriteParameterFile(const DeviceRecord* record, const std::filesystem::path& path) {
+  if (!record || path.empty()) return profile::Status::Ok();
+  return profile::WriteWholeFile(path, ParameterFileText(*record));
+}
+
+std::string DescribeBadValue(const BadValue& bad) {
+  return "[" + bad.section + "] " + bad.key + ", line " + std::to_string(bad.line) + ": \"" + bad.text + "\"";
 }
 
 ParameterFileRead ReadParameterFile(DeviceRecord* record, const std::filesystem::path& path) {
@@ -177,10 +183,16 @@ ParameterFileRead ReadParameterFile(DeviceRecord* record, const std::filesystem:
                                  Rule rule) {
     if (!member) return;  // beyond the record's tables: the device has no such value
     ++result.expected_values;
-    const bool present = session.document().Get(section, key).has_value();
+    const auto entry = session.document().Find(section, key);
+    bool present = entry.has_value();
     if (!present) ++result.missing_values;
     const DecimalValue number = StandardDecimal(session.GetString(section, key, "0", kValueBuffer));
     std::int32_t value = number.value;
+    if (present && !IsWholeNumber(entry->value)) {
+      result.bad_values.push_back({section, key, entry->line, entry->value});
+      present = false;  // read as a missing key is
+      value = 0;
+    }
     if (rule.ranged) value = std::clamp(value, rule.min, rule.max);
     // A missing key's 0 is clamped too, but only what the file says is reported.
     if (present && (number.clamped || value != number.value)) {

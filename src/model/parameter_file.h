@@ -13,10 +13,26 @@
 
 namespace velmora {
 
-// Writes every section and key, in file order, into `path`; keys already in the
-// file are replaced in place and everything else in it is kept. The file is
-// written once, at the end. Nothing is done for a null record or an empty path.
+// The file's whole text for `record`: every section and key in file order,
+// "key=value" lines ending in CRLF, and nothing else.
+std::string ParameterFileText(const DeviceRecord& record);
+
+// Replaces the file's content with ParameterFileText (profile::WriteWholeFile:
+// atomically for a regular file). Nothing of an older file survives: a file
+// saved over one of a larger device must not keep that device's channels.
+// Nothing is done for a null record or an empty path.
 profile::Status WriteParameterFile(const DeviceRecord* record, const std::filesystem::path& path);
+
+// A value in the file that is no whole number a 32-bit integer holds ("abc",
+// "1e3", "0x10", "-120abc", an empty value): where it is and what it says.
+struct BadValue {
+  std::string section;
+  std::string key;
+  int line = 0;
+  std::string text;
+};
+// `[input 0] gain, line 12: "abc"`
+std::string DescribeBadValue(const BadValue& bad);
 
 struct ParameterFileRead {
   profile::Status status;
@@ -28,6 +44,9 @@ struct ParameterFileRead {
   // file lacks (those read as 0, then clamped; an input band's type as 1).
   std::size_t expected_values = 0;
   std::size_t missing_values = 0;
+  // Values that are no numbers; read as if their key were missing (0, then
+  // clamped), so that a caller refuses them as it refuses missing keys.
+  std::vector<BadValue> bad_values;
 };
 
 // Reads every section and key, in file order, into the record; every value

@@ -303,6 +303,12 @@ inline constexpr TextPair kAskFirmwareUpdate{
     "the update ends.",
     "要用 %2 升级设备 %1 的固件吗？升级前将重新扫描线路；升级结束前请勿断开设备电源。"};
 
+// Parameter files whose values are no numbers ("%1" the count, "%2" the values
+// named by section, key and line, one a line).
+inline constexpr TextPair kValuesNotNumbers{
+    "%1 values of the file are not whole numbers and would be written as 0:\n%2\nLoad it all the same?",
+    "文件中有 %1 个数值不是整数，将以 0 写入：\n%2\n仍然加载吗？"};
+
 }  // namespace texts
 
 // One control's text (or tooltip) in both languages. A family row names a stem

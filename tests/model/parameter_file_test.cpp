@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -308,7 +310,7 @@ TEST_F(ParameterFileTest, ValuesBeyondTheirRangeAreClampedAndNamed) {
   DeviceRecord r(1, std::nullopt, 1, 1, "dev");
   WriteText(
       "[input 0]\ngain=-999999\ndelay=-5\nnoise_gate_start_gate=900\nequalizer_q_2=3\n"
-      "equalizer_frequence_4=99999999999\nequalizer_gain_0=1200\n"
+      "equalizer_frequence_4=2147483647\nequalizer_gain_0=1200\n"
       "[output 0]\ngain=601\nfilter_low_pass_slope=9\ncompressor_ratio=-1\n"
       "[router]\nin_0_out_0=-7\nin_0_out_0_enable=1\n");
   const auto read = ReadParameterFile(&r, path_);
@@ -382,14 +384,83 @@ TEST_F(ParameterFileTest, FilesWithCarriageReturnLineEndingsReadLikeAnyOther) {
   EXPECT_EQ(r.EqualizerFrequence(kSideOutput, 0, 7), 777);
 }
 
-TEST_F(ParameterFileTest, WritingOverAnExistingFileKeepsItsOtherLines) {
-  WriteText("; saved for the north hall\n[notes]\nby=tech\n[input 0]\ngain=5\n");
-  const DeviceRecord r(1, std::nullopt, 1, 1, "dev");
-  ASSERT_TRUE(WriteParameterFile(&r, path_).ok);
-  const std::string text = FileText();
-  EXPECT_TRUE(
-      text.starts_with("; saved for the north hall\n[notes]\nby=tech\n[input 0]\ngain=0\n"));
-  EXPECT_EQ(text.find('\r'), std::string::npos);  // the file's LF style is kept
+TEST_F(ParameterFileTest, SavingOverAnyFileLeavesExactlyTheRecordsKeys) {
+  // What the file held before must not survive the save: an older device's
+  // channels would be loaded into the next device the file is written to.
+  DeviceRecord small(1, std::nullopt, 2, 2, "dev");
+  small.gain[0][1] = -300;
+  ASSERT_TRUE(WriteParameterFile(&small, folder_ / "fresh.ini").ok);
+  std::ifstream fresh_in(folder_ / "fresh.ini", std::ios::binary);
+  const std::string fresh((std::istreambuf_iterator<char>(fresh_in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(fresh, ParameterFileText(small));
+
+  DeviceRecord big(1, std::nullopt, 8, 8, "old");
+  big.gain[0][7] = -1200;
+  const struct {
+    const char* what;
+    std::string before;
+  } cases[] = {
+      {"notes and a foreign section", "; saved for the north hall\n[notes]\nby=tech\n[input 0]\ngain=5\n"},
+      {"a channel the device lacks", "[input 7]\r\ngain=-1200\r\nmute=1\r\n"},
+      {"an older 8 x 8 file", ParameterFileText(big)},
+      {"another case of the same names", "[INPUT 0]\nGAIN=7\n[Router]\nin_0_out_0=3\n"},
+  };
+  for (const auto& c : cases) {
+    WriteText(c.before);
+    ASSERT_TRUE(WriteParameterFile(&small, path_).ok) << c.what;
+    EXPECT_EQ(FileText(), fresh) << c.what;
+  }
+  // Sections in file order, keys in table order: the format of every save.
+  const auto sections = Sections();
+  ASSERT_EQ(sections.size(), 5u);
+  EXPECT_EQ(sections[0].first, "input 0");
+  EXPECT_EQ(sections[4].first, "router");
+  EXPECT_EQ(sections[1].second[0], "gain=-300");
+}
+
+TEST_F(ParameterFileTest, ValuesThatAreNoWholeNumbersAreNamedAndReadAsMissing) {
+  DeviceRecord source(1, std::nullopt, 1, 1, "dev");
+  ASSERT_TRUE(WriteParameterFile(&source, path_).ok);
+  const std::string good = FileText();
+  const struct {
+    const char* value;
+    bool number;
+  } cases[] = {
+      {"abc", false},        {"1e3", false},        {"0x10", false},      {"", false},
+      {"-120abc", false},    {"12 3", false},       {"--5", false},       {"+", false},
+      {"99999999999", false}, {"2147483648", false}, {"-2147483649", false},
+      {"-120", true},        {"+5", true},          {"\"-120\"", true},  {"  -7  ", true},
+      {"-2147483648", true}, {"0007", true},
+  };
+  for (const auto& c : cases) {
+    std::string text = good;
+    const std::size_t at = text.find("gain=0", text.find("[output 0]"));
+    text.replace(at, 6, std::string("gain=") + c.value);
+    WriteText(text);
+    // The line of the key: count the line ends before it.
+    const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+
+    DeviceRecord r(1, std::nullopt, 1, 1, "dev");
+    r.gain[1][0] = -500;
+    const auto read = ReadParameterFile(&r, path_);
+    ASSERT_TRUE(read.status.ok) << c.value;
+    if (c.number) {
+      EXPECT_TRUE(read.bad_values.empty()) << c.value;
+      EXPECT_EQ(read.missing_values, 0u) << c.value;
+      continue;
+    }
+    ASSERT_EQ(read.bad_values.size(), 1u) << c.value;
+    const BadValue& bad = read.bad_values[0];
+    EXPECT_EQ(bad.section, "output 0");
+    EXPECT_EQ(bad.key, "gain");
+    EXPECT_EQ(bad.line, line) << c.value;
+    EXPECT_EQ(bad.text, c.value);
+    EXPECT_EQ(DescribeBadValue(bad),
+              "[output 0] gain, line " + std::to_string(line) + ": \"" + std::string(c.value) + "\"");
+    // Read as a missing key is: 0 (then clamped), never a number made of its prefix.
+    EXPECT_EQ(r.gain[1][0], 0) << c.value;
+    EXPECT_TRUE(read.clamped.empty()) << c.value;
+  }
 }
 
 }  // namespace

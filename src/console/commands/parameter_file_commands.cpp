@@ -73,6 +73,16 @@ bool ParameterFileCommands::AcceptFile(const DeviceRecord& device, const std::st
             std::to_string(ChannelsInTables(device, kSideInput)), std::to_string(ChannelsInTables(device, kSideOutput))});
   if (!ShapeFitsDevice(*shape, device) && !ask(mismatch)) return false;
   const ParameterFileRead check = CheckParameterFile(device, path);
+  if (!check.bad_values.empty()) {
+    constexpr std::size_t kNamedAtMost = 10;
+    std::string named;
+    for (std::size_t i = 0; i < check.bad_values.size() && i < kNamedAtMost; ++i)
+      named += DescribeBadValue(check.bad_values[i]) + "\n";
+    if (check.bad_values.size() > kNamedAtMost) named += "...\n";
+    named.pop_back();
+    if (!ask(Fill(ctx_.Text(texts::kValuesNotNumbers), {std::to_string(check.bad_values.size()), named})))
+      return false;
+  }
   if (check.missing_values > 0 &&
       !ask(Fill(ctx_.Text(texts::kParametersMissing),
                 {std::to_string(check.missing_values), std::to_string(check.expected_values)})))

@@ -5,13 +5,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 
 namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string MiB(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
 
 std::string ZipErrorText(int code) {
   zip_error_t error;
@@ -57,10 +58,19 @@ class FolderSkin final : public SkinSource {
     if (relative.is_absolute() ||
         std::any_of(relative.begin(), relative.end(), [](const fs::path& p) { return p == ".."; }))
       return {{}, path + ": not a path inside the skin"};
-    std::ifstream in(folder_ / relative, std::ios::binary);
+    const fs::path file = folder_ / relative;
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return {{}, path + " is not in " + folder_.string()};
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (ec) return {{}, path + " is not in " + folder_.string()};
+    if (size > kMaxSkinFileBytes)
+      return {{}, path + " in " + folder_.string() + " is larger than the " + MiB(kMaxSkinFileBytes) +
+                      " a skin file may have"};
+    std::ifstream in(file, std::ios::binary);
     if (!in) return {{}, path + " is not in " + folder_.string()};
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));  // it may have shrunk meanwhile
     return {std::move(bytes), {}};
   }
   std::string Describe() const override { return folder_.string(); }
@@ -79,20 +89,44 @@ SkinResult<std::unique_ptr<SkinSource>> OpenSkinArchive(const std::string& zip_p
   if (zip_set_default_password(archive.get(), password.c_str()) != 0)
     return {nullptr, "cannot set the skin archive's password"};
 
-  std::map<std::string, std::vector<std::uint8_t>> files;
+  // The sizes are what the archive declares; all are checked before any entry
+  // is allocated, decrypted or inflated.
+  struct Entry {
+    zip_uint64_t index;
+    std::string name;
+    zip_uint64_t size;
+  };
+  std::vector<Entry> entries;
+  std::uint64_t total = 0;
   const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
   for (zip_int64_t i = 0; i < count; ++i) {
     zip_stat_t stat;
-    if (zip_stat_index(archive.get(), i, 0, &stat) != 0) continue;
+    if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &stat) != 0) continue;
+    if (!(stat.valid & ZIP_STAT_NAME) || !(stat.valid & ZIP_STAT_SIZE)) continue;
     std::string name = stat.name;
     if (name.empty() || name.back() == '/') continue;  // a folder entry
+    if (stat.size > kMaxSkinFileBytes)
+      return {nullptr, "the skin archive " + zip_path + " is damaged or not a skin: " + name + " declares " +
+                           std::to_string(stat.size) + " bytes, more than the " + MiB(kMaxSkinFileBytes) +
+                           " a skin file may have"};
+    total += stat.size;
+    if (total > kMaxSkinBytes)
+      return {nullptr, "the skin archive " + zip_path + " is damaged or not a skin: its files declare more than " +
+                           MiB(kMaxSkinBytes) + " in all"};
+    entries.push_back({static_cast<zip_uint64_t>(i), std::move(name), stat.size});
+  }
+
+  std::map<std::string, std::vector<std::uint8_t>> files;
+  for (Entry& entry : entries) {
+    const zip_uint64_t i = entry.index;
+    std::string& name = entry.name;
     zip_file_t* file = zip_fopen_index(archive.get(), i, 0);
     if (!file) {
       const bool password = zip_error_code_zip(zip_get_error(archive.get())) == ZIP_ER_WRONGPASSWD;
       return {nullptr, "cannot read " + name + " from the skin archive " + zip_path + ": " +
                            (password ? std::string("wrong password") : zip_strerror(archive.get()))};
     }
-    std::vector<std::uint8_t> bytes(stat.size);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(entry.size));
     const zip_int64_t got = zip_fread(file, bytes.data(), bytes.size());
     zip_fclose(file);
     // A wrong password fails here: AES entries carry a password check and a MAC.

@@ -29,12 +29,19 @@ class SkinSource {
   virtual std::string Describe() const = 0;
 };
 
+// A skin's files are layouts and images of some kilobytes each (under a
+// megabyte in all today); these bounds keep an archive that declares absurd
+// sizes (a few kilobytes claiming gigabytes) from costing memory: every size
+// is checked before anything is allocated for it.
+inline constexpr std::uint64_t kMaxSkinFileBytes = std::uint64_t{16} << 20;
+inline constexpr std::uint64_t kMaxSkinBytes = std::uint64_t{64} << 20;
+
 // Opens an encrypted archive. Every entry is read with `password`; the whole archive
 // is read into memory once, so the file on disk may change afterwards.
 SkinResult<std::unique_ptr<SkinSource>> OpenSkinArchive(const std::string& zip_path,
                                                         const std::string& password);
 
-// A folder laid out like the archive.
+// A folder laid out like the archive; its files are read under the same bound.
 SkinResult<std::unique_ptr<SkinSource>> OpenSkinFolder(const std::string& folder);
 
 // Packs every regular file below `folder` into a new archive at `zip_path`, each

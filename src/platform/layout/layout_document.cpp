@@ -13,6 +13,14 @@ constexpr int kMaxIncludeDepth = 16;
 // The caps keep a mistyped count from eating the memory of the machine.
 constexpr int kMaxRepeatCount = 1024;
 constexpr std::size_t kMaxElements = 100000;
+// Counting elements is not enough: a few elements with long attributes,
+// repeated, expand to gigabytes. The expanded layout's bytes are bounded too
+// (kMaxExpandedBytes; the console's own main window is a few hundred
+// kilobytes), and so is the work that expands nothing (includes of includes
+// inside repeats).
+constexpr std::size_t kMaxIncludes = 4096;  // the console's skin makes about a hundred
+constexpr std::size_t kMaxIncludedBytes = std::size_t{16} << 20;
+constexpr std::size_t kMaxRepeatRounds = 200000;
 
 bool ParseXml(const std::string& text, const std::string& path, Element& root, std::string& error) {
   QXmlStreamReader xml(QByteArray::fromStdString(text));
@@ -225,6 +233,11 @@ class Expander {
         return false;
       }
       for (int i = first; i < last; ++i) {
+        if (++rounds_ > kMaxRepeatRounds) {
+          error = node.Where() + "the layout repeats more than " + std::to_string(kMaxRepeatRounds) +
+                  " times in all (<Repeat> nested too deep?)";
+          return false;
+        }
         auto inner = vars;
         inner[*var] = i;
         if (!Children(node, inner, depth, out, error)) return false;
@@ -248,6 +261,12 @@ class Expander {
         error = node.Where() + "cannot include " + file + ": " + (load_ ? why : "no skin is loaded");
         return false;
       }
+      included_bytes_ += text.size();
+      if (++includes_ > kMaxIncludes || included_bytes_ > kMaxIncludedBytes) {
+        error = node.Where() + "the layout includes more than " + std::to_string(kMaxIncludes) + " files or " +
+                std::to_string(kMaxIncludedBytes >> 20) + " MiB of text in all (an <Include> repeated too often?)";
+        return false;
+      }
       Element included;
       if (!ParseXml(text, file, included, error)) return false;
       return Children(included, vars, depth + 1, out, error);
@@ -262,9 +281,11 @@ class Expander {
     element.tag = node.tag;
     element.path = node.path;
     element.line = node.line;
+    if (!Count(node, kElementOverhead + node.tag.size() + node.path.size(), error)) return false;
     for (const auto& [key, value] : node.attributes) {
       std::string expanded;
       if (!Expand(node, value, vars, expanded, error)) return false;
+      if (!Count(node, key.size() + expanded.size(), error)) return false;
       element.attributes.emplace_back(key, std::move(expanded));
     }
     if (!Children(node, vars, depth, element.children, error)) return false;
@@ -272,8 +293,21 @@ class Expander {
     return true;
   }
 
+  // Adds to the expanded layout's bytes; false past the bound.
+  bool Count(const Element& node, std::size_t bytes, std::string& error) {
+    expanded_bytes_ += bytes;
+    if (expanded_bytes_ <= kMaxExpandedBytes) return true;
+    error = node.Where() + "the layout expands to more than " + std::to_string(kMaxExpandedBytes >> 20) +
+            " MiB (long attributes repeated too often?)";
+    return false;
+  }
+
   const ResourceLoader& load_;
   std::size_t elements_ = 0;
+  std::size_t expanded_bytes_ = 0;
+  std::size_t included_bytes_ = 0;
+  std::size_t includes_ = 0;
+  std::size_t rounds_ = 0;
 };
 
 const Element* FindIn(const std::vector<Element>& elements, const std::string& name) {

@@ -10,6 +10,7 @@
 //
 // Not shared between threads.
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
@@ -17,6 +18,12 @@
 #include <vector>
 
 namespace velmora::layout {
+
+// The most text a layout may expand to, counting each element's tag, file
+// name and attributes and kElementOverhead bytes more: a layout of a few
+// kilobytes must not be able to ask for gigabytes.
+inline constexpr std::size_t kMaxExpandedBytes = std::size_t{32} << 20;
+inline constexpr std::size_t kElementOverhead = 64;
 
 struct Element {
   std::string tag;

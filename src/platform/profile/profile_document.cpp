@@ -50,7 +50,7 @@ std::string_view TrimBlanks(std::string_view text) {
 }
 
 ProfileDocument::Line ProfileDocument::MakeLine(std::string text, std::string_view eol) {
-  Line line{std::move(text), eol, {}, 0};
+  Line line{std::move(text), eol, {}, 0, 0};
   const std::string_view trimmed = TrimBlanks(line.text);
   // Only ';' starts a comment: "#name=1" is the key "#name", as other
   // consoles reading the same file see it.
@@ -74,7 +74,9 @@ ProfileDocument ProfileDocument::Parse(std::string_view text) {
     text.remove_prefix(kBom.size());
   }
   bool eol_seen = false;
+  int number = 0;
   while (!text.empty()) {
+    ++number;
     // CRLF, LF and a lone CR each end a line: a file saved with old Mac line
     // endings must not read as one long line.
     const std::size_t brk = text.find_first_of("\r\n");
@@ -95,11 +97,11 @@ ProfileDocument ProfileDocument::Parse(std::string_view text) {
       }
     }
     if (const auto name = HeaderName(body)) {
-      doc.sections_.push_back({FoldCase(*name), Line{std::string(body), eol, {}, 0}, {}});
-    } else if (doc.sections_.empty()) {
-      doc.preamble_.lines.push_back(MakeLine(std::string(body), eol));
+      doc.sections_.push_back({FoldCase(*name), Line{std::string(body), eol, {}, 0, number}, {}});
     } else {
-      doc.sections_.back().lines.push_back(MakeLine(std::string(body), eol));
+      Line line = MakeLine(std::string(body), eol);
+      line.number = number;
+      (doc.sections_.empty() ? doc.preamble_ : doc.sections_.back()).lines.push_back(std::move(line));
     }
   }
   return doc;
@@ -135,12 +137,20 @@ std::vector<std::string> ProfileDocument::SectionNames() const {
 
 std::optional<std::string> ProfileDocument::Get(std::string_view section,
                                                 std::string_view key) const {
+  auto entry = Find(section, key);
+  if (!entry) return std::nullopt;
+  return std::move(entry->value);
+}
+
+std::optional<ProfileDocument::Entry> ProfileDocument::Find(std::string_view section,
+                                                            std::string_view key) const {
   const Section* s = FindSection(FoldCase(TrimBlanks(section)));
   if (!s) return std::nullopt;
   const std::string folded = FoldCase(TrimBlanks(key));
   for (const Line& line : s->lines)
     if (!line.key_folded.empty() && line.key_folded == folded)
-      return std::string(Unquoted(TrimBlanks(std::string_view(line.text).substr(line.value_begin))));
+      return Entry{std::string(Unquoted(TrimBlanks(std::string_view(line.text).substr(line.value_begin)))),
+                   line.number};
   return std::nullopt;
 }
 
@@ -166,7 +176,7 @@ bool ProfileDocument::Set(std::string_view section, std::string_view key, std::s
   Section* s = FindSection(section_folded);
   if (!s) {
     TerminateLastLine();
-    sections_.push_back({section_folded, Line{"[" + std::string(section) + "]", eol_, {}, 0}, {}});
+    sections_.push_back({section_folded, Line{"[" + std::string(section) + "]", eol_, {}, 0, 0}, {}});
     sections_.back().lines.push_back(MakeLine(std::string(key) + "=" + std::string(value), eol_));
     return true;
   }

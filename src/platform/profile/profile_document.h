@@ -33,6 +33,14 @@ class ProfileDocument {
   // The trimmed value of the key, or nothing when the section or key is missing.
   std::optional<std::string> Get(std::string_view section, std::string_view key) const;
 
+  // The same value with the number of its line in the parsed text (1 for the
+  // first; 0 for a line added since), for messages that point at it.
+  struct Entry {
+    std::string value;
+    int line = 0;
+  };
+  std::optional<Entry> Find(std::string_view section, std::string_view key) const;
+
   // Replaces the value in place, or appends the key at the end of its section,
   // or appends the section at the end of the document. Returns false (and
   // changes nothing) when a name or the value could not be stored on one line:
@@ -53,6 +61,7 @@ class ProfileDocument {
     std::string_view eol;         // "\r\n", "\n", "\r" or "" (last line without a newline)
     std::string key_folded;       // lower-cased key, empty when the line has none
     std::size_t value_begin = 0;  // offset just after '=' in text
+    int number = 0;               // 1-based line in the parsed text; 0 when added later
   };
   struct Section {
     std::string name_folded;

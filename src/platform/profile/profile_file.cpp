@@ -1,15 +1,15 @@
 #include "platform/profile/profile_file.h"
+
+#include "platform/profile/file_write.h"
 #include "platform/profile/writable_probe.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <cstdint>
 
 namespace velmora::profile {
 
@@ -31,109 +31,88 @@ std::string DefaultValue(std::string_view default_text) {
   return std::string(default_text);
 }
 
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
+std::string SizeText(std::size_t bytes) {
+  if (bytes % (std::size_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  if (bytes % 1024 == 0) return std::to_string(bytes / 1024) + " KiB";
+  return std::to_string(bytes) + " bytes";
 }
 
-constexpr std::string_view kTempSuffix = ".XXXXXX";  // mkstemp's pattern
-
-std::string TempPrefix(const std::filesystem::path& path) {
-  return "." + path.filename().string() + ".";
-}
-
-// Temporary files of earlier writes to `path` that died before their rename
-// (a killed process, a power cut). A writer holds a lock on its temporary file
-// until the rename, so a file whose lock can be taken belongs to nobody.
-void RemoveLeftoverTemporaries(const std::filesystem::path& folder,
-                               const std::filesystem::path& path) {
-  const std::string prefix = TempPrefix(path);
-  const std::size_t length = prefix.size() + kTempSuffix.size() - 1;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.size() != length || !name.starts_with(prefix)) continue;
-    if (!entry.is_regular_file(ec) || entry.is_symlink(ec)) continue;
-    const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) continue;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(entry.path().c_str());
-    ::close(fd);
-  }
+Status TooLarge(const std::filesystem::path& path, std::size_t max_bytes) {
+  return Status::Fail(path.string() + " is larger than " + SizeText(max_bytes) +
+                      ", more than a settings or parameter file holds");
 }
 
 }  // namespace
 
-Status ReadTextFile(const std::filesystem::path& path, std::string& text, bool& existed) {
+Status ReadTextFile(const std::filesystem::path& path, std::string& text, bool& existed,
+                    std::size_t max_bytes) {
   text.clear();
   existed = false;
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return Status::Ok();
-  existed = true;
-  if (std::filesystem::is_directory(path, ec))
-    return Status::Fail(path.string() + " is a folder, not a file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Status::Fail(ErrnoText("cannot open", path));
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return Status::Fail(ErrnoText("cannot read", path));
-  text = std::move(buffer).str();
-  return Status::Ok();
-}
-
-Status ReplaceFileAtomically(const std::filesystem::path& requested, std::string_view contents) {
-  const std::filesystem::path path = WriteTarget(requested);
-  const std::filesystem::path folder =
-      path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-  RemoveLeftoverTemporaries(folder, path);
-  std::string temp = (folder / (TempPrefix(path) + std::string(kTempSuffix.substr(1)))).string();
-
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return Status::Fail(ErrnoText("cannot create a file in", folder));
-  ::flock(fd, LOCK_EX);  // marks the file as in use until it is renamed or removed
-
-  // Keep the permissions of the file being replaced; new files get rw-r--r--.
-  // (Asking for the umask would change it for every thread for a moment.)
-  struct stat existing {};
-  const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
-  ::fchmod(fd, mode);
-
-  bool ok = WriteAll(fd, contents);
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (!ok) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    ::close(fd);
-    errno = error;
-    return Status::Fail(ErrnoText("cannot write", path));
+  // Without O_NONBLOCK a pipe nobody writes to would hold the open for ever.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return Status::Ok();
+    existed = true;
+    if (errno == EISDIR) return Status::Fail(path.string() + " is a folder, not a file");
+    return Status::Fail(ErrnoText("cannot open", path));
   }
-  // Renamed while still open and locked, so that no other writer's clean-up
-  // can take it for a leftover.
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    Status failure = Status::Fail(ErrnoText("cannot replace", path));
-    ::unlink(temp.c_str());
+  existed = true;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    Status failure = Status::Fail(ErrnoText("cannot read", path));
     ::close(fd);
     return failure;
   }
-  ::close(fd);  // the data is on disk already (fsync)
+  if (S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return Status::Fail(path.string() + " is a folder, not a file");
+  }
+  if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > max_bytes) {
+    ::close(fd);
+    return TooLarge(path, max_bytes);
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Status failure = Status::Fail(ErrnoText("cannot read", path));
+      ::close(fd);
+      text.clear();
+      return failure;
+    }
+    if (n == 0) break;
+    if (text.size() + static_cast<std::size_t>(n) > max_bytes) {
+      ::close(fd);
+      text.clear();
+      return TooLarge(path, max_bytes);
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
   return Status::Ok();
 }
 
+Status ReplaceFileAtomically(const std::filesystem::path& path, std::string_view contents) {
+  return WriteWholeFile(path, contents);
+}
+
 Status ProbeWritable(const std::filesystem::path& requested) {
-  std::string text;
-  bool existed = false;
-  if (Status read = ReadTextFile(requested, text, existed); !read.ok) return read;
+  ProfileSession session(requested);
+  if (!session.open_status().ok) return session.open_status();
   return ProbeWritableFile(requested);
 }
 
 ProfileSession::ProfileSession(std::filesystem::path path) : path_(std::move(path)) {
   std::string text;
+  struct stat st {};
+  if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    file_existed_ = true;
+    open_status_ = Status::Fail(path_.string() + " is not a regular file");
+    return;
+  }
   open_status_ = ReadTextFile(path_, text, file_existed_);
   if (open_status_.ok) document_ = ProfileDocument::Parse(text);
 }
@@ -158,7 +137,7 @@ Status ProfileSession::Commit() {
   // A file that exists but could not be read is never overwritten: its
   // contents would be lost.
   if (!open_status_.ok) return open_status_;
-  Status status = ReplaceFileAtomically(path_, document_.Serialize());
+  Status status = WriteWholeFile(path_, document_.Serialize());
   if (status.ok) {
     dirty_ = false;
     file_existed_ = true;

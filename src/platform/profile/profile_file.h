@@ -6,8 +6,11 @@
 // - A missing file, section or key reads as the default.
 // - A write creates the file (and the section) when missing and keeps every
 //   other line as it was; new files use CRLF line endings.
-// - A file is replaced atomically: written to a temporary file beside it, then
-//   renamed over it, so that a crash never leaves half a file behind.
+// - A file is written by WriteWholeFile (file_write.h): replaced atomically,
+//   so that a crash never leaves half a file behind, and safely on a shared
+//   machine.
+// - Reads are bounded (kMaxProfileBytes): a settings or parameter file is a
+//   few hundred kilobytes at most, and a special file must not be read for ever.
 
 #include <cstddef>
 #include <filesystem>
@@ -15,16 +18,13 @@
 #include <string_view>
 
 #include "platform/profile/profile_document.h"
+#include "platform/profile/status.h"
 
 namespace velmora::profile {
 
-struct Status {
-  bool ok = true;
-  std::string reason;  // empty when ok
-
-  static Status Ok() { return {}; }
-  static Status Fail(std::string why) { return {false, std::move(why)}; }
-};
+// The largest profile file read: a parameter file of a full 8 x 8 device is
+// about 90 KB; anything past this is not one of ours.
+inline constexpr std::size_t kMaxProfileBytes = std::size_t{1} << 20;
 
 // The value of `key` in `section`, else `default_text` with its trailing blanks
 // removed; in both cases cut to `buffer_size` - 1 characters, as a buffer of that
@@ -42,8 +42,10 @@ Status WritePrivateProfileString(std::string_view section, std::string_view key,
 // written once, by Commit(), if anything changed.
 class ProfileSession {
  public:
-  // A missing file opens as an empty document; one that cannot be read does
-  // too, with the reason kept in open_status().
+  // A missing file opens as an empty document; one that cannot be read (or
+  // is no regular file: a session merges into what it read, and a pipe or a
+  // device holds nothing to merge) does too, with the reason kept in
+  // open_status().
   explicit ProfileSession(std::filesystem::path path);
 
   const Status& open_status() const { return open_status_; }
@@ -66,8 +68,14 @@ class ProfileSession {
   bool dirty_ = false;
 };
 
-// Whole-file helpers, used by the session and by tests.
-Status ReadTextFile(const std::filesystem::path& path, std::string& text, bool& existed);
+// Reads a whole file of at most `max_bytes` (a regular file is measured
+// before anything is allocated; a pipe or a device is read no further than
+// one byte past the bound). A missing file is no failure: `existed` says so.
+Status ReadTextFile(const std::filesystem::path& path, std::string& text, bool& existed,
+                    std::size_t max_bytes = kMaxProfileBytes);
+
+// The whole file at `path` replaced by `contents`: WriteWholeFile
+// (file_write.h), under the name the dump writers use.
 Status ReplaceFileAtomically(const std::filesystem::path& path, std::string_view contents);
 
 // Whether a session could write `path` now: an existing file must be readable

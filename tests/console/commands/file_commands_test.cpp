@@ -134,6 +134,15 @@ TEST_F(FileCommands, AFileThatIsNotAParameterFileOrThatTheUserDoesNotWantChanges
       text.erase(at, text.find('\n', at) - at + 1);
     std::ofstream(folder_ / "gaps.ini", std::ios::binary) << text;
   }
+  {
+    // A file cut inside a value, and a value that is no number.
+    std::string text = velmora::testing::ReadWholeFile(folder_ / "before.ini");
+    text.replace(text.find("gain=321"), 8, "gain=abc");
+    text.resize(text.rfind('=') + 1);  // the last value is empty
+    std::ofstream(folder_ / "words.ini", std::ios::binary) << text;
+  }
+  std::ofstream(folder_ / "huge.ini", std::ios::binary) << "[input 0]\r\n";
+  std::filesystem::resize_file(folder_ / "huge.ini", std::size_t{2} << 20);  // sparse: 2 MiB of zeros
   std::ofstream(folder_ / "notes.ini") << "shopping list\nmilk\n";
   std::ofstream(folder_ / "other.ini") << "[Option]\nLanguage=1\n";
   std::ofstream(folder_ / "image.ini", std::ios::binary) << std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10);
@@ -149,6 +158,9 @@ TEST_F(FileCommands, AFileThatIsNotAParameterFileOrThatTheUserDoesNotWantChanges
       {"missing.ini", "Tips: Not a parameter file, nothing was loaded: ", false},
       {"four.ini", "Question: The file holds 4 inputs x 4 outputs, the device has 2 x 2", true},
       {"gaps.ini", "Question: 2 of ", true},
+      {"words.ini", "Question: 2 values of the file are not whole numbers and would be written as 0:\n"
+                    "[input 0] gain, line 2: \"abc\"\n[router] ", true},
+      {"huge.ini", "Tips: Not a parameter file, nothing was loaded: ", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);

@@ -34,6 +34,12 @@ TEST(LayoutDocument, OverflowingOrHugeLayoutsFailWithFileAndLine) {
       {"nested repeats that multiply out",
        R"(<Repeat var="i" count="1000"><Repeat var="j" count="1000"><Label/></Repeat></Repeat>)",
        "more than 100000 elements"},
+      {"a 100 KB layout that would expand to gigabytes",
+       R"(<Repeat var="i" count="1024"><Repeat var="j" count="90"><Label text=")" + std::string(100000, 'x') +
+           R"("/></Repeat></Repeat>)",
+       "expands to more than 32 MiB"},
+      {"repeats that expand to nothing, a million times",
+       R"(<Repeat var="i" count="1024"><Repeat var="j" count="1024"/></Repeat>)", "repeats more than 200000 times"},
       {"deep nesting", "<Label pos=\"{" + std::string(200, '(') + "1" + std::string(200, ')') + "}\"/>",
        "nests too deep"},
   };
@@ -45,6 +51,20 @@ TEST(LayoutDocument, OverflowingOrHugeLayoutsFailWithFileAndLine) {
     EXPECT_TRUE(result.error.starts_with("view/Test.xml:2: ")) << result.error;
     EXPECT_NE(result.error.find(c.error_part), std::string::npos) << result.error;
   }
+}
+
+// Includes inside repeats parse a file each time even when they make nothing.
+TEST(LayoutDocument, IncludesRepeatedWithoutEndFailWithFileAndLine) {
+  const ResourceLoader load = [](const std::string& path, std::string& text, std::string&) {
+    text = path == "view/Empty.xml" ? "<Root/>"
+                                    : "<Root>\n<Repeat var=\"k\" count=\"1024\"><Include source=\"view/" +
+                                          std::string(path == "view/A.xml" ? "B" : "Empty") + ".xml\"/></Repeat></Root>";
+    return true;
+  };
+  const ReadResult result = ReadLayout("view/A.xml", load);
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(result.error.starts_with("view/B.xml:2: ")) << result.error;
+  EXPECT_NE(result.error.find("includes more than 4096 files"), std::string::npos) << result.error;
 }
 
 TEST(LayoutDocument, RepeatsAndExpressionsWithinRangeStillExpand) {
