@@ -21,8 +21,10 @@
 
 #include <array>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include <QImage>
 #include <QPointF>
 #include <QRect>
 
@@ -99,11 +101,14 @@ class CGraphUI : public ui::CControlUI {
   void PaintShading(QPainter& painter);
   void PaintHandles(QPainter& painter);
   ui::UiRect PaintHandle(QPainter& painter, const Handle& handle, int cw, int lh);
+  const QImage& HandleImage(int width, int height, const std::string& label, bool selected, qreal ratio);
   void StartBlink();
   void OnButtonDown(int x, int y);
   void OnMouseMove(int x, int y);
   void OnKey(int key);
-  void OnWheel(bool up);
+  void OnWheel(int x, int y, bool up);
+  // The band whose handle holds the point (the lower band where handles overlap), or -1.
+  int BandAt(int x, int y) const;
   void OnBlinkTick();
 
   std::array<EqBand, kEqBandCount> bands_{};
@@ -116,6 +121,9 @@ class CGraphUI : public ui::CControlUI {
   int selected_band_ = -1;
   bool high_pass_selected_ = false, low_pass_selected_ = false;
   bool dragging_ = false;
+  // Where the last press was and what the handle it grabbed held then.
+  int press_x_ = -1, press_y_ = -1;
+  int press_frequency_ = 0, press_gain_ = 0;
   bool blink_growing_ = false;
   int blink_inflation_ = 0;
   ui::ARGB grid_color_ = 0xFF404040;
@@ -125,6 +133,20 @@ class CGraphUI : public ui::CControlUI {
   ui::ARGB window_line_color_ = 0xFFFFFFFF;
   int window_line_width_ = 1;
   int pass_font_ = 0, scale_font_ = 0;
+
+  // What the cached grid was painted for.
+  struct GridKey {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    qreal ratio = 0;
+    int cw = 0, lh = 0;
+    ui::ARGB grid, scale_text, window_bk, window_line;
+    int window_line_width = 0, scale_font = 0;
+    std::string bk_image;
+    bool operator==(const GridKey&) const = default;
+  };
+  GridKey grid_key_{};
+  QImage grid_image_;
+  std::unordered_map<std::string, QImage> handle_images_;  // by look (HandleImage)
 
   ui::UiRect plot_, high_pass_rect_, low_pass_rect_;
   std::vector<ui::UiRect> handle_rects_;
