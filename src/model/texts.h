@@ -261,6 +261,10 @@ inline constexpr TextPair kNoFrameForSetting{
     "The devices take no such setting: this value is kept in parameter files but never sent to a device.",
     "设备没有此项设置：该值保存在参数文件中，但不会发送到设备。"};
 
+// The scan's wait (perf): devices found so far, then the time run and the time
+// the scan is known to take, in seconds.
+inline constexpr TextPair kScanProgress{"%1 found, %2 of %3 s", "已找到 %1 台，%2 / %3 秒"};
+
 }  // namespace texts
 
 // One control's text (or tooltip) in both languages. A family row names a stem
