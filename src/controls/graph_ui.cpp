@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStaticText>
 
 #include <algorithm>
 #include <cctype>
@@ -151,34 +152,17 @@ void CGraphUI::PaintBkImage(QPainter& painter) {
   // Room on the left for the widest gain label ("-12", three characters).
   plot_ = {rect_.left + cw / 2 + (9 * cw) / 2, rect_.top + lh + lh / 2, rect_.right - (3 * cw) / 2,
            rect_.bottom - lh};
-  if (rect_.empty()) return;
-  // The plot's fill, the grid and the scales change only with the size, the
-  // screen's pixel ratio and the layout's colours and fonts: painted once into
-  // an image of the control, then copied on every paint (a drag repaints often).
-  const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-  const GridKey key{rect_.left,  rect_.top,        rect_.right,        rect_.bottom,       ratio,
-                    cw,          lh,               grid_color_,        scale_text_color_,  window_bk_color_,
-                    window_line_color_, window_line_width_, scale_font_, bk_image_};
-  if (grid_image_.isNull() || !(key == grid_key_)) {
-    grid_image_ = QImage(static_cast<int>(std::ceil(rect_.width() * ratio)),
-                         static_cast<int>(std::ceil(rect_.height() * ratio)), QImage::Format_ARGB32_Premultiplied);
-    grid_image_.setDevicePixelRatio(ratio);
-    grid_image_.fill(Qt::transparent);
-    QPainter grid(&grid_image_);
-    grid.setRenderHints(painter.renderHints());
-    grid.translate(-rect_.left, -rect_.top);
-    CRenderEngine::DrawColor(grid, plot_, window_bk_color_);
-    if (!bk_image_.empty()) CRenderEngine::DrawImageString(grid, manager_, plot_, bk_image_);
-    PaintGrid(grid, cw, lh);
-    grid_key_ = key;
-  }
-  painter.drawImage(QPointF(rect_.left, rect_.top), grid_image_);
+  CRenderEngine::DrawColor(painter, plot_, window_bk_color_);
+  if (!bk_image_.empty()) CRenderEngine::DrawImageString(painter, manager_, plot_, bk_image_);
+  PaintGrid(painter, cw, lh);
 }
 
 void CGraphUI::PaintGrid(QPainter& painter, int cw, int lh) {
   if (plot_.width() <= 0 || plot_.height() <= 0) return;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setFont(manager_ ? manager_->GetFont(scale_font_) : FontInfo(scale_font_).font);
+  painter.setPen(ui::ToQColor(scale_text_color_));
   const int H = plot_.height();
   // Vertical lines at 1..9 x 10^m Hz up to 30 kHz; the plot's edges in the window line.
   for (int m = 1; m <= 4; ++m) {
@@ -197,10 +181,9 @@ void CGraphUI::PaintGrid(QPainter& painter, int cw, int lh) {
     const std::string text = f < 1000 ? FormatInt("%d", f) : FormatInt("%dk", f / 1000);
     // Centred on its line, so that "100" reads as 100 Hz and not as the frequency
     // under its last digit.
-    const int n = static_cast<int>(text.size());
-    const int left = static_cast<int>(plot_.left + Column(f) - n * cw);
-    CRenderEngine::DrawTextA(painter, manager_, {left, plot_.bottom, left + 2 * n * cw, plot_.bottom + lh},
-                             text, scale_text_color_, scale_font_, ui::DT_CENTER | ui::DT_TOP | ui::DT_SINGLELINE);
+    const QStaticText& label = ScaleLabel(text);
+    const double centre = static_cast<int>(plot_.left + Column(f));
+    painter.drawStaticText(QPointF(centre - label.size().width() / 2, plot_.bottom), label);
   }
   // Horizontal lines every 4 dB from the top (+14, +10, ... -14); no 0 dB line.
   for (int k = 0; k <= 28; k += 4) {
@@ -212,9 +195,8 @@ void CGraphUI::PaintGrid(QPainter& painter, int cw, int lh) {
   for (int k = 0, n = 14; n >= -14; ++k, n -= 2) {
     if (n < -12 || n > 12) continue;
     const int top = static_cast<int>(k * (2 * H / 28.0) + (plot_.top - lh / 2));
-    CRenderEngine::DrawTextA(painter, manager_, {rect_.left, top, plot_.left - 5, top + lh},
-                             FormatInt("%d", n), scale_text_color_, scale_font_,
-                             ui::DT_RIGHT | ui::DT_TOP | ui::DT_SINGLELINE);
+    const QStaticText& label = ScaleLabel(FormatInt("%d", n));
+    painter.drawStaticText(QPointF(plot_.left - 5 - label.size().width(), top), label);
   }
   painter.restore();
 }
@@ -344,6 +326,18 @@ UiRect CGraphUI::PaintHandle(QPainter& painter, const Handle& h, int cw, int lh)
     }
   }
   return hit;
+}
+
+// The scales' texts keep their layout from paint to paint (a drag repaints
+// often); the painter's font at the time of drawing is what they are set in.
+const QStaticText& CGraphUI::ScaleLabel(const std::string& text) {
+  auto found = scale_labels_.find(text);
+  if (found == scale_labels_.end()) {
+    QStaticText label(QString::fromStdString(text));
+    label.setTextFormat(Qt::PlainText);
+    found = scale_labels_.emplace(text, std::move(label)).first;
+  }
+  return found->second;
 }
 
 // A handle without a band image: a dark disc with a ring and its label. Each look

@@ -26,6 +26,7 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QStaticText>
 #include <QRect>
 
 #include "platform/ui/control.h"
@@ -101,6 +102,7 @@ class CGraphUI : public ui::CControlUI {
   void PaintShading(QPainter& painter);
   void PaintHandles(QPainter& painter);
   ui::UiRect PaintHandle(QPainter& painter, const Handle& handle, int cw, int lh);
+  const QStaticText& ScaleLabel(const std::string& text);
   const QImage& HandleImage(int width, int height, const std::string& label, bool selected, qreal ratio);
   void StartBlink();
   void OnButtonDown(int x, int y);
@@ -134,18 +136,7 @@ class CGraphUI : public ui::CControlUI {
   int window_line_width_ = 1;
   int pass_font_ = 0, scale_font_ = 0;
 
-  // What the cached grid was painted for.
-  struct GridKey {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    qreal ratio = 0;
-    int cw = 0, lh = 0;
-    ui::ARGB grid, scale_text, window_bk, window_line;
-    int window_line_width = 0, scale_font = 0;
-    std::string bk_image;
-    bool operator==(const GridKey&) const = default;
-  };
-  GridKey grid_key_{};
-  QImage grid_image_;
+  std::unordered_map<std::string, QStaticText> scale_labels_;  // by text (ScaleLabel)
   std::unordered_map<std::string, QImage> handle_images_;  // by look (HandleImage)
 
   ui::UiRect plot_, high_pass_rect_, low_pass_rect_;
