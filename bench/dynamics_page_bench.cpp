@@ -16,6 +16,7 @@
 #include "console/window/main_window.h"
 #include "platform/archive/skin_archive.h"
 #include "platform/ui/dialog_service.h"
+#include "bench_support.h"
 #include "platform/ui/paint_manager.h"
 #include "controls/liner_control.h"
 
@@ -33,6 +34,8 @@ double MedianMicroseconds(std::vector<Clock::duration> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const velmora::bench::Options bench_options = velmora::bench::ParseOptions(argc, argv);
+  velmora::bench::Watchdog watchdog("velmora-bench-dynamics-page", std::chrono::seconds(bench_options.quick ? 30 : 120));
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   auto skin = OpenSkinFolder(VELMORA_SKIN_DIR);
@@ -65,7 +68,7 @@ int main(int argc, char** argv) {
   const ui::UiRect page = pm.FindControl("window_comp")->GetPos();
   const ui::UiRect curve = pm.FindControl("liner_comp")->GetPos();
 
-  constexpr int kWarmUp = 20, kRounds = 300;
+  const int kWarmUp = bench_options.quick ? 2 : 20, kRounds = bench_options.quick ? 10 : 300;
   struct Area {
     const char* what;
     ui::UiRect rect;
@@ -86,9 +89,9 @@ int main(int argc, char** argv) {
       }
       if (i >= kWarmUp) times.push_back(Clock::now() - start);
     }
-    std::printf("%s repaint, %dx%d, %.0f%%: median %.0f us (%d paints)\n", area.what,
-                area.rect.right - area.rect.left, area.rect.bottom - area.rect.top, scale * 100,
-                MedianMicroseconds(times), kRounds);
+    std::printf("%s repaint, %dx%d, %.0f%% (median of %d paints):\n", area.what,
+                area.rect.right - area.rect.left, area.rect.bottom - area.rect.top, scale * 100, kRounds);
+    velmora::bench::Figure("repaint", MedianMicroseconds(times) / 1000.0, "ms", 16);
   }
   return 0;
 }

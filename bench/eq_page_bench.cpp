@@ -1,7 +1,8 @@
 // The input EQ page's repaint in the main window on the project skin: every
 // control of the page (graph with 31 enabled bands and a selected one, strip,
 // editor, pass filters) painted at 1x and 2x, and the same after a refresh from
-// the record, which is what each step of a drag on the graph costs. Goal: 16 ms.
+// the record, which is what each step of a drag on the graph costs. Goal: 16 ms
+// at 200 %. --quick: 10 paints each.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_support.h"
 #include "console/window/main_window.h"
 #include "platform/archive/skin_archive.h"
 #include "platform/ui/paint_manager.h"
@@ -35,6 +37,10 @@ double MedianMs(int runs, const std::function<void()>& work) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  const bench::Options bench_options = bench::ParseOptions(argc, argv);
+  bench::Watchdog watchdog("velmora-bench-eq-page", std::chrono::seconds(bench_options.quick ? 30 : 120));
+  const int rounds = bench_options.quick ? 10 : 200;
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   auto skin = OpenSkinFolder(VELMORA_SKIN_DIR);
@@ -81,13 +87,16 @@ int main(int argc, char** argv) {
       page->DoPaint(painter, rect);
     };
     paint();  // fonts and caches
-    std::printf("repaint of the whole page at %.0fx: %.2f ms (median of 200; goal 16 ms)\n", scale,
-                MedianMs(200, paint));
-    std::printf("refresh from the record + repaint at %.0fx (one drag step): %.2f ms\n", scale,
-                MedianMs(200, [&] {
-                  refresh();
-                  paint();
-                }));
+    std::printf("at %.0fx (medians of %d):\n", scale, rounds);
+    bench::Figure("repaint of the whole page", MedianMs(rounds, paint), "ms", 16);
+    // A drag step: the graph's band moves, the page refreshes from the record and repaints.
+    int step = 0;
+    bench::Figure("one drag step (refresh from the record + repaint)", MedianMs(rounds, [&] {
+                    d.equalizer_frequence[0][0][15] = 1000 + (++step % 50);
+                    refresh();
+                    paint();
+                  }),
+                  "ms", 16);
   }
   return 0;
 }

@@ -3,9 +3,11 @@
 // engine's transaction sleeps), each figure beside the one the design gives.
 //   - the full read of an 8 x 8 and of a 2 x 2 device, 5 ms device latency;
 //   - the scan of 1, 3 and 8 devices.
+// --quick: the 2 x 2 read and the scan of one device with a 2 s scan time.
 #include <chrono>
 #include <cstdio>
 
+#include "bench_support.h"
 #include "live_line.h"
 
 namespace {
@@ -33,23 +35,23 @@ void FullRead(int inputs, int outputs) {
   emulator.Run();
   testing::LiveConsole console(emulator.tty());
   console.Scan(2000);
-  if (console.devices.size() != 1) {
-    std::printf("full read %dx%d: the scan found %zu devices\n", inputs, outputs, console.devices.size());
-    return;
-  }
+  if (console.devices.size() != 1)
+    bench::Fail("velmora-bench-flows", "full read " + std::to_string(inputs) + "x" + std::to_string(outputs) +
+                                           ": the scan found " + std::to_string(console.devices.size()) + " devices");
   const auto start = Clock::now();
   const bool ok = console.RunSequence(protocol::SequenceKind::kReadAll, console.devices[0]);
   const double total = Seconds(start);
   const int requests = Requests(inputs, outputs);
   // Two 100 ms ticks per request at best, and one tick to start each of the 11 steps.
   const double design = (2 * requests + 11) * 0.1;
-  std::printf("full read %dx%d: %d requests, %.1f s (%.1f s after the 1 s pre-delay, %.0f ms per request)%s\n"
-              "    design: about %.1f s plus the pre-delay (two ticks per request, one per step)\n",
-              inputs, outputs, requests, total, total - 1.0, (total - 1.0) * 1000.0 / requests,
-              ok ? "" : " FAILED", design);
+  std::printf("full read %dx%d: %d requests, %.0f ms per request%s\n", inputs, outputs, requests,
+              total * 1000.0 / requests, ok ? "" : " FAILED");
+  bench::Figure("full read (pre-delay included)", total, "s", design + 1.0);
+  std::printf("    goal: the design's two ticks per request and one per step, plus at most the 1 s pre-delay\n");
+  if (!ok) bench::Fail("velmora-bench-flows", "the full read failed");
 }
 
-void Scan(int count) {
+void Scan(int count, std::uint32_t scan_time_ms) {
   std::vector<sim::DeviceSetup> devices;
   for (int i = 1; i <= count; ++i) {
     const int inputs = i % 3 == 0 ? 2 : 8, outputs = i % 3 == 0 ? 6 : 8;
@@ -59,12 +61,14 @@ void Scan(int count) {
   emulator.Run();
   testing::LiveConsole console(emulator.tty());
   const auto start = Clock::now();
-  console.Scan(5000);
+  console.Scan(scan_time_ms);
   const double total = Seconds(start);
   const double last = console.found_after_s.empty() ? 0.0 : console.found_after_s.back();
-  std::printf("scan of %d device%s: found %zu of %d, the last %.1f s after the start; the scan took %.1f s\n"
-              "    design: 1 s of ScanBegin, then 26 ticks of 200 ms (5.2 s) for a scan time of 5000 ms\n",
-              count, count == 1 ? "" : "s", console.devices.size(), count, last, total);
+  std::printf("scan of %d device%s (scan time %u ms): the last found %.1f s after the start; the scan took %.1f s\n"
+              "    design: 1 s of ScanBegin, then the scan time in ticks of 200 ms, up to twice it while "
+              "devices still answer\n",
+              count, count == 1 ? "" : "s", scan_time_ms, last, total);
+  bench::Figure("devices found", static_cast<double>(console.devices.size()), "devices", count, ">=");
 }
 
 }  // namespace
@@ -72,15 +76,21 @@ void Scan(int count) {
 // With arguments, only the scenarios named: read8x8 read2x2 scan1 scan3 scan8.
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  const bench::Options options = bench::ParseOptions(argc, argv);
+  bench::Watchdog watchdog("velmora-bench-flows", std::chrono::seconds(options.quick ? 60 : 300));
+  bool named = false;
+  for (int i = 1; i < argc; ++i) named |= std::string(argv[i]) != "--quick";
   auto wanted = [&](const std::string& name) {
-    if (argc < 2) return true;
+    if (!named) return !options.quick || name == "read2x2" || name == "scan1";
     for (int i = 1; i < argc; ++i)
       if (name == argv[i]) return true;
     return false;
   };
+  watchdog.Phase("full reads");
   if (wanted("read8x8")) FullRead(8, 8);
   if (wanted("read2x2")) FullRead(2, 2);
+  watchdog.Phase("scans");
   for (int count : {1, 3, 8})
-    if (wanted("scan" + std::to_string(count))) Scan(count);
+    if (wanted("scan" + std::to_string(count))) Scan(count, options.quick ? 2000 : 5000);
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_support.h"
 #include "platform/ui/paint_manager.h"
 #include "controls/liner_control.h"
 
@@ -26,6 +27,8 @@ double MedianMicroseconds(std::vector<Clock::duration> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const velmora::bench::Options bench_options = velmora::bench::ParseOptions(argc, argv);
+  velmora::bench::Watchdog watchdog("velmora-bench-liner", std::chrono::seconds(bench_options.quick ? 30 : 60));
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   using namespace velmora;
@@ -43,7 +46,7 @@ int main(int argc, char** argv) {
   pm.AttachDialog(curve);
   pm.Resize(kWidth, kHeight);
 
-  constexpr int kWarmUp = 20, kRounds = 400;
+  const int kWarmUp = bench_options.quick ? 2 : 20, kRounds = bench_options.quick ? 10 : 400;
   for (double scale : {1.0, 2.0}) {
     QImage image(static_cast<int>(kWidth * scale), static_cast<int>(kHeight * scale),
                  QImage::Format_ARGB32_Premultiplied);
@@ -57,8 +60,9 @@ int main(int argc, char** argv) {
       }
       if (i >= kWarmUp) times.push_back(Clock::now() - start);
     }
-    std::printf("curve control repaint, %dx%d with scales, %.0f%%: median %.0f us (%d paints)\n",
-                kWidth, kHeight, scale * 100, MedianMicroseconds(times), kRounds);
+    std::printf("curve control repaint, %dx%d with scales, %.0f%% (median of %d paints):\n", kWidth, kHeight,
+                scale * 100, kRounds);
+    bench::Figure("repaint", MedianMicroseconds(times) / 1000.0, "ms", 16);
   }
   return 0;
 }

@@ -7,6 +7,7 @@
 // write-all (fast, proven by its read-back) against the design write-all
 // without one (the console's behaviour before verification became the
 // default). Without ser2net the network column is left out. Prints tables.
+// --quick: a 2 x 2 device and a scan of two devices.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "live_line.h"
 #include "platform/serial/any_port.h"
 #include "protocol/fast_mode.h"
@@ -80,8 +82,10 @@ Timing Sequence(testing::LiveConsole& console, CountingPort& counter, protocol::
 }
 
 // One device on a fresh emulated line, reached directly or through ser2net raw.
+int g_channels = 8;  // inputs and outputs of the measured device
+
 Run Measure(bool through_ser2net) {
-  sim::DeviceSetup device = testing::LineDevice("Bench", 1, 8, 8);
+  sim::DeviceSetup device = testing::LineDevice("Bench", 1, g_channels, g_channels);
   device.latency = 3 * sim::kMillis;
   testing::EmulatedLine emulator({device});
   emulator.Run();
@@ -118,10 +122,10 @@ struct ScanResult {
   std::vector<std::string> found;
   double last_s = 0;
 };
-ScanResult ScanEight(bool fast) {
+ScanResult ScanLine(bool fast, int count, std::uint32_t scan_time_ms) {
   std::vector<sim::DeviceSetup> devices;
   const int shapes[3][2] = {{8, 8}, {4, 4}, {2, 6}};
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < count; ++i) {
     devices.push_back(testing::LineDevice("DSP-" + std::to_string(i + 1), static_cast<std::uint8_t>(i + 1),
                                           shapes[i % 3][0], shapes[i % 3][1]));
     devices.back().latency = 3 * sim::kMillis;
@@ -131,7 +135,7 @@ ScanResult ScanEight(bool fast) {
   testing::LiveConsole console(emulator.tty());
   console.settings.fast_mode = fast;
   console.uart.SetTiming(protocol::LinkTimingFor(console.settings));
-  console.Scan(8000);
+  console.Scan(scan_time_ms);
   ScanResult result;
   for (const DeviceRecord& r : console.devices) result.found.push_back(r.ChipIdText());
   std::sort(result.found.begin(), result.found.end());
@@ -155,13 +159,15 @@ void Row(const char* what, const Timing& design, const Timing& fast, const Timin
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  const bench::Options options = bench::ParseOptions(argc, argv);
+  bench::Watchdog watchdog("velmora-bench-network", std::chrono::seconds(options.quick ? 120 : 600));
+  if (options.quick) g_channels = 2;
+  watchdog.Phase("the device on the pty");
   const Run direct = Measure(false);
-  if (!direct.error.empty()) {
-    std::printf("pty: %s\n", direct.error.c_str());
-    return 1;
-  }
+  if (!direct.error.empty()) bench::Fail("velmora-bench-network", "pty: " + direct.error);
+  watchdog.Phase("the device through ser2net");
   Run network;
   if (testing::Ser2netServer::Program().empty()) {
     network.error = "ser2net is not installed (scripts/install-deps.sh installs it)";
@@ -169,12 +175,13 @@ int main() {
     network = Measure(true);
   }
   const bool with_network = network.error.empty();
-  std::printf("One 8 x 8 device, 3 ms latency; design timing against fast mode (gap %d ms);\n"
-              "line time = the design run's bytes x 10 / 115200; x = fast on the pty / line time.\n"
-              "Each time includes the read's 1 s pre-delay.\n\n",
-              LinkTiming::kFastGapMs);
-  std::printf("| %-10s | %-12s | %-18s | %-14s | %-18s | %6s | %9s | %6s |\n", "8 x 8", "pty design", "pty fast",
-              "ser2net design", "ser2net fast", "bytes", "line time", "x");
+  std::printf("One %d x %d device, 3 ms latency; design timing against fast mode (gap %d ms);\n"
+              "line time = the design run's bytes x 10 / 115200; x = fast on the pty / line time (goal <= 2.0x).\n"
+              "Each time includes the pre-delay.\n\n",
+              g_channels, g_channels, LinkTiming::kFastGapMs);
+  const std::string shape = std::to_string(g_channels) + " x " + std::to_string(g_channels);
+  std::printf("| %-10s | %-12s | %-18s | %-14s | %-18s | %6s | %9s | %6s |\n", shape.c_str(), "pty design",
+              "pty fast", "ser2net design", "ser2net fast", "bytes", "line time", "x");
   std::printf("|------------|--------------|--------------------|----------------|--------------------|--------|-----------|--------|\n");
   Row("full read", direct.read, direct.fast_read, with_network ? &network.read : nullptr,
       with_network ? &network.fast_read : nullptr);
@@ -184,6 +191,9 @@ int main() {
   if (direct.read.bytes != direct.fast_read.bytes || direct.write.bytes != direct.fast_write.bytes)
     std::printf("\nbytes in fast mode: read %zu, write-all %zu (retries differ)\n", direct.fast_read.bytes,
                 direct.fast_write.bytes);
+
+  if (!direct.read.ok || !direct.write.ok || !direct.fast_read.ok || !direct.fast_write.ok)
+    bench::Fail("velmora-bench-network", "a read or write-all on the pty failed");
 
   // The goal: the default write-all, proven, in about 7 s against 32 s.
   std::printf("\nWrite-all of 8 x 8: the default (fast mode, read back) against the design write-all "
@@ -197,11 +207,14 @@ int main() {
   std::printf("| %-9s | %-18s | %-24s | %-16s | %-24s |\n", "goal", "(today: ~32 s)", "about 7 s", "(today: ~32 s)",
               "about 7 s");
 
-  const ScanResult design_scan = ScanEight(false);
-  const ScanResult fast_scan = ScanEight(true);
-  std::printf("\nScan of eight devices (8 s): design found %zu (last after %.1f s), fast found %zu (last after "
-              "%.1f s): %s\n",
-              design_scan.found.size(), design_scan.last_s, fast_scan.found.size(), fast_scan.last_s,
-              design_scan.found == fast_scan.found ? "the same devices" : "DIFFERENT devices");
+  watchdog.Phase("scans");
+  const int count = options.quick ? 2 : 8;
+  const std::uint32_t scan_time_ms = options.quick ? 2000 : 8000;
+  const ScanResult design_scan = ScanLine(false, count, scan_time_ms);
+  const ScanResult fast_scan = ScanLine(true, count, scan_time_ms);
+  std::printf("\nScan of %d devices (%.0f s): design found %zu (last after %.1f s), fast found %zu (last after "
+              "%.1f s): %s (goal: all %d, the same in both modes)\n",
+              count, scan_time_ms / 1000.0, design_scan.found.size(), design_scan.last_s, fast_scan.found.size(),
+              fast_scan.last_s, design_scan.found == fast_scan.found ? "the same devices" : "DIFFERENT devices", count);
   return 0;
 }

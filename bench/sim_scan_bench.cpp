@@ -5,7 +5,8 @@
 // over the runs. The same scan in virtual time over many more seeds shows the
 // spread without waiting for it.
 //
-//   velmora-bench-sim-scan [--runs N]   (default 20 runs per line size)
+//   velmora-bench-sim-scan [--runs N] [--quick]   (default 20 runs per line size;
+//   --quick: one run each of one and three devices, 50 virtual seeds)
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "scan_host.h"
 #include "sim/sim_config.h"
 #include "sim_process.h"
@@ -46,7 +48,7 @@ Figures Summarise(std::vector<double> ms) {
 
 void Print(const char* how, int devices, const Figures& f) {
   std::printf("%-9s %d device(s): median %5.0f ms (%5.0f ms after the first ScanQuery), p90 %5.0f ms, worst %5.0f ms, "
-              "within the default 5 s scan %d/%d\n",
+              "within the default 5 s scan %d/%d (goal: all)\n",
               how, devices, f.median, f.median - kFirstQueryMs, f.p90, f.worst, f.within_default_scan, f.runs);
   std::fflush(stdout);
 }
@@ -54,22 +56,24 @@ void Print(const char* how, int devices, const Figures& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = 20;
+  const velmora::bench::Options bench_options = velmora::bench::ParseOptions(argc, argv);
+  int runs = bench_options.quick ? 1 : 20;
   for (int i = 1; i + 1 < argc; ++i)
     if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+  const int seeds = bench_options.quick ? 50 : 1000;
+  velmora::bench::Watchdog watchdog("velmora-bench-sim-scan", std::chrono::seconds(bench_options.quick ? 90 : 1800));
 
   std::printf("scan-resolution time from StartScan to the last AddressAssigned taken by the scan step\n");
   for (int devices : {1, 3, 8}) {
+    if (bench_options.quick && devices == 8) break;
+    watchdog.Phase(std::to_string(devices) + " device(s)");
     std::vector<double> real;
     int failed = 0;
     for (int run = 1; run <= runs; ++run) {
       testing::SimProcess sim({VELMORA_SIM_BINARY, "--devices", std::to_string(devices), "--seed",
                                std::to_string(run), "--stdin-control"});
       testing::PtyWire wire(sim.slave_path());
-      if (!sim.ok() || !wire.ok()) {
-        std::fprintf(stderr, "velmora-bench-sim-scan: the emulator did not start\n");
-        return 1;
-      }
+      if (!sim.ok() || !wire.ok()) velmora::bench::Fail("velmora-bench-sim-scan", "the emulator did not start");
       testing::ScanOptions options;
       options.scan_time = 15000 * kMillis;
       options.stop_after = devices;
@@ -81,7 +85,7 @@ int main(int argc, char** argv) {
     if (failed) std::printf("          %d run(s) did not address every device within 15 s\n", failed);
 
     std::vector<double> simulated;
-    for (std::uint64_t seed = 1; seed <= 1000; ++seed) {
+    for (std::uint64_t seed = 1; seed <= static_cast<std::uint64_t>(seeds); ++seed) {
       LineOptions line_options;
       line_options.seed = seed;
       Line line(DefaultDevices(devices, seed, 3 * kMillis), line_options);

@@ -10,7 +10,10 @@
 //   2. 100 edits committed by Return: each queues its write 100 ms later (the
 //      deferred write) and is timed to its first byte on the emulated line.
 // The device is a thread on a pseudo-terminal that answers every request at once
-// and notes when the first byte of each write arrives.
+// and notes when the first byte of each write arrives. Beside the waits, the
+// machine's own scheduling noise over the same run (how late a 1 ms sleep wakes):
+// run it with a build beside it to see the engine's share of a stall.
+// --quick: a 1 s drag and 5 edits.
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -25,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "link/frame.h"
 #include "link/uart.h"
 #include "platform/serial/serial_port.h"
@@ -94,9 +98,11 @@ class Device {
           std::lock_guard lock(mutex_);
           first_byte_[pending[kOffOpcode + 1]] = frame_start;
         } else if (cls == static_cast<std::uint8_t>(FrameClass::kRequest)) {
-          const Bytes reply = CommandFrame(FrameClass::kReply, pending[kOffAddress], pending[kOffOpcode])
-                                  .Raw(Bytes{1, 2, 3, 4})
-                                  .Finish();
+          // The request's payload (its index bytes) repeated, as devices answer.
+          Bytes payload(pending.begin() + kOffOpcode + 1, pending.begin() + pending[1] - 1);
+          if (payload.size() < 4) payload.resize(4, 0);
+          const Bytes reply =
+              CommandFrame(FrameClass::kReply, pending[kOffAddress], pending[kOffOpcode]).Raw(payload).Finish();
           if (::write(master_, reply.data(), reply.size()) < 0) return;
         }
         pending.erase(pending.begin(), pending.begin() + pending[1]);
@@ -114,7 +120,6 @@ class Device {
 // The user-interface thread's calls into the engine, timed.
 struct Waits {
   double enqueue = 0, pop = 0, empty = 0;
-  double floor = 0;  // an uncontended lock, timed the same way: the machine's own stalls
   template <class F>
   static auto Timed(double& worst, F&& call) {
     const auto start = Clock::now();
@@ -139,13 +144,16 @@ void MeterTick(CUart& uart, Waits& waits) {
   });
 }
 
-void BenchDrag(CUart& uart) {
+constexpr const char* kProgram = "velmora-bench-ui-wait";
+
+void BenchDrag(CUart& uart, int seconds) {
   Waits waits;
+  bench::SchedulingNoise noise;
   const auto start = Clock::now();
   auto next_meter = start;
   auto next_move = start;
   std::uint8_t value = 0;
-  while (Clock::now() - start < std::chrono::seconds(10)) {
+  while (Clock::now() - start < std::chrono::seconds(seconds)) {
     const auto now = Clock::now();
     if (now >= next_meter) {
       MeterTick(uart, waits);
@@ -159,28 +167,27 @@ void BenchDrag(CUart& uart) {
         return 0;
       });
       Waits::Timed(waits.empty, [&] { return uart.IsSendQueueEmpty(); });  // the settings path's check
-      static std::mutex alone;
-      Waits::Timed(waits.floor, [&] {
-        std::lock_guard lock(alone);
-        return 0;
-      });
       next_move += std::chrono::milliseconds(16);
     }
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
-  std::printf("10 s slider drag with the meter poll: longest wait of the UI thread %.1f ms "
-              "(Enqueue %.1f, PopReply %.1f, IsSendQueueEmpty %.1f; goal <= 16);\n"
-              "  an uncontended lock timed the same way: %.1f ms (what the machine's load alone costs)\n",
-              waits.Worst(), waits.enqueue, waits.pop, waits.empty, waits.floor);
+  const double noise_ms = noise.Stop();
+  std::printf("%d s slider drag with the meter poll (Enqueue %.2f, PopReply %.2f, IsSendQueueEmpty %.2f ms):\n",
+              seconds, waits.enqueue, waits.pop, waits.empty);
+  bench::Figure("longest wait of the UI thread", waits.Worst(), "ms", 16);
+  std::printf("  the machine's own scheduling noise in the same run: a 1 ms sleep woke up to %.2f ms late\n",
+              noise_ms);
   // Let the backlog of the drag drain before the next scenario.
-  while (!uart.IsSendQueueEmpty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (!bench::WaitFor([&] { return uart.IsSendQueueEmpty(); }, std::chrono::seconds(10),
+                      std::chrono::milliseconds(10)))
+    bench::Fail(kProgram, "the drag's frames were not sent within 10 s");
 }
 
-void BenchEditToWire(CUart& uart, Device& device) {
+void BenchEditToWire(CUart& uart, Device& device, int edits) {
   Waits waits;
   std::vector<double> latencies, queued_to_line;
   auto next_meter = Clock::now();
-  for (int edit = 0; edit < 100; ++edit) {
+  for (int edit = 0; edit < edits; ++edit) {
     const auto sequence = static_cast<std::uint8_t>(edit);
     // The hand lands at a different phase of the meter poll each time.
     const auto typed = Clock::now() + std::chrono::milliseconds(37 * edit % 200);
@@ -198,6 +205,8 @@ void BenchEditToWire(CUart& uart, Device& device) {
         queued = true;
       }
       if (queued && device.Seen(sequence, &on_line)) break;
+      if (queued && now - armed_until > std::chrono::seconds(2))
+        bench::Fail(kProgram, "edit " + std::to_string(edit) + " did not reach the line within 2 s");
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     latencies.push_back(Ms(on_line - typed));
@@ -205,23 +214,26 @@ void BenchEditToWire(CUart& uart, Device& device) {
   }
   std::sort(queued_to_line.begin(), queued_to_line.end());
   std::sort(latencies.begin(), latencies.end());
-  std::printf("edit to wire, 100 edits with the meter poll: median %.1f ms, worst %.1f ms "
-              "(goals <= 130, <= 260); of which from the queue to the line: median %.1f, worst %.1f ms\n",
-              latencies[latencies.size() / 2], latencies.back(), queued_to_line[queued_to_line.size() / 2],
-              queued_to_line.back());
+  std::printf("edit to wire, %d edits with the meter poll (of which from the queue to the line: median %.1f, "
+              "worst %.1f ms):\n",
+              edits, queued_to_line[queued_to_line.size() / 2], queued_to_line.back());
+  bench::Figure("edit to wire, median", latencies[latencies.size() / 2], "ms", 130);
+  bench::Figure("edit to wire, worst", latencies.back(), "ms", 260);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  const bench::Options options = bench::ParseOptions(argc, argv);
+  bench::Watchdog watchdog(kProgram, std::chrono::seconds(options.quick ? 60 : 180));
   Pty pty;
   Device device(pty.master);
   CUart uart(std::make_unique<CSerialPort>());
-  if (!uart.Open(pty.slave, 115200)) {
-    std::fprintf(stderr, "cannot open %s\n", pty.slave.c_str());
-    return 1;
-  }
-  BenchDrag(uart);
-  BenchEditToWire(uart, device);
+  if (!uart.Open(pty.slave, 115200)) bench::Fail(kProgram, "cannot open " + pty.slave);
+  watchdog.Phase("slider drag");
+  BenchDrag(uart, options.quick ? 1 : 10);
+  watchdog.Phase("edits to the wire");
+  BenchEditToWire(uart, device, options.quick ? 5 : 100);
   return 0;
 }

@@ -180,19 +180,30 @@ void ComputeResponse(const std::array<EqBand, kEqBandCount>& bands, const EqBand
   const std::size_t n = width > 0 ? static_cast<std::size_t>(width) : 0;
   out.total.assign(n, 0.0f);
   out.selected.assign(n, 0.0f);
-  out.scratch.resize(n);
+  out.rebuilt = 0;
   if (n == 0) return;
-  float* scratch = out.scratch.data();
-  auto add = [&](const EqBand& b, int type, bool into_selected) {
-    BandColumns(static_cast<float>(b.frequency), b.gain / 100.0f, b.q / 100.0f, type, b.enabled,
-                width, height, axis, scratch);
-    for (std::size_t j = 0; j < n; ++j) out.total[j] += scratch[j];
+  auto add = [&](EqResponse::Shape& shape, const EqBand& b, int type, bool into_selected) {
+    const bool same = shape.width == width && shape.height == height && shape.type == type &&
+                      shape.band.frequency == b.frequency && shape.band.gain == b.gain && shape.band.q == b.q &&
+                      shape.band.enabled == b.enabled;
+    if (!same) {
+      shape.columns.assign(n, 0.0f);
+      BandColumns(static_cast<float>(b.frequency), b.gain / 100.0f, b.q / 100.0f, type, b.enabled, width, height,
+                  axis, shape.columns.data());
+      shape.band = b;
+      shape.type = type;
+      shape.width = width;
+      shape.height = height;
+      ++out.rebuilt;
+    }
+    const float* columns = shape.columns.data();
+    for (std::size_t j = 0; j < n; ++j) out.total[j] += columns[j];
     if (into_selected)
-      for (std::size_t j = 0; j < n; ++j) out.selected[j] += scratch[j];
+      for (std::size_t j = 0; j < n; ++j) out.selected[j] += columns[j];
   };
-  for (int i = 0; i < kEqBandCount; ++i) add(bands[i], bands[i].type, i == selected_band);
-  add(high_pass, kShapeHighPass, false);
-  add(low_pass, kShapeLowPass, false);
+  for (int i = 0; i < kEqBandCount; ++i) add(out.shapes[i], bands[i], bands[i].type, i == selected_band);
+  add(out.shapes[kEqBandCount], high_pass, kShapeHighPass, false);
+  add(out.shapes[kEqBandCount + 1], low_pass, kShapeLowPass, false);
 }
 
 }  // namespace velmora::controls

@@ -82,11 +82,21 @@ void BandColumns(float frequency, float gain_db, float q, int type, bool enabled
 
 // The summed response of a channel: 31 bands, then the high-pass (as type 2) and the
 // low-pass (as type 3) filter; `selected` gets the selected band's own shape. Pass
-// filters draw at -30 dB whatever their gain. Buffers are reused between calls.
+// filters draw at -30 dB whatever their gain. Buffers are reused between calls,
+// and each shape's columns are kept with what they were built from: a call
+// rebuilds only the shapes that changed (a drag moves one band), then adds them
+// up in the same order as ever.
 struct EqResponse {
   std::vector<float> total;     // pixels above the 0 dB row, per column
   std::vector<float> selected;  // the selected band alone (zero when none)
-  std::vector<float> scratch;
+  struct Shape {
+    EqBand band{-1, 0, 0, kShapeNone, false};
+    int type = kShapeNone;
+    int width = -1, height = -1;
+    std::vector<float> columns;
+  };
+  std::array<Shape, kEqBandCount + 2> shapes;
+  int rebuilt = 0;  // shapes rebuilt by the last call
 };
 void ComputeResponse(const std::array<EqBand, kEqBandCount>& bands, const EqBand& high_pass,
                      const EqBand& low_pass, int selected_band, int width, int height,

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStaticText>
 
 #include <algorithm>
 #include <cctype>
@@ -160,6 +161,8 @@ void CGraphUI::PaintGrid(QPainter& painter, int cw, int lh) {
   if (plot_.width() <= 0 || plot_.height() <= 0) return;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setFont(manager_ ? manager_->GetFont(scale_font_) : FontInfo(scale_font_).font);
+  painter.setPen(ui::ToQColor(scale_text_color_));
   const int H = plot_.height();
   // Vertical lines at 1..9 x 10^m Hz up to 30 kHz; the plot's edges in the window line.
   for (int m = 1; m <= 4; ++m) {
@@ -176,10 +179,11 @@ void CGraphUI::PaintGrid(QPainter& painter, int cw, int lh) {
   static const int kLabelled[] = {20, 30, 50, 100, 200, 300, 500, 1000, 2000, 3000, 5000, 10000, 20000};
   for (int f : kLabelled) {
     const std::string text = f < 1000 ? FormatInt("%d", f) : FormatInt("%dk", f / 1000);
-    const int n = static_cast<int>(text.size());
-    const int left = static_cast<int>(plot_.left + Column(f) - n * cw);
-    CRenderEngine::DrawTextA(painter, manager_, {left, plot_.bottom, left + 2 * n * cw, plot_.bottom + lh},
-                             text, scale_text_color_, scale_font_, ui::DT_LEFT | ui::DT_TOP | ui::DT_SINGLELINE);
+    // Centred on its line, so that "100" reads as 100 Hz and not as the frequency
+    // under its last digit.
+    const QStaticText& label = ScaleLabel(text);
+    const double centre = static_cast<int>(plot_.left + Column(f));
+    painter.drawStaticText(QPointF(centre - label.size().width() / 2, plot_.bottom), label);
   }
   // Horizontal lines every 4 dB from the top (+14, +10, ... -14); no 0 dB line.
   for (int k = 0; k <= 28; k += 4) {
@@ -191,9 +195,8 @@ void CGraphUI::PaintGrid(QPainter& painter, int cw, int lh) {
   for (int k = 0, n = 14; n >= -14; ++k, n -= 2) {
     if (n < -12 || n > 12) continue;
     const int top = static_cast<int>(k * (2 * H / 28.0) + (plot_.top - lh / 2));
-    CRenderEngine::DrawTextA(painter, manager_, {rect_.left, top, plot_.left - 5, top + lh},
-                             FormatInt("%d", n), scale_text_color_, scale_font_,
-                             ui::DT_RIGHT | ui::DT_TOP | ui::DT_SINGLELINE);
+    const QStaticText& label = ScaleLabel(FormatInt("%d", n));
+    painter.drawStaticText(QPointF(plot_.left - 5 - label.size().width(), top), label);
   }
   painter.restore();
 }
@@ -313,19 +316,55 @@ UiRect CGraphUI::PaintHandle(QPainter& painter, const Handle& h, int cw, int lh)
   if (!h.hidden) {
     const bool has_image = h.image && !h.image->empty() &&
                            CRenderEngine::DrawImageString(painter, manager_, shown, *h.image);
-    if (!has_image && !shown.empty()) {
-      painter.save();
-      painter.setRenderHint(QPainter::Antialiasing, true);
-      painter.setPen(QPen(ui::ToQColor(h.selected ? kHandleRingSelected : kHandleRing), 1.5));
-      painter.setBrush(ui::ToQColor(kHandleFill));
-      painter.drawEllipse(QRectF(shown.left + 0.75, shown.top + 0.75, shown.width() - 1.5,
-                                 shown.height() - 1.5));
-      painter.restore();
+    if (has_image) {
+      CRenderEngine::DrawTextA(painter, manager_, shown, h.label, EffectiveTextColor(), -1,
+                               ui::DT_CENTER | ui::DT_VCENTER | ui::DT_SINGLELINE);
+    } else if (!shown.empty()) {
+      const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+      painter.drawImage(QPointF(shown.left, shown.top),
+                        HandleImage(shown.width(), shown.height(), h.label, h.selected, ratio));
     }
-    CRenderEngine::DrawTextA(painter, manager_, shown, h.label, EffectiveTextColor(), -1,
-                             ui::DT_CENTER | ui::DT_VCENTER | ui::DT_SINGLELINE);
   }
   return hit;
+}
+
+// The scales' texts keep their layout from paint to paint (a drag repaints
+// often); the painter's font at the time of drawing is what they are set in.
+const QStaticText& CGraphUI::ScaleLabel(const std::string& text) {
+  auto found = scale_labels_.find(text);
+  if (found == scale_labels_.end()) {
+    QStaticText label(QString::fromStdString(text));
+    label.setTextFormat(Qt::PlainText);
+    found = scale_labels_.emplace(text, std::move(label)).first;
+  }
+  return found->second;
+}
+
+// A handle without a band image: a dark disc with a ring and its label. Each look
+// (label, size, selection, pixel ratio) is painted once and then copied: 33 discs
+// and labels drawn anew cost more than the rest of a paint at 200 %.
+const QImage& CGraphUI::HandleImage(int width, int height, const std::string& label, bool selected, qreal ratio) {
+  const ARGB text_color = EffectiveTextColor();
+  char key_text[64];
+  std::snprintf(key_text, sizeof key_text, "|%dx%d|%d|%.3f|%08X", width, height, selected ? 1 : 0, ratio,
+                static_cast<unsigned>(text_color));
+  const std::string key = label + key_text + FontInfo(-1).font.key().toStdString();
+  if (auto found = handle_images_.find(key); found != handle_images_.end()) return found->second;
+  if (handle_images_.size() > 256) handle_images_.clear();  // fonts or sizes changed many times
+  QImage image(static_cast<int>(std::ceil(width * ratio)), static_cast<int>(std::ceil(height * ratio)),
+               QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  image.fill(Qt::transparent);
+  {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(ui::ToQColor(selected ? kHandleRingSelected : kHandleRing), 1.5));
+    painter.setBrush(ui::ToQColor(kHandleFill));
+    painter.drawEllipse(QRectF(0.75, 0.75, width - 1.5, height - 1.5));
+    CRenderEngine::DrawTextA(painter, manager_, {0, 0, width, height}, label, text_color, -1,
+                             ui::DT_CENTER | ui::DT_VCENTER | ui::DT_SINGLELINE);
+  }
+  return handle_images_.emplace(key, std::move(image)).first->second;
 }
 
 // --- Mouse, keys, wheel, focus and the blink ---------------------------------------------------
@@ -346,7 +385,7 @@ void CGraphUI::DoEvent(ui::TEventUI& event) {
       if (IsEnabled()) OnKey(event.key);
       return;
     case UiEvent::kWheel:
-      if (IsEnabled()) OnWheel(event.wheel_up);
+      if (IsEnabled()) OnWheel(event.x, event.y, event.wheel_up);
       return;
     case UiEvent::kKillFocus:
       ClearBandSelection();
@@ -367,17 +406,22 @@ void CGraphUI::StartBlink() {
   Invalidate();
 }
 
+int CGraphUI::BandAt(int x, int y) const {
+  for (std::size_t i = 0; i < handle_rects_.size(); ++i)
+    if (handle_rects_[i].contains(x, y)) return static_cast<int>(i);
+  return -1;
+}
+
 void CGraphUI::OnButtonDown(int x, int y) {
+  press_x_ = x;
+  press_y_ = y;
   const bool had_band = selected_band_ >= 0;
   const bool had_any = had_band || high_pass_selected_ || low_pass_selected_;
   // In band order: where handles overlap, the lower band wins.
-  selected_band_ = -1;
-  for (std::size_t i = 0; i < handle_rects_.size(); ++i)
-    if (handle_rects_[i].contains(x, y)) {
-      selected_band_ = static_cast<int>(i);
-      break;
-    }
+  selected_band_ = BandAt(x, y);
   if (selected_band_ >= 0) {
+    press_frequency_ = bands_[selected_band_].frequency;
+    press_gain_ = bands_[selected_band_].gain;
     high_pass_selected_ = low_pass_selected_ = false;
     dragging_ = true;
     if (!had_band) StartBlink();
@@ -386,6 +430,7 @@ void CGraphUI::OnButtonDown(int x, int y) {
   }
   const bool high = high_pass_rect_.contains(x, y);
   if (high || low_pass_rect_.contains(x, y)) {
+    press_frequency_ = high ? high_pass_.frequency : low_pass_.frequency;
     if (!had_any) StartBlink();
     dragging_ = true;
     high_pass_selected_ = high;
@@ -399,6 +444,10 @@ void CGraphUI::OnButtonDown(int x, int y) {
 }
 
 int CGraphUI::FrequencyAt(int x) {
+  // Back over the column it was grabbed at, a handle has the frequency it had: a
+  // purely vertical drag changes only the gain (the column of a frequency is not
+  // a whole pixel, so the column's own frequency would be a few hertz off).
+  if (x == press_x_) return press_frequency_;
   const double f = axis_.ToFrequency(x - plot_.left, plot_.width());
   return static_cast<int>(std::clamp(f, 20.0, 20000.0));
 }
@@ -413,7 +462,7 @@ void CGraphUI::OnMouseMove(int x, int y) {
     EqBand& band = bands_[selected_band_];
     band.frequency = FrequencyAt(x);
     if (band.type == kShapePeaking || band.type == kShapeLowShelf || band.type == kShapeHighShelf)
-      band.gain = DragGain(plot_.height() / 2 - y + plot_.top, plot_.height());
+      band.gain = y == press_y_ ? press_gain_ : DragGain(plot_.height() / 2 - y + plot_.top, plot_.height());
     Invalidate();
     Notify("valuechanged", 0, selected_band_);
   } else if (high_pass_selected_) {
@@ -446,7 +495,17 @@ void CGraphUI::OnKey(int key) {
   Notify("valuechanged", 0, high_pass_selected_ ? kHighPassId : kLowPassId);
 }
 
-void CGraphUI::OnWheel(bool up) {
+// The wheel works on the handle under the pointer, selecting it as a click
+// would; elsewhere on the graph, on the selected band.
+void CGraphUI::OnWheel(int x, int y, bool up) {
+  const int under = BandAt(x, y);
+  if (under >= 0 && under != selected_band_) {
+    const bool had_band = selected_band_ >= 0;
+    selected_band_ = under;
+    high_pass_selected_ = low_pass_selected_ = false;
+    if (!had_band) StartBlink();
+    Notify("selectchanged", 0, selected_band_);
+  }
   if (selected_band_ < 0) return;
   EqBand& band = bands_[selected_band_];
   band.q = std::clamp(band.q + (up ? 10 : -10), 50, 12800);

@@ -21,9 +21,12 @@
 
 #include <array>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include <QImage>
 #include <QPointF>
+#include <QStaticText>
 #include <QRect>
 
 #include "platform/ui/control.h"
@@ -99,11 +102,15 @@ class CGraphUI : public ui::CControlUI {
   void PaintShading(QPainter& painter);
   void PaintHandles(QPainter& painter);
   ui::UiRect PaintHandle(QPainter& painter, const Handle& handle, int cw, int lh);
+  const QStaticText& ScaleLabel(const std::string& text);
+  const QImage& HandleImage(int width, int height, const std::string& label, bool selected, qreal ratio);
   void StartBlink();
   void OnButtonDown(int x, int y);
   void OnMouseMove(int x, int y);
   void OnKey(int key);
-  void OnWheel(bool up);
+  void OnWheel(int x, int y, bool up);
+  // The band whose handle holds the point (the lower band where handles overlap), or -1.
+  int BandAt(int x, int y) const;
   void OnBlinkTick();
 
   std::array<EqBand, kEqBandCount> bands_{};
@@ -116,6 +123,9 @@ class CGraphUI : public ui::CControlUI {
   int selected_band_ = -1;
   bool high_pass_selected_ = false, low_pass_selected_ = false;
   bool dragging_ = false;
+  // Where the last press was and what the handle it grabbed held then.
+  int press_x_ = -1, press_y_ = -1;
+  int press_frequency_ = 0, press_gain_ = 0;
   bool blink_growing_ = false;
   int blink_inflation_ = 0;
   ui::ARGB grid_color_ = 0xFF404040;
@@ -125,6 +135,9 @@ class CGraphUI : public ui::CControlUI {
   ui::ARGB window_line_color_ = 0xFFFFFFFF;
   int window_line_width_ = 1;
   int pass_font_ = 0, scale_font_ = 0;
+
+  std::unordered_map<std::string, QStaticText> scale_labels_;  // by text (ScaleLabel)
+  std::unordered_map<std::string, QImage> handle_images_;  // by look (HandleImage)
 
   ui::UiRect plot_, high_pass_rect_, low_pass_rect_;
   std::vector<ui::UiRect> handle_rects_;

@@ -75,7 +75,9 @@ CUart::~CUart() {
   Stop(send_running_, send_thread_);
   Stop(monitor_running_, monitor_thread_);
 
-  std::scoped_lock lock(line_mutex_, queue_mutex_);
+  std::scoped_lock lock(line_mutex_, reply_mutex_);
+  incoming_.TakeAll();
+  replies_in_.TakeAll();
   send_queue_.clear();
   reply_queue_.clear();
   ymodem_.Reset();
@@ -88,6 +90,7 @@ void CUart::Stop(std::atomic<bool>& running, std::thread& thread) {
     running = false;
   }
   wake_.notify_all();
+  WakeSendLoop();
   if (thread.joinable()) thread.join();
 }
 
@@ -135,44 +138,43 @@ void CUart::Enqueue(ByteView frame) {
   // bytes from it would read past its end.
   if (frame.size() < 2 || frame[kOffLength] == 0 || frame[kOffLength] > frame.size()) return;
   const ByteView exact = frame.first(frame[kOffLength]);
-  {
-    std::lock_guard lock(queue_mutex_);
-    const bool waiting = std::any_of(send_queue_.begin(), send_queue_.end(), [&](const Bytes& q) {
-      return std::equal(q.begin(), q.end(), exact.begin(), exact.end());
-    });
-    if (!waiting) send_queue_.emplace_back(exact.begin(), exact.end());
-  }
+  // Counted before it is handed over, so that the queue never reads as empty
+  // while the frame is on its way. A duplicate of a waiting frame is dropped by
+  // the send loop when it takes the frame in (AdmitIncoming).
+  outstanding_.fetch_add(1, std::memory_order_acq_rel);
+  incoming_.Push(Bytes(exact.begin(), exact.end()));
   WakeSendLoop();
 }
 
-// An idle send loop starts on a new frame at once instead of at the end of its
-// idle pause, so that an edit reaches the line about 100 ms after the hand stops.
+// An idle send loop starts on a new frame at once, so that an edit reaches the
+// line about 100 ms after the hand stops. No lock: the loop waits on the value.
 void CUart::WakeSendLoop() {
-  {
-    std::lock_guard lock(sleep_mutex_);
-    work_queued_ = true;
-  }
-  wake_.notify_all();
+  work_signal_.fetch_add(1, std::memory_order_release);
+  work_signal_.notify_all();
 }
 
-bool CUart::SleepUntilWork(int milliseconds) {
-  std::unique_lock lock(sleep_mutex_);
-  return !wake_.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                         [this] { return !send_running_.load() || work_queued_.load(); });
+void CUart::AdmitIncoming() {
+  for (Bytes& frame : incoming_.TakeAll()) {
+    const bool waiting = std::any_of(send_queue_.begin(), send_queue_.end(),
+                                     [&](const Bytes& q) { return q == frame; });
+    if (waiting)
+      FrameDone();
+    else
+      send_queue_.push_back(std::move(frame));
+  }
 }
 
 std::optional<Bytes> CUart::PopReply() {
-  std::lock_guard lock(queue_mutex_);
+  std::lock_guard lock(reply_mutex_);
+  if (reply_queue_.empty())
+    for (Bytes& reply : replies_in_.TakeAll()) reply_queue_.push_back(std::move(reply));
   if (reply_queue_.empty()) return std::nullopt;
   Bytes reply = std::move(reply_queue_.front());
   reply_queue_.pop_front();
   return reply;
 }
 
-bool CUart::IsSendQueueEmpty() {
-  std::lock_guard lock(queue_mutex_);
-  return send_queue_.empty() && !in_flight_;
-}
+bool CUart::IsSendQueueEmpty() { return outstanding_.load(std::memory_order_acquire) == 0; }
 
 // Called with line_mutex_ held. The transaction's replies reach the reply queue
 // together when it ends, so that a reply seen means its transaction is over.
@@ -233,25 +235,25 @@ void CUart::SendLoop() {
 
 void CUart::RunTransactionCycle() {
   bool had_frame = false;
+  bool nothing_waiting = false;
   int pause_ms = 0;
+  // Before the look, so that a frame handed over after it ends the idle wait.
+  const std::uint32_t signal_seen = work_signal_.load(std::memory_order_acquire);
   {
-    // The line for the whole transaction; the queues only for a moment at a time,
-    // so that the user-interface thread never waits for the line.
+    // The line for the whole transaction; the user-interface thread shares no
+    // lock with it (frames and replies cross through the hand-offs).
     std::lock_guard line(line_mutex_);
     try {
       // The pause flag is tested again under the line lock, so that an upload that
       // has just started never shares the line with a transaction.
       Bytes frame;
-      {
-        work_queued_ = false;  // before the look, so that a frame queued after it wakes the idle pause
-        std::lock_guard queues(queue_mutex_);
-        if (!paused_ && !send_queue_.empty()) {
-          had_frame = true;
-          frame = std::move(send_queue_.front());
-          send_queue_.pop_front();
-          in_flight_ = true;  // the queue reads as empty only once it is done
-        }
+      AdmitIncoming();
+      if (!paused_ && !send_queue_.empty()) {
+        had_frame = true;
+        frame = std::move(send_queue_.front());
+        send_queue_.pop_front();
       }
+      nothing_waiting = send_queue_.empty() && !had_frame;
       waited_for_reply_ = false;
       if (had_frame) pause_ms = PauseAfterMs(timing(), frame.size(), false, false, baud_);
       if (had_frame && IsOpen()) {
@@ -273,15 +275,17 @@ void CUart::RunTransactionCycle() {
     } catch (const std::exception& e) {
       ReportException("send loop", e);
     }
-    std::lock_guard queues(queue_mutex_);
-    for (Bytes& reply : transaction_replies_) reply_queue_.push_back(std::move(reply));
-    transaction_replies_.clear();
-    in_flight_ = false;
+    // The replies first, then the frame counts as done: an empty queue means its
+    // replies are there to be taken.
+    replies_in_.PushAll(transaction_replies_);
+    if (had_frame) FrameDone();
   }
   if (had_frame)
     SleepFor(pause_ms, send_running_);
-  else
-    SleepUntilWork(kPauseWhenIdleMs);
+  else if (!nothing_waiting)  // frames held back by an upload that has just started
+    SleepFor(kPauseWhenIdleMs, send_running_);
+  else if (send_running_)
+    work_signal_.wait(signal_seen, std::memory_order_acquire);
 }
 
 // Called with line_mutex_ held. Bytes that arrived since the last transaction
@@ -394,6 +398,7 @@ void CUart::UploadThread() {
       }
       upload_result_ = result;
       paused_ = false;
+      WakeSendLoop();  // frames queued during the upload go out now
     } else {
       SleepFor(kUploadPollMs, upload_running_);
     }

@@ -14,20 +14,23 @@
 //                   the port. So the monitor reader never reads in the middle of a
 //                   transaction. The port selection opens and closes it through Open
 //                   and Close too, so there is one path.
-//   queue_mutex_    guards send_queue_, reply_queue_ and in_flight_, and is only
-//                   ever held for a few instructions: the send loop takes the next
-//                   frame and marks it in flight, puts replies on the reply queue and
-//                   clears the mark when the transaction is over. So Enqueue,
-//                   PopReply and IsSendQueueEmpty on the user-interface thread never
-//                   wait for a transaction. The send queue counts as empty only when
-//                   nothing is in flight either.
+//   No lock between the user-interface thread and the workers: frames reach the
+//                   send loop through incoming_ and replies come back through
+//                   replies_in_, each a lock-free hand-off (one atomic operation a
+//                   push or a take), and outstanding_ counts the frames queued and
+//                   not yet done. So Enqueue, PopReply and IsSendQueueEmpty never
+//                   wait for a worker, even one descheduled in the middle of its
+//                   work on a loaded machine. send_queue_ belongs to the send loop
+//                   alone; reply_mutex_ guards reply_queue_ between the threads
+//                   that take replies (never a worker). The send queue counts as
+//                   empty only when nothing is queued or in flight.
 //   monitor_mutex_  guards debug_log_. Worker threads take it inside line_mutex_;
 //                   the user-interface thread takes it alone.
-//   Order: line_mutex_, then queue_mutex_ or monitor_mutex_ (never both, never the
-//   other way round).
+//   Order: line_mutex_, then monitor_mutex_.
 //   sleep_mutex_    only pairs with wake_ so that the destructor can cut the
-//                   workers' sleeps short and Enqueue the send loop's idle
-//                   pause; never held while taking another lock.
+//                   workers' sleeps short; never held while taking another lock,
+//                   never taken by the user-interface thread but to stop them.
+//                   An idle send loop waits on work_signal_, which Enqueue bumps.
 //   Atomics, read without a lock: the running flags, the pause flag, the hex flag,
 //   the timing (fast flag, gap), the baud rate of the open port, the failed attempts,
 //   the removal flag, the upload's address, kind and result. Whether the port is
@@ -45,6 +48,7 @@
 #include <thread>
 
 #include "link/frame.h"
+#include "link/hand_off.h"
 #include "link/link_queue.h"
 #include "link/ymodem.h"
 #include "platform/serial/port.h"
@@ -127,9 +131,11 @@ class CUart : public LinkQueue, public PortControl {
   void DiscardStaleBytes();
   void RecordReceived(ByteView bytes);
   void PushReply(Bytes reply);
+  // Moves the frames handed over by Enqueue onto send_queue_, dropping each that
+  // is the same as a frame still waiting (send loop only).
+  void AdmitIncoming();
+  void FrameDone() { outstanding_.fetch_sub(1, std::memory_order_acq_rel); }
   void WakeSendLoop();
-  // The send loop's idle pause, cut short by a queued frame or the engine's stop.
-  bool SleepUntilWork(int milliseconds);
   void ReportException(const char* where, const std::exception& e);
   std::size_t ReadPort(std::span<std::uint8_t> buffer);
   // Interruptible sleep: false when `running` was cleared meanwhile.
@@ -138,8 +144,8 @@ class CUart : public LinkQueue, public PortControl {
 
   std::atomic<bool> hex_monitor_{false};
   std::mutex line_mutex_;
-  std::mutex queue_mutex_;
-  bool in_flight_ = false;  // a frame taken off send_queue_ whose transaction runs
+  HandOff incoming_;                       // Enqueue -> send loop
+  std::atomic<std::size_t> outstanding_{0};  // queued or in flight, not yet done
   std::vector<Bytes> transaction_replies_;  // the running transaction's (line_mutex_)
   bool waited_for_reply_ = false;  // the running transaction read an answer (line_mutex_)
   std::atomic<bool> port_removed_{false};
@@ -149,8 +155,10 @@ class CUart : public LinkQueue, public PortControl {
   std::atomic<std::uint64_t> failed_attempts_{0};
   std::string debug_log_;
   std::mutex monitor_mutex_;
+  HandOff replies_in_;          // send loop -> PopReply, a transaction's replies at once
+  std::mutex reply_mutex_;      // the takers of replies only
   std::deque<Bytes> reply_queue_;
-  std::deque<Bytes> send_queue_;
+  std::deque<Bytes> send_queue_;  // the send loop's own
   std::unique_ptr<Port> port_;
 
   std::atomic<bool> paused_{false};
@@ -160,8 +168,8 @@ class CUart : public LinkQueue, public PortControl {
   Ymodem ymodem_;
 
   std::mutex sleep_mutex_;
-  std::atomic<bool> work_queued_{false};  // set by Enqueue, cleared by the send loop
   std::condition_variable wake_;
+  std::atomic<std::uint32_t> work_signal_{0};  // bumped by Enqueue and by the stop
 
   std::atomic<bool> send_running_{true};
   std::atomic<bool> monitor_running_{true};

@@ -309,6 +309,10 @@ inline constexpr TextPair kValuesNotNumbers{
     "%1 values of the file are not whole numbers and would be written as 0:\n%2\nLoad it all the same?",
     "文件中有 %1 个数值不是整数，将以 0 写入：\n%2\n仍然加载吗？"};
 
+// The scan's wait (perf): devices found so far, then the time run and the time
+// the scan is known to take, in seconds.
+inline constexpr TextPair kScanProgress{"%1 found, %2 of %3 s", "已找到 %1 台，%2 / %3 秒"};
+
 }  // namespace texts
 
 // One control's text (or tooltip) in both languages. A family row names a stem

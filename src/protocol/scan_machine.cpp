@@ -16,7 +16,11 @@ void ScanMachine::BeginNewScan() {
 void ScanMachine::SendScanBegin() { context_.link.Enqueue(ScanBegin()); }
 
 void ScanMachine::Start() {
-  countdown_ms_ = static_cast<int>(std::min<std::uint32_t>(context_.settings.config_scan_time, 1u << 30));
+  countdown_ms_ = static_cast<int>(std::min<std::uint32_t>(context_.settings.config_scan_time, 1u << 29));
+  scan_time_ms_ = countdown_ms_;
+  elapsed_ms_ = 0;
+  last_heard_ms_ = -1;
+  extended_ = false;
   step_ = 0;
   finished_ = false;
   context_.timers.SetTimer(timer_code::kScanStep, kTickMs);
@@ -37,11 +41,12 @@ void ScanMachine::Tick() {
     context_.timers.KillTimer(timer_code::kScanStep);
     return;
   }
-  if (countdown_ms_ < 1) {
+  if (countdown_ms_ < 1 && !GoOn()) {
     Finish();
     return;
   }
   countdown_ms_ -= kTickMs;
+  elapsed_ms_ += kTickMs;
   switch (step_) {
     case 0:
       context_.link.Enqueue(ScanQuery());
@@ -57,6 +62,14 @@ void ScanMachine::Tick() {
   }
 }
 
+bool ScanMachine::GoOn() {
+  const int limit = kMaxScanTimeFactor * scan_time_ms_;
+  if (last_heard_ms_ < 0 || elapsed_ms_ - last_heard_ms_ >= kStillFindingMs || elapsed_ms_ >= limit) return false;
+  countdown_ms_ = std::min(kStillFindingMs, limit - elapsed_ms_);
+  extended_ = true;
+  return true;
+}
+
 void ScanMachine::StepWaitIdentity() {
   const auto reply = context_.link.PopReply();
   if (!reply) {
@@ -68,6 +81,7 @@ void ScanMachine::StepWaitIdentity() {
     return;
   }
   if (const auto chip = ParseScanIdentity(*reply)) {
+    HeardDevices();
     pending_chip_ = *chip;
     QueueAssign();
     step_ = 2;
@@ -76,6 +90,7 @@ void ScanMachine::StepWaitIdentity() {
     return;
   }
   if (IsScanCollision(*reply)) {
+    HeardDevices();
     ++collisions_;
     if (collisions_ > kMaxCollisions) {
       step_ = 0;
@@ -98,6 +113,7 @@ void ScanMachine::StepWaitAssignment() {
     }
   } else if (const auto assigned = ParseAddressAssigned(*reply);
              assigned && assigned->address == device_count_ + 1) {
+    HeardDevices();
     const DeviceRecord& record =
         AppendDiscoveredDevice(context_.devices, pending_chip_, assigned->inputs, assigned->outputs,
                                assigned->name, context_.band_counts);

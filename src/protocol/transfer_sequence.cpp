@@ -26,6 +26,7 @@ void TransferSequence::Start(int pre_delay_ms, const DeviceRecord& device,
   RestoreLinkTiming();  // a restart while a fallen-back sequence ran
   address_ = device.address;
   pre_delay_ms_ = pre_delay_ms;
+  pre_delay_settles_line_ = pre_delay_ms <= kLineSettlePreDelayMs;
   job_ = std::move(job);
   reported_units_ = 0;
   done_ = false;
@@ -43,10 +44,19 @@ void TransferSequence::Start(int pre_delay_ms, const DeviceRecord& device,
   fast_ = context_.settings.fast_mode && job_->follows_replies() &&
           !NeedsDesignTiming(context_.settings, device.chip_id);
   pre_delay_until_ms_ = context_.timers.NowMs() + pre_delay_ms;
+  EndPreDelayWhenLineIsIdle();  // nothing on the line: no wait at all
   context_.timers.SetTimer(timer_code::kSequenceTick, fast_ ? kFastSequenceTickMs : job_->tick_ms());
 }
 
+void TransferSequence::EndPreDelayWhenLineIsIdle() {
+  if (pre_delay_ms_ > 0 && pre_delay_settles_line_ && context_.link.IsSendQueueEmpty()) {
+    pre_delay_ms_ = 0;
+    pre_delay_until_ms_ = context_.timers.NowMs();
+  }
+}
+
 bool TransferSequence::PreDelayRunning() {
+  EndPreDelayWhenLineIsIdle();
   if (fast_) {
     const std::int64_t left = pre_delay_until_ms_ - context_.timers.NowMs();
     pre_delay_ms_ = left > 0 ? static_cast<int>(left) : 0;

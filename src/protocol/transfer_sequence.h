@@ -23,7 +23,12 @@
 
 namespace velmora::protocol {
 
-// Pre-delays of the starters, in ms.
+// Pre-delays of the starters, in ms. One of at most kLineSettlePreDelayMs only
+// keeps the first request from meeting the answer to a request still on the
+// line (the meter poll's last): it ends as soon as the link has nothing queued
+// or in flight, at once when nothing is. Longer ones give the device time (a
+// preset recall) and run out in full.
+inline constexpr int kLineSettlePreDelayMs = 1000;
 inline constexpr int kSyncPreDelayMs = 1000;         // tree selection, sync button, load from device
 inline constexpr int kFactoryResetPreDelayMs = 16000;
 inline constexpr int kPresetRecallPreDelayMs = 12000;
@@ -65,6 +70,8 @@ class TransferSequence {
   DeviceRecord* Device();
   void End(bool failed);
   bool PreDelayRunning();
+  // A short pre-delay ends once nothing is queued or in flight (kLineSettlePreDelayMs).
+  void EndPreDelayWhenLineIsIdle();
   // The device missed a reply in fast mode: design timing from here on.
   void FallBack(const DeviceRecord& device);
   // Design timing for the rest of the sequence, without the fall-back notice.
@@ -77,6 +84,7 @@ class TransferSequence {
   bool cancel_requested_ = false;
   bool cancelled_ = false;
   int pre_delay_ms_ = 0;
+  bool pre_delay_settles_line_ = false;  // short: only for what is still on the line
   std::uint32_t address_ = 0;
   std::unique_ptr<SequenceJob> job_;
   int reported_units_ = 0;

@@ -1,6 +1,8 @@
 // The EQ graph's curve arithmetic, checked on numbers.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <vector>
 
@@ -171,6 +173,39 @@ TEST(EqCurve, TheResponseAddsEveryEnabledBandAndKeepsTheSelectedOneApart) {
   // Everything off: a flat line.
   ComputeResponse({}, hp, lp, -1, kW, kH, axis, r);
   EXPECT_EQ(r.total, std::vector<float>(kW, 0.0f));
+}
+
+// A drag changes one band between paints: only its shape is built again, and the
+// sum is the same as one built from nothing.
+TEST(EqCurve, ARepeatedResponseRebuildsOnlyTheShapesThatChanged) {
+  FrequencyAxis axis;
+  std::array<EqBand, kEqBandCount> bands{};
+  for (int i = 0; i < kEqBandCount; ++i) bands[i] = {40 + 600 * i, (i % 5 - 2) * 200, 80 + 10 * i, kShapePeaking, true};
+  const EqBand hp{60, -600, 200, kShapeHighPass, true}, lp{15000, -1000, 100, kShapeLowPass, true};
+  EqResponse kept;
+  ComputeResponse(bands, hp, lp, 7, kW, kH, axis, kept);
+  EXPECT_EQ(kept.rebuilt, kEqBandCount + 2);
+  struct Change {
+    const char* what;
+    std::function<void(std::array<EqBand, kEqBandCount>&)> apply;
+    int rebuilt;
+  };
+  for (const Change& c : {Change{"nothing", [](auto&) {}, 0},
+                          Change{"one band's frequency", [](auto& b) { b[7].frequency += 30; }, 1},
+                          Change{"two bands' gain and Q", [](auto& b) { b[2].gain = 500; b[9].q = 300; }, 2},
+                          Change{"a band switched off", [](auto& b) { b[4].enabled = false; }, 1}}) {
+    SCOPED_TRACE(c.what);
+    c.apply(bands);
+    ComputeResponse(bands, hp, lp, 7, kW, kH, axis, kept);
+    EXPECT_EQ(kept.rebuilt, c.rebuilt);
+    EqResponse fresh;
+    ComputeResponse(bands, hp, lp, 7, kW, kH, axis, fresh);
+    EXPECT_EQ(kept.total, fresh.total);
+    EXPECT_EQ(kept.selected, fresh.selected);
+  }
+  // Another plot size builds every shape again.
+  ComputeResponse(bands, hp, lp, 7, kW + 10, kH, axis, kept);
+  EXPECT_EQ(kept.rebuilt, kEqBandCount + 2);
 }
 
 TEST(EqCurve, DragAndKeyGainsAreExactHundredths) {

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "ui_fixture.h"
@@ -153,6 +154,84 @@ TEST_F(Graph, DraggingAHandleToTheTopGivesTwelveDecibels) {
   Paint();
   Drag(Centre(graph->GetHandleRects()[3]), {p.left + 1, p.top});
   EXPECT_EQ(graph->GetBand(3).frequency, 20);
+}
+
+// A purely vertical drag changes the gain alone and a purely horizontal one the
+// frequency alone: the handle's column is a whole pixel, its frequency's column
+// is not, so reading the frequency back from the pointer moved it (50 -> 49 Hz).
+TEST_F(Graph, AVerticalDragKeepsTheFrequencyAndAHorizontalOneTheGain) {
+  struct Case {
+    int band, frequency, gain;
+  };
+  for (const Case& c : {Case{3, 50, 0}, Case{9, 130, 300}, Case{17, 1000, -250}, Case{25, 12000, 600}}) {
+    SCOPED_TRACE(c.frequency);
+    ASSERT_TRUE(graph->SetBand(c.band, c.frequency, c.gain, 100, kShapePeaking, true));
+    Paint();
+    const QPoint from = Centre(graph->GetHandleRects()[c.band]);
+    pm->MouseDown(from.x(), from.y(), false);
+    for (int dy : {-10, -25, 15}) {
+      pm->MouseMove(from.x(), from.y() + dy);
+      EXPECT_EQ(graph->GetBand(c.band).frequency, c.frequency) << dy;
+    }
+    EXPECT_NE(graph->GetBand(c.band).gain, c.gain);
+    pm->MouseMove(from.x(), from.y());
+    EXPECT_EQ(graph->GetBand(c.band).gain, c.gain);
+    pm->MouseMove(from.x() + 20, from.y());
+    EXPECT_EQ(graph->GetBand(c.band).gain, c.gain);
+    EXPECT_GT(graph->GetBand(c.band).frequency, c.frequency);
+    pm->MouseUp(from.x() + 20, from.y());
+  }
+}
+
+// The wheel over a handle changes that band's Q at once, selecting it as a click
+// would; over the empty plot with nothing selected it changes nothing.
+TEST_F(Graph, TheWheelOverAHandleChangesItsQWithoutAClickFirst) {
+  ASSERT_TRUE(graph->SetBand(12, 400, 600, 100, kShapePeaking, true));
+  ASSERT_TRUE(graph->SetBand(20, 5000, -400, 200, kShapePeaking, true));
+  Paint();
+  const ui::UiRect& p = graph->GetPlotRect();
+  pm->Wheel(p.left + 5, p.top + 5, true);
+  EXPECT_EQ(graph->GetSelectedBand(), -1);
+  EXPECT_TRUE(Values().empty());
+  struct Case {
+    int band;
+    bool up;
+    int q;
+  };
+  for (const Case& c : {Case{12, true, 110}, Case{20, false, 190}, Case{12, false, 100}}) {
+    const QPoint at = Centre(graph->GetHandleRects()[c.band]);
+    pm->Wheel(at.x(), at.y(), c.up);
+    EXPECT_EQ(graph->GetBand(c.band).q, c.q) << c.band;
+    EXPECT_EQ(graph->GetSelectedBand(), c.band);
+    EXPECT_EQ(window.Of("selectchanged").back().lParam, c.band);
+    EXPECT_EQ(Values().back(), std::make_pair(ui::WPARAM(1), ui::LPARAM(c.band)));
+    Paint();
+  }
+  EXPECT_EQ(window.Of("selectchanged").size(), 3u);  // each change of band, once
+  EXPECT_EQ(graph->GetBand(20).q, 190);
+}
+
+// Each frequency label sits centred on its grid line: "100" reads as 100 Hz.
+TEST_F(Graph, FrequencyLabelsAreCentredOnTheirGridLines) {
+  const QImage image = Paint();
+  const ui::UiRect& p = graph->GetPlotRect();
+  const auto column = [&](double f) { return p.left + p.width() * std::log10(f / 10.0) / std::log10(3000.0); };
+  struct Case {
+    double below, frequency, above;  // the label and its neighbours
+  };
+  for (const Case& c : {Case{50, 100, 200}, Case{500, 1000, 2000}, Case{5000, 10000, 20000}}) {
+    const int from = static_cast<int>((column(c.below) + column(c.frequency)) / 2);
+    const int to = static_cast<int>((column(c.frequency) + column(c.above)) / 2);
+    int first = -1, last = -1;
+    for (int x = from; x <= to; ++x)
+      for (int y = p.bottom + 1; y < p.bottom + 18 && y < image.height(); ++y)
+        if (qGray(image.pixel(x, y)) > 90) {
+          if (first < 0) first = x;
+          last = x;
+        }
+    ASSERT_GE(first, 0) << c.frequency;
+    EXPECT_NEAR((first + last) / 2.0, column(c.frequency), 2.5) << c.frequency;
+  }
 }
 
 TEST_F(Graph, ArrowKeysMoveOneHertzAndATenthOfADecibel) {

@@ -42,9 +42,9 @@ TEST(EffectsDump, FourBlocksOf64BytesGive256BytesInOrderAndTheTipPercentages) {
   EXPECT_EQ(dump_percents, (std::vector<int>{25, 50, 75}));
   EXPECT_EQ(EffectsDumpStartTip(1), "Reading Effects(0%)");
   EXPECT_EQ(EffectsDumpPercentTip(25, 1), "Saving Effects(25%)");
-  // One pre-delay tick, the start, then a request and its reply per block,
-  // the next request going out with the reply: 20 ms apart.
-  EXPECT_EQ(ticks, 1 + 1 + 1 + 4);
+  // No pre-delay on an idle line: the start, then a request and its reply per
+  // block, the next request going out with the reply: 20 ms apart.
+  EXPECT_EQ(ticks, 1 + 1 + 4);
   EXPECT_EQ(rig.timers.now_ms() - started, ticks * 20);
   EXPECT_EQ(rig.owner.progress.back(), std::make_pair(4, 4));
 }
@@ -65,7 +65,7 @@ TEST(EffectsDump, OtherRepliesCountAsMissesAnd151EndTheDumpWithFailure) {
   EXPECT_EQ(rig.owner.sequence_ends, std::vector<bool>{true});
   EXPECT_EQ(dump.data().size(), 10u);
   EXPECT_EQ(dump.misses(), EffectsDumpJob::kMissLimit);
-  EXPECT_EQ(ticks, 1 + 1 + 1 + 1 + 151);  // pre-delay, start, request, block 0, misses
+  EXPECT_EQ(ticks, 1 + 1 + 1 + 151);  // start, request, block 0, misses (idle line: no pre-delay)
   EXPECT_TRUE(EffectsDumpRefused(0));
   EXPECT_FALSE(EffectsDumpRefused(1));
 }

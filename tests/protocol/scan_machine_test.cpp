@@ -1,6 +1,8 @@
 // The scan, tick by tick on a scripted link.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "flow_rig.h"
 #include "protocol/catalogue.h"
 
@@ -39,6 +41,45 @@ TEST(Scan, WithScanTime5000TheScanEndsOnThe26thTickWhateverWasFound) {
   EXPECT_FALSE(rig.timers.IsArmed(timer_code::kScanStep));
   EXPECT_EQ(rig.owner.scans_finished, 1);
   EXPECT_EQ(rig.timers.now_ms(), 26 * 200);
+}
+
+// A scan still hearing devices in its last second goes on, a second at a time,
+// until a second passes without one, and never past twice its scan time. Here
+// devices are heard through collisions taken while the scan waits for an
+// identity (ticks 2..7 and 9.. of a 2 s scan, whose 10 ticks end at tick 11).
+TEST(Scan, GoesOnWhileDevicesStillAnswerInItsLastSecondUpToTwiceItsScanTime) {
+  struct Case {
+    const char* what;
+    std::vector<int> heard_at;  // ticks before which a device's collision waits
+    int end_tick;
+    bool extended;
+  };
+  std::vector<int> every_tick;
+  for (int t = 2; t <= 40; ++t) every_tick.push_back(t);
+  for (const Case& c : {Case{"nothing heard: ends on time", {}, 11, false},
+                        Case{"heard a second before the end: ends on time", {5}, 11, false},
+                        Case{"heard 200 ms before the end: a second more", {9}, 16, true},
+                        Case{"heard in the last tick: a second more", {10}, 16, true},
+                        Case{"still answering: twice the scan time at most", every_tick, 21, true}}) {
+    SCOPED_TRACE(c.what);
+    ScanRig rig;
+    rig.settings.config_scan_time = 2000;
+    rig.StartScan();
+    EXPECT_EQ(rig.scan.planned_ms(), 2000);
+    int tick = 0;
+    while (!rig.scan.finished() && tick < 100) {
+      ++tick;
+      if (std::find(c.heard_at.begin(), c.heard_at.end(), tick) != c.heard_at.end())
+        rig.link.PushReply(MakeScanCollisionReply());
+      rig.Tick();
+      // The wait's bar: never past its end, which moves out only while the scan goes on.
+      if (!rig.scan.finished()) EXPECT_LE(rig.scan.elapsed_ms(), rig.scan.planned_ms()) << "tick " << tick;
+    }
+    EXPECT_EQ(tick, c.end_tick);
+    EXPECT_EQ(rig.scan.extended(), c.extended);
+    EXPECT_LE(rig.scan.elapsed_ms(), 2 * 2000);
+    EXPECT_EQ(rig.owner.scans_finished, 1);
+  }
 }
 
 TEST(Scan, OneDeviceGetsAddress1WithItsNameCountsAndBandCounts) {

@@ -62,8 +62,8 @@ TEST(ReadAll, ReadsEveryItemInTheTablesOrderTwoTicksEachAfterThePreDelay) {
 
   EXPECT_EQ(rig.link.sent.size(), 138u);
   EXPECT_EQ(Reads(rig.link.sent), ExpectedReads(8, 8));
-  // 10 ticks of pre-delay, one start tick per step, two ticks per request.
-  EXPECT_EQ(ticks, 10 + 11 + 2 * 138);
+  // No pre-delay on an idle line, one start tick per step, two ticks per request.
+  EXPECT_EQ(ticks, 11 + 2 * 138);
   EXPECT_TRUE(rig.flows->sequence().done());
   EXPECT_EQ(rig.owner.sequence_ends, std::vector<bool>{false});
   // Progress is requests answered, one report each, of all 138.
@@ -73,6 +73,43 @@ TEST(ReadAll, ReadsEveryItemInTheTablesOrderTwoTicksEachAfterThePreDelay) {
   EXPECT_TRUE(rig.timers.IsArmed(timer_code::kMeterPoll));  // restarted: devices exist
   EXPECT_EQ(rig.devices[0].delay[kSideOutput][5], 105);
   EXPECT_EQ(rig.devices[0].PresetName(12), "P2");
+}
+
+// The read's pre-delay only keeps its first request from meeting the answer to a
+// request still on the line (the meter poll's last): it waits while the link
+// has something queued or in flight, never longer than it used to (1 s), and
+// not at all when the line is idle. A preset recall's wait is the device's and
+// runs out in full.
+TEST(ReadAll, ThePreDelayWaitsOnlyForARequestStillOnTheLine) {
+  struct Case {
+    const char* what;
+    int pre_delay_ms;
+    int busy_ticks;  // ticks during which the link reports frames queued or in flight
+    int first_request_tick;
+  };
+  for (const Case& c : {Case{"idle line: no wait", kSyncPreDelayMs, 0, 2},
+                        Case{"a meter read in flight for two ticks", kSyncPreDelayMs, 2, 4},
+                        Case{"a line that stays busy: 1 s at most", kSyncPreDelayMs, 1000, 12},
+                        Case{"a preset recall waits in full", kPresetRecallPreDelayMs, 0, 122}}) {
+    SCOPED_TRACE(c.what);
+    FlowRig rig;
+    rig.AddDevice(2, 2);
+    rig.link.set_responder(EmulatedDevices::Sized(1, 2, 2));
+    rig.link.pending_sends_ = c.busy_ticks > 0 ? 1 : 0;
+    rig.flows->sequence().Start(c.pre_delay_ms, SequenceKind::kReadAll, rig.devices[0]);
+    int tick = 0;
+    while (rig.link.sent.empty() && tick < 1000) {
+      ++tick;
+      if (tick > c.busy_ticks) rig.link.pending_sends_ = 0;
+      rig.timers.Advance(100);
+    }
+    EXPECT_EQ(tick, c.first_request_tick);
+    rig.link.pending_sends_ = 0;
+    rig.RunUntilKilled(timer_code::kSequenceTick);
+    // The same requests whatever the wait.
+    EXPECT_EQ(Reads(rig.link.sent), ExpectedReads(2, 2));
+    EXPECT_EQ(rig.owner.sequence_ends, std::vector<bool>{false});
+  }
 }
 
 TEST(ReadAll, ADeviceThatNeverAnswersPresetNamesFailsInStep2After21MissesKeepingTheDelays) {
@@ -94,8 +131,8 @@ TEST(ReadAll, ADeviceThatNeverAnswersPresetNamesFailsInStep2After21MissesKeeping
       EXPECT_LT(job->misses(), 21);
     }
   }
-  // Pre-delay 10, step 1: 1 + 2 x 4, step 2: start, send, 21 misses.
-  EXPECT_EQ(ticks, 10 + 9 + 1 + 1 + 21);
+  // No pre-delay (idle line), step 1: 1 + 2 x 4, step 2: start, send, 21 misses.
+  EXPECT_EQ(ticks, 9 + 1 + 1 + 21);
   EXPECT_EQ(job->step_index(), 2);
   EXPECT_EQ(rig.owner.sequence_ends, std::vector<bool>{true});
   const DeviceRecord& d = rig.devices[0];
@@ -284,7 +321,7 @@ TEST(WriteAll, ALineThatAnswersNothingFailsAfterOneWait) {
   const int ticks = rig.RunUntilKilled(timer_code::kSequenceTick);
   EXPECT_EQ(rig.owner.sequence_ends, std::vector<bool>{true});
   EXPECT_EQ(rig.flows->sequence().failure(), SequenceFailure::kDeviceStoppedAnswering);
-  EXPECT_EQ(ticks, 1 + 1 + WriteAllJob::kStatusWaitTicks);  // pre-delay, probe, the wait
+  EXPECT_EQ(ticks, 1 + WriteAllJob::kStatusWaitTicks);  // probe, the wait (idle line: no pre-delay)
   EXPECT_EQ(Opcodes(rig.link.sent), std::vector<std::uint8_t>{op::kReadStatus});
 }
 

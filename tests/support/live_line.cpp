@@ -103,7 +103,9 @@ void LiveConsole::Scan(std::uint32_t scan_time_ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(protocol::ScanMachine::kScanBeginPauseMs));
   }
   scan.Start();
-  RunUntil([&] { return scan.finished(); }, static_cast<int>(scan_time_ms) + 5000);
+  // A scan still finding devices goes on up to twice its scan time.
+  RunUntil([&] { return scan.finished(); },
+           protocol::ScanMachine::kMaxScanTimeFactor * static_cast<int>(scan_time_ms) + 5000);
 }
 
 void LiveConsole::ScanFor(std::size_t count) {

@@ -1,5 +1,7 @@
 #include "console/commands/scan_command.h"
 
+#include <cstdio>
+
 #include "platform/ui/input_pause.h"
 #include "platform/ui/window.h"
 #include "protocol/flows.h"
@@ -63,8 +65,24 @@ void ScanCommand::StartScan() {
   finished_ = 0;
   scan.Start();
   // 6. The wait dialog closes once the scan has finished (or Escape ended it).
-  const std::optional<int> waited = RunWaitDialog(
-      window, {.title = ctx_.Text(texts::kCaptionScanning), .text = ctx_.Text(texts::kScanning), .done = [this] { return finished_ != 0; }});
+  // The bar follows the time the scan is known to take (more once it goes on
+  // because devices still answer), beside the devices found so far.
+  const auto progress = [&scan]() -> std::optional<int> {
+    const int planned = scan.planned_ms();
+    if (planned <= 0) return std::nullopt;
+    return scan.elapsed_ms() * 100 / planned;
+  };
+  const auto detail = [this, &scan] {
+    char elapsed[16], planned[16];
+    std::snprintf(elapsed, sizeof elapsed, "%.1f", scan.elapsed_ms() / 1000.0);
+    std::snprintf(planned, sizeof planned, "%.1f", scan.planned_ms() / 1000.0);
+    return Fill(ctx_.Text(texts::kScanProgress), {std::to_string(scan.devices_found()), elapsed, planned});
+  };
+  const std::optional<int> waited = RunWaitDialog(window, {.title = ctx_.Text(texts::kCaptionScanning),
+                                                           .text = ctx_.Text(texts::kScanning),
+                                                           .done = [this] { return finished_ != 0; },
+                                                           .progress = progress,
+                                                           .detail = detail});
   if (!waited) {
     Finish();
     return;

@@ -13,6 +13,7 @@ namespace {
 constexpr char kTitleLabel[] = "title_label";
 constexpr char kProgressBar[] = "progress";
 constexpr char kProgressLabel[] = "label_progress";
+constexpr int kDetailWidth = 180;  // room for the detail text in place of "100%"
 constexpr char kCancelButton[] = "button_cancel";
 }  // namespace
 
@@ -50,7 +51,10 @@ void WaitDialog::Notify(TNotifyUI& msg) {
       button->SetVisible(static_cast<bool>(cancel_));
       if (cancel_) button->SetText(cancel_text_);
     }
-    if (CControlUI* label = pm.FindControl(kProgressLabel)) label->SetVisible(static_cast<bool>(progress_check_));
+    if (CControlUI* label = pm.FindControl(kProgressLabel)) {
+      label->SetVisible(static_cast<bool>(progress_check_));
+      if (detail_check_) label->SetFixedWidth(kDetailWidth);
+    }
     if (progress_check_) ShowProgress();
   } else if (msg.sType == "click" && msg.pSender && msg.pSender->GetName() == kCancelButton) {
     RequestCancel();
@@ -91,7 +95,8 @@ void WaitDialog::ShowProgress() {
       bar->SetMaxValue(100);
       bar->SetValue(shown);
     }
-    if (CControlUI* label = pm.FindControl(kProgressLabel)) label->SetText(std::to_string(shown) + "%");
+    if (CControlUI* label = pm.FindControl(kProgressLabel))
+      label->SetText(detail_check_ ? detail_check_() : std::to_string(shown) + "%");
     return;
   }
   if (!bar) return;
@@ -114,6 +119,7 @@ std::optional<int> RunWaitDialog(HWND parent, const WaitRequest& request,
                                  const std::function<void(WaitDialog&)>& shown) {
   WaitDialog dialog(request.minimum_ms, request.text, request.done);
   if (request.progress) dialog.SetProgress(request.progress);
+  if (request.detail) dialog.SetDetail(request.detail);
   if (request.cancel)
     dialog.SetCancel(request.cancel->request, request.cancel->button_text, request.cancel->cancelling_text);
   return RunModal(dialog, parent, request.title, [&] {

@@ -32,6 +32,10 @@ class WaitDialog : public ui::WindowImplBase {
   // it is not known yet. Without it the bar is an endless activity indicator.
   using ProgressCheck = std::function<std::optional<int>()>;
   void SetProgress(ProgressCheck progress) { progress_check_ = std::move(progress); }
+  // A short text shown beside the bar in place of the percentage (a scan: the
+  // devices found and the time it is known to take), read at every tick.
+  using DetailCheck = std::function<std::string()>;
+  void SetDetail(DetailCheck detail) { detail_check_ = std::move(detail); }
   // Shows the Cancel button (with `button_text`); the button and Escape call
   // `cancel` once, the title then reads `cancelling_text`, and the dialog still
   // closes on the done flag (the operation ends at its next step).
@@ -62,6 +66,7 @@ class WaitDialog : public ui::WindowImplBase {
   std::int32_t progress_ = 0;
 
   ProgressCheck progress_check_;
+  DetailCheck detail_check_;
   std::function<void()> cancel_;
   std::string cancel_text_;
   std::string cancelling_text_;
@@ -75,6 +80,7 @@ struct WaitRequest {
   WaitDialog::DoneCheck done{};  // nothing: the minimum time only
   int minimum_ms = 100;
   WaitDialog::ProgressCheck progress{};
+  WaitDialog::DetailCheck detail{};
   struct Cancel {
     std::function<void()> request;
     std::string button_text;
