@@ -54,25 +54,39 @@ ReadAllJob::StepResult ReadAllJob::RunStep(DeviceRecord& record, LinkQueue& link
     case 1:
       if (item_ >= items_.size()) return StepResult::kEnded;  // a side without channels
       link.Enqueue(items_[item_].request);
+      asks_ = 1;
       step_state_ = 2;
       reply_wait_.Start(pace());
       return StepResult::kRunning;
-    default:
-      if (TakeItemReply(record, link)) {
+    default: {
+      // Looked at before the replies: a transaction over by now has put its
+      // reply (if it got one) on the reply queue already.
+      const bool line_idle = link.IsSendQueueEmpty();
+      bool drained = false;
+      if (TakeItemReply(record, link, drained)) {
         ++answered_;
         if (++item_ >= items_.size()) return StepResult::kEnded;
         step_state_ = 1;
         return StepResult::kRunning;
       }
-      return reply_wait_.Spent(pace(), tick_ms()) ? StepResult::kFailed : StepResult::kRunning;
+      if (reply_wait_.Spent(pace(), tick_ms())) return StepResult::kFailed;
+      if (line_idle && drained && asks_ < kAsks) {
+        link.Enqueue(items_[item_].request);
+        ++asks_;
+      }
+      return StepResult::kRunning;
+    }
   }
 }
 
-bool ReadAllJob::TakeItemReply(DeviceRecord& record, LinkQueue& link) {
+bool ReadAllJob::TakeItemReply(DeviceRecord& record, LinkQueue& link, bool& drained) {
   // Design timing takes one reply per tick; fast mode every reply that has come.
   do {
     const auto reply = link.PopReply();
-    if (!reply) return false;
+    if (!reply) {
+      drained = true;
+      return false;
+    }
     // A reply must answer this item's request, index bytes included: a late
     // answer to the previous channel or band block would fill the wrong place.
     if (ReplyMatches(items_[item_].request, *reply) && Answered(items_[item_].apply(record, *reply)))
