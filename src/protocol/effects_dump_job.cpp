@@ -8,8 +8,7 @@ namespace velmora::protocol {
 void EffectsDumpJob::Request(const DeviceRecord& record, LinkQueue& link) {
   request_ = ReadEffectsBlock(static_cast<std::uint8_t>(record.address & 0xFF),
                               static_cast<std::uint16_t>(block_));
-  link.Enqueue(request_);
-  asks_ = 1;
+  asker_.Ask(link, request_);
   block_wait_.Start(pace());
 }
 
@@ -36,12 +35,11 @@ JobStatus EffectsDumpJob::DumpStep(DeviceRecord& record, LinkQueue& link) {
       // its bytes in this block's place in the image.
       const auto block = reply && ReplyMatches(request_, *reply) ? EffectsBlockData(*reply) : std::nullopt;
       if (!block) {
-        if (block_wait_.Spent(pace(), tick_ms())) return JobStatus::kFailed;
-        if (line_idle && !reply && asks_ < kAsks) {
-          link.Enqueue(request_);
-          ++asks_;
+        if (asker_.Missed(link, line_idle, !reply) == RequestAsker::Verdict::kConflict) {
+          failure_ = SequenceFailure::kAddressConflict;
+          return JobStatus::kFailed;
         }
-        return JobStatus::kRunning;
+        return block_wait_.Spent(pace(), tick_ms()) ? JobStatus::kFailed : JobStatus::kRunning;
       }
       data_.insert(data_.end(), block->begin(), block->end());
       const int percent = block_ * 100 / blocks_;

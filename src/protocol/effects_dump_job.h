@@ -6,7 +6,8 @@
 // asked for; 151 ticks without one (about 3 s) end the dump with failure.
 // A block whose transaction is over without a valid reply is asked again, up
 // to kAsks times in all within those 151 ticks, as the read does: one lost
-// reply among 64 blocks must not end the dump.
+// reply among 64 blocks must not end the dump (RequestAsker); a block garbled
+// at every attempt ends it at once as an address conflict.
 //
 // While it runs, whoever started it hears the percentage for the device's tip
 // label through the job's percentage callback, each time it changes: block x
@@ -18,6 +19,7 @@
 #include <string>
 
 #include "link/frame.h"
+#include "protocol/request_asker.h"
 #include "protocol/sequence_job.h"
 #include "protocol/wait_budget.h"
 
@@ -29,7 +31,7 @@ class EffectsDumpJob : public SequenceJob {
  public:
   static constexpr int kTickMs = 20;
   static constexpr int kMissLimit = 151;
-  static constexpr int kAsks = 4;  // the request and three re-asks, within kMissLimit
+  static constexpr int kAsks = RequestAsker::kAsks;
 
   using PercentCallback = std::function<void(const DeviceRecord& record, int percent)>;
 
@@ -53,7 +55,8 @@ class EffectsDumpJob : public SequenceJob {
   int step() const { return step_; }
   int block() const { return block_; }
   int misses() const { return block_wait_.ticks(); }
-  int asks() const { return asks_; }  // times the current block was asked for
+  int asks() const { return asker_.asks(); }  // times the current block was asked for
+  SequenceFailure failure() const override { return failure_; }
 
  private:
   void Request(const DeviceRecord& record, LinkQueue& link);
@@ -64,8 +67,9 @@ class EffectsDumpJob : public SequenceJob {
   int block_ = 0;
   int received_ = 0;
   int last_percent_ = 0;
-  int asks_ = 0;
   Bytes request_;  // the current block's request
+  RequestAsker asker_;
+  SequenceFailure failure_ = SequenceFailure::kNone;
   WaitBudget block_wait_{kMissLimit};  // always at design timing
   Bytes data_;
 };

@@ -53,8 +53,7 @@ ReadAllJob::StepResult ReadAllJob::RunStep(DeviceRecord& record, LinkQueue& link
       return StepResult::kRunning;
     case 1:
       if (item_ >= items_.size()) return StepResult::kEnded;  // a side without channels
-      link.Enqueue(items_[item_].request);
-      asks_ = 1;
+      asker_.Ask(link, items_[item_].request);
       step_state_ = 2;
       reply_wait_.Start(pace());
       return StepResult::kRunning;
@@ -69,12 +68,11 @@ ReadAllJob::StepResult ReadAllJob::RunStep(DeviceRecord& record, LinkQueue& link
         step_state_ = 1;
         return StepResult::kRunning;
       }
-      if (reply_wait_.Spent(pace(), tick_ms())) return StepResult::kFailed;
-      if (line_idle && drained && asks_ < kAsks) {
-        link.Enqueue(items_[item_].request);
-        ++asks_;
+      if (asker_.Missed(link, line_idle, drained) == RequestAsker::Verdict::kConflict) {
+        failure_ = SequenceFailure::kAddressConflict;
+        return StepResult::kFailed;
       }
-      return StepResult::kRunning;
+      return reply_wait_.Spent(pace(), tick_ms()) ? StepResult::kFailed : StepResult::kRunning;
     }
   }
 }

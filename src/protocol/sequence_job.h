@@ -17,6 +17,7 @@ enum class JobStatus { kRunning, kSucceeded, kFailed };
 enum class SequenceFailure {
   kNone,
   kDeviceStoppedAnswering,  // a write-all lost its device: its settings are unknown
+  kAddressConflict,         // two devices answer the address: the device is in conflict
 };
 
 // How the sequence paces its job, set before each tick.

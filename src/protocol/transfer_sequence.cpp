@@ -50,13 +50,12 @@ bool TransferSequence::PreDelayRunning() {
   return true;
 }
 
-void TransferSequence::FallBack(const DeviceRecord& device) {
+void TransferSequence::FallBack() {
   fast_ = false;
   fell_back_ = true;
   if (!timing_to_restore_) timing_to_restore_ = context_.link.timing();
   context_.link.SetTiming(LinkTiming::Design());
   context_.timers.SetTimer(timer_code::kSequenceTick, job_->tick_ms());
-  context_.owner.OnFastModeFallback(job_->kind(), device);
 }
 
 void TransferSequence::RestoreLinkTiming() {
@@ -93,7 +92,7 @@ void TransferSequence::Tick() {
   }
   // Before the job's tick, so that it already runs at design timing: a fast
   // tick would send the next request at once after a reply that needed a retry.
-  if (fast_ && context_.link.failed_attempts() != failed_attempts_baseline_) FallBack(*device);
+  if (fast_ && context_.link.failed_attempts() != failed_attempts_baseline_) FallBack();
   job_->set_pace({fast_, context_.timers.NowMs()});
   const JobStatus status = job_->Tick(*device, context_.link);
   if (job_->done_units() != reported_units_) {
@@ -111,6 +110,12 @@ void TransferSequence::End(bool failed) {
   failed_ = failed;
   context_.timers.KillTimer(timer_code::kSequenceTick);
   RestoreLinkTiming();
+  DeviceRecord* device = Device();
+  // Two devices answering one address garble every answer: that is no sign
+  // of a device too slow for fast mode, and the record says what it is.
+  const bool conflict = failed && failure() == SequenceFailure::kAddressConflict;
+  if (conflict && device) device->sync = SyncState::kAddressConflict;
+  if (fell_back_ && !conflict && device) context_.owner.OnFastModeFallback(job_->kind(), *device);
   if (!context_.devices.empty())
     context_.timers.SetTimer(timer_code::kMeterPoll, MeterPoll::TickMs(context_.settings));
   context_.owner.OnSequenceEnded(job_ ? job_->kind() : SequenceKind::kEffectsDump, failed);
