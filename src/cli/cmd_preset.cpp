@@ -95,9 +95,13 @@ int RunPreset(int argc, char** argv) {
       std::fprintf(stderr, "Synchronize from device fail\n");
       return kExitFailed;
     }
-    std::fprintf(stderr, "recalled preset %d (%s) on device %u (%s) and read it back\n", *slot,
-                 ShownWireText(device->PresetName(*slot), flows.context().settings.config_code_page).c_str(), device->address, session.Shown(*device).c_str());
-    return kExitOk;
+    // The device confirms nothing: its status tells whether it runs the slot now.
+    StartPresetStatusCheck(flows, *device);
+    session.WaitForSequence("Checking...");
+    const PresetOutcome outcome = PresetRecallOutcome(flows, *slot, kLanguageEnglish);
+    std::fprintf(stderr, "%s%s (device %u, %s; read back)\n", outcome.ok() ? "" : "velmora-cli: ",
+                 EscapeControls(outcome.text).c_str(), device->address, session.Shown(*device).c_str());
+    return outcome.ok() ? kExitOk : kExitFailed;
   }
   if (action == "store") {
     StartPresetStore(flows, *device, *slot);
@@ -107,9 +111,12 @@ int RunPreset(int argc, char** argv) {
     if (session.progress_on_terminal()) std::fprintf(stderr, "\r\033[K");
     FinishPresetStore(flows);
     flows.meters().Stop();
-    std::fprintf(stderr, "stored the current set-up into preset %d on device %u (%s)\n", *slot,
+    StartPresetStatusCheck(flows, *device);
+    session.WaitForSequence("Checking...");
+    const PresetOutcome outcome = PresetStoreOutcome(flows, *slot, kLanguageEnglish);
+    std::fprintf(stderr, "%s%s (device %u, %s)\n", outcome.answered ? "" : "velmora-cli: ", EscapeControls(outcome.text).c_str(),
                  device->address, session.Shown(*device).c_str());
-    return kExitOk;
+    return outcome.answered ? kExitOk : kExitFailed;
   }
   const RenameResult renamed = RenamePreset(flows, *device, *slot, words[2]);
   if (renamed == RenameResult::kNotInCodePage) {
@@ -123,9 +130,14 @@ int RunPreset(int argc, char** argv) {
   }
   // A write is not answered: done once the frame has left the send queue.
   while (!line->uart->IsSendQueueEmpty()) session.Pause(20, "the name may or may not have been sent");
-  std::fprintf(stderr, "renamed preset %d on device %u (%s) to \"%s\"\n", *slot, device->address,
-               session.Shown(*device).c_str(), EscapeControls(words[2]).c_str());
-  return kExitOk;
+  // A write is not answered either: the slot's name read back is the proof.
+  const std::string sent = device->PresetName(*slot);
+  StartPresetNameCheck(flows, *device, *slot);
+  session.WaitForSequence("Checking...");
+  const PresetOutcome outcome = PresetRenameOutcome(flows, *device, *slot, sent, kLanguageEnglish);
+  std::fprintf(stderr, "%s%s (device %u, %s)\n", outcome.ok() ? "" : "velmora-cli: ", EscapeControls(outcome.text).c_str(),
+               device->address, session.Shown(*device).c_str());
+  return outcome.ok() ? kExitOk : kExitFailed;
 }
 
 }  // namespace velmora::cli

@@ -70,16 +70,25 @@ bool FlowSession::Scan() {
   return finished;
 }
 
+// Two devices answer a conflicting address: nothing sent to it would reach
+// one device, and nothing read from it could be trusted.
+DeviceRecord* FlowSession::Usable(DeviceRecord* device) {
+  if (device->sync != SyncState::kAddressConflict) return device;
+  std::fprintf(stderr, "velmora-cli: %s\n",
+               AddressConflictText(kLanguageEnglish, Shown(*device), device->address).c_str());
+  return nullptr;
+}
+
 DeviceRecord* FlowSession::DeviceAt(long address) {
   if (address == 0 && !selector_.empty()) {
     std::string error;
     DeviceRecord* r = SelectDevice(devices_, selector_, false, settings_.config_code_page, error);
     if (!r) std::fprintf(stderr, "velmora-cli: %s (the scan found %zu device%s)\n", error.c_str(),
                          devices_.size(), devices_.size() == 1 ? "" : "s");
-    return r;
+    return r ? Usable(r) : nullptr;
   }
   if (address > 0)
-    if (DeviceRecord* r = FindDevice(devices_, static_cast<std::uint32_t>(address))) return r;
+    if (DeviceRecord* r = FindDevice(devices_, static_cast<std::uint32_t>(address))) return Usable(r);
   std::fprintf(stderr, "velmora-cli: no device at address %ld", address);
   if (devices_.empty()) std::fprintf(stderr, " (the scan found none)");
   else std::fprintf(stderr, " (the scan found addresses 1 to %zu)", devices_.size());
@@ -122,6 +131,10 @@ bool FlowSession::WaitForSequence(const std::string& label) {
     ExitInterrupted(InterruptedSequenceText(kind));
   }
   flows_.meters().Stop();  // the sequence restarts the poll; the CLI polls only when asked
+  if (sequence.failed() && sequence.failure() == SequenceFailure::kAddressConflict)
+    if (const DeviceRecord* device = FindDevice(devices_, sequence.device_address()))
+      std::fprintf(stderr, "velmora-cli: %s\n",
+                   AddressConflictText(kLanguageEnglish, Shown(*device), device->address).c_str());
   return sequence.done() && !sequence.failed();
 }
 

@@ -73,6 +73,8 @@ class FlowSession : public protocol::FlowOwner {
   void OnMeterReading(const DeviceRecord& record, bool online) override;
 
  private:
+  // The device, or null after saying why when it is in an address conflict.
+  DeviceRecord* Usable(DeviceRecord* device);
   // Runs the timers until `done` or an interruption or the port's removal.
   bool RunUntil(const std::function<bool()>& done);
 

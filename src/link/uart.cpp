@@ -262,10 +262,12 @@ void CUart::RunTransactionCycle() {
         bool missed = false;
         for (int attempt = 0; attempt < kAttempts && !done; ++attempt) {
           if (attempt > 0) SleepFor(kRetryPauseMs, send_running_);
+          heard_bytes_ = false;
           done = Attempt(frame);
           if (!done) {
             missed = true;
-            ++failed_attempts_;
+            if (heard_bytes_) ++garbled_attempts_;
+            ++failed_attempts_;  // after the garbled count: a reader never sees more garbled than failed
           }
         }
         if (!done && frame[kOffOpcode] == kOpcodeReadStatus)
@@ -322,7 +324,10 @@ bool CUart::Attempt(const Bytes& frame) {
   std::size_t n = ReadPort(std::span(buffer).first(kTransactionRead));
   if (n == kTransactionRead) n += ReadPort(std::span(buffer).subspan(kTransactionRead));
   const ByteView read(buffer.data(), n);
-  if (n > 0) RecordReceived(read);
+  if (n > 0) {
+    heard_bytes_ = true;
+    RecordReceived(read);
+  }
 
   const bool scan_query = cls == kClassScan && opcode == kOpcodeScanQuery;
   if (n == 0) return false;
@@ -351,6 +356,7 @@ bool CUart::AwaitReply(const Bytes& frame) {
     if (!last && !SleepFor(fast_ ? kFastReplyPollMs : kReplyPollMs, send_running_)) return false;
     const std::size_t got = ReadPort(std::span(buffer).subspan(n));
     if (got > 0) {
+      heard_bytes_ = true;
       RecordReceived(ByteView(buffer.data() + n, got));
       n += got;
       if (n >= kMinFrameLength) {

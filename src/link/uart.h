@@ -92,6 +92,7 @@ class CUart : public LinkQueue, public PortControl {
   LinkTiming timing() const override { return {fast_.load(), gap_ms_.load()}; }
   void SetTiming(const LinkTiming& timing) override;
   std::uint64_t failed_attempts() const override { return failed_attempts_.load(); }
+  std::uint64_t garbled_attempts() const override { return garbled_attempts_.load(); }
   // The pause after a transaction of `frame`: the gap, and in fast mode the
   // time the frame still needs on the wire unless its reply was waited for.
   // After a missed attempt fast mode leaves at least the design gap, so that a
@@ -148,11 +149,13 @@ class CUart : public LinkQueue, public PortControl {
   std::atomic<std::size_t> outstanding_{0};  // queued or in flight, not yet done
   std::vector<Bytes> transaction_replies_;  // the running transaction's (line_mutex_)
   bool waited_for_reply_ = false;  // the running transaction read an answer (line_mutex_)
+  bool heard_bytes_ = false;       // the running attempt read something (line_mutex_)
   std::atomic<bool> port_removed_{false};
   std::atomic<bool> fast_{false};
   std::atomic<int> gap_ms_{kPauseAfterFrameMs};
   std::atomic<int> baud_{115200};
   std::atomic<std::uint64_t> failed_attempts_{0};
+  std::atomic<std::uint64_t> garbled_attempts_{0};
   std::string debug_log_;
   std::mutex monitor_mutex_;
   HandOff replies_in_;          // send loop -> PopReply, a transaction's replies at once

@@ -27,4 +27,8 @@ std::string SyncStateBannerText(SyncState state, std::uint32_t number, std::int3
   return text ? Fill(Text(language, *text), {std::to_string(number)}) : "";
 }
 
+std::string AddressConflictText(std::int32_t language, const std::string& name, std::uint32_t address) {
+  return Fill(Text(language, texts::kAddressConflict), {name, std::to_string(address)});
+}
+
 }  // namespace velmora

@@ -51,4 +51,8 @@ std::string SyncStateText(SyncState state, std::int32_t language);
 // the pages says it; empty for kInSync.
 std::string SyncStateBannerText(SyncState state, std::uint32_t number, std::int32_t language);
 
+// What the window and the CLI say of a device in kAddressConflict: what is
+// wrong and the remedy (scan the line again). `name` as the UI shows it.
+std::string AddressConflictText(std::int32_t language, const std::string& name, std::uint32_t address);
+
 }  // namespace velmora

@@ -313,6 +313,36 @@ inline constexpr TextPair kValuesNotNumbers{
 // the scan is known to take, in seconds.
 inline constexpr TextPair kScanProgress{"%1 found, %2 of %3 s", "已找到 %1 台，%2 / %3 秒"};
 
+// Address conflicts and proven presets (the line's own block).
+// %1 the device's name, %2 its address.
+inline constexpr TextPair kAddressConflict{
+    "Address conflict: two devices answer address %2 (%1), so their answers collide and nothing can be read from "
+    "or written to it. Scan the line again; the scan gives every device an address of its own.",
+    "地址冲突：有两台设备同时应答地址 %2（%1），应答相互冲突，无法读写。请重新扫描，扫描会为每台设备分配各自的地址。"};
+// %1 slot, %2 name as read back.
+inline constexpr TextPair kPresetRenameProven{"Renamed preset %1 to \"%2\" (read back from the device)",
+                                              "预设 %1 已改名为“%2”（已从设备读回确认）"};
+// %1 slot, %2 what was sent, %3 what the device holds.
+inline constexpr TextPair kPresetRenameNotTaken{
+    "The device did not take the new name of preset %1: it was sent \"%2\" and holds \"%3\"",
+    "设备未接受预设 %1 的新名字：已发送“%2”，设备中为“%3”"};
+inline constexpr TextPair kPresetRenameNotChecked{
+    "The name of preset %1 was sent, but it could not be read back: not checked",
+    "预设 %1 的名字已发送，但无法读回：未确认"};
+// %1 slot.
+inline constexpr TextPair kPresetRecallProven{"Recalled preset %1: the device reports it as its current preset",
+                                              "已调用预设 %1：设备报告其为当前预设"};
+// %1 slot, %2 what the device reports.
+inline constexpr TextPair kPresetRecallNotTaken{"The device did not recall preset %1: it reports preset %2",
+                                                "设备未调用预设 %1：设备报告当前预设为 %2"};
+inline constexpr TextPair kPresetStatusNotRead{
+    "The device did not answer the status request: preset %1 not checked",
+    "设备未应答状态查询：预设 %1 未确认"};
+inline constexpr TextPair kPresetStoreSent{
+    "Sent the store into preset %1 and the device answers afterwards; that the slot holds the set-up is not "
+    "checked (the devices do not report a slot's contents)",
+    "已发送保存到预设 %1 的命令，设备随后有应答；预设中是否已保存当前设置未确认（设备不报告预设内容）"};
+
 }  // namespace texts
 
 // One control's text (or tooltip) in both languages. A family row names a stem

@@ -6,8 +6,9 @@
 namespace velmora::protocol {
 
 void EffectsDumpJob::Request(const DeviceRecord& record, LinkQueue& link) {
-  link.Enqueue(ReadEffectsBlock(static_cast<std::uint8_t>(record.address & 0xFF),
-                                static_cast<std::uint16_t>(block_)));
+  request_ = ReadEffectsBlock(static_cast<std::uint8_t>(record.address & 0xFF),
+                              static_cast<std::uint16_t>(block_));
+  asker_.Ask(link, request_);
   block_wait_.Start(pace());
 }
 
@@ -26,9 +27,18 @@ JobStatus EffectsDumpJob::DumpStep(DeviceRecord& record, LinkQueue& link) {
       step_ = 2;
       return JobStatus::kRunning;
     case 2: {
+      // Looked at before the reply: a transaction over by now has put its
+      // reply (if it got one) on the reply queue already.
+      const bool line_idle = link.IsSendQueueEmpty();
       const auto reply = link.PopReply();
-      const auto block = reply ? EffectsBlockData(*reply) : std::nullopt;
+      // Another block's data (a late answer to an earlier request) would put
+      // its bytes in this block's place in the image.
+      const auto block = reply && ReplyMatches(request_, *reply) ? EffectsBlockData(*reply) : std::nullopt;
       if (!block) {
+        if (asker_.Missed(link, line_idle, !reply) == RequestAsker::Verdict::kConflict) {
+          failure_ = SequenceFailure::kAddressConflict;
+          return JobStatus::kFailed;
+        }
         return block_wait_.Spent(pace(), tick_ms()) ? JobStatus::kFailed : JobStatus::kRunning;
       }
       data_.insert(data_.end(), block->begin(), block->end());

@@ -2,8 +2,12 @@
 // Kind 3: the effects dump. Reads the device's effects image block by block
 // (ReadEffectsBlock 0 .. blocks-1, one in flight) at 20 ms ticks and keeps
 // the data parts of the replies, in block order, for the owner to save once
-// the dump has succeeded. A reply is taken by its opcode alone; 151 ticks
-// without a usable reply (about 3 s) end the dump with failure.
+// the dump has succeeded. A reply counts only when it carries the block
+// asked for; 151 ticks without one (about 3 s) end the dump with failure.
+// A block whose transaction is over without a valid reply is asked again, up
+// to kAsks times in all within those 151 ticks, as the read does: one lost
+// reply among 64 blocks must not end the dump (RequestAsker); a block garbled
+// at every attempt ends it at once as an address conflict.
 //
 // While it runs, whoever started it hears the percentage for the device's tip
 // label through the job's percentage callback, each time it changes: block x
@@ -15,6 +19,7 @@
 #include <string>
 
 #include "link/frame.h"
+#include "protocol/request_asker.h"
 #include "protocol/sequence_job.h"
 #include "protocol/wait_budget.h"
 
@@ -26,6 +31,7 @@ class EffectsDumpJob : public SequenceJob {
  public:
   static constexpr int kTickMs = 20;
   static constexpr int kMissLimit = 151;
+  static constexpr int kAsks = RequestAsker::kAsks;
 
   using PercentCallback = std::function<void(const DeviceRecord& record, int percent)>;
 
@@ -49,6 +55,8 @@ class EffectsDumpJob : public SequenceJob {
   int step() const { return step_; }
   int block() const { return block_; }
   int misses() const { return block_wait_.ticks(); }
+  int asks() const { return asker_.asks(); }  // times the current block was asked for
+  SequenceFailure failure() const override { return failure_; }
 
  private:
   void Request(const DeviceRecord& record, LinkQueue& link);
@@ -59,6 +67,9 @@ class EffectsDumpJob : public SequenceJob {
   int block_ = 0;
   int received_ = 0;
   int last_percent_ = 0;
+  Bytes request_;  // the current block's request
+  RequestAsker asker_;
+  SequenceFailure failure_ = SequenceFailure::kNone;
   WaitBudget block_wait_{kMissLimit};  // always at design timing
   Bytes data_;
 };

@@ -72,8 +72,9 @@ class FlowOwner {
   // The window refreshes its pages here and shows the failure message.
   virtual void OnSequenceEnded(SequenceKind kind, bool failed) { (void)kind, (void)failed; }
   // In fast mode `record`'s device missed a reply: the rest of the sequence
-  // runs at design timing. Called once per sequence; the owner says so
-  // (FastModeFallbackText).
+  // ran at design timing. Called once, as the sequence ends (just before
+  // OnSequenceEnded), and never when the misses were an address conflict;
+  // the owner says so (FastModeFallbackText).
   virtual void OnFastModeFallback(SequenceKind kind, const DeviceRecord& record) { (void)kind, (void)record; }
 
   // A status reply was applied to `record` (found by the reply's address).

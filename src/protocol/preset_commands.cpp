@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "model/preset_names.h"
+#include "model/wire_text.h"
+#include "protocol/check_job.h"
 #include "model/texts.h"
 #include "protocol/catalogue_preset.h"
 #include "protocol/meter_poll.h"
@@ -67,6 +69,62 @@ bool SendPresetName(Flows& flows, const DeviceRecord& device, int slot) {
 void StartPresetNamesRead(Flows& flows, const DeviceRecord& device) {
   flows.sequence().Start(kSyncPreDelayMs, device,
                          std::make_unique<ReadAllJob>(flows.context().settings, kPresetNamesStep));
+}
+
+void StartPresetStatusCheck(Flows& flows, const DeviceRecord& device) {
+  flows.sequence().Start(0, device, MakeStatusCheck(Address(device)));
+}
+
+void StartPresetNameCheck(Flows& flows, const DeviceRecord& device, int slot) {
+  flows.sequence().Start(0, device, MakePresetNameCheck(Address(device), slot));
+}
+
+namespace {
+
+// The check's reply when it ended with one.
+const Bytes* CheckReply(Flows& flows) {
+  const TransferSequence& sequence = flows.sequence();
+  const auto* check = dynamic_cast<const CheckJob*>(sequence.job());
+  if (!sequence.done() || sequence.failed() || !check || !check->reply()) return nullptr;
+  return &*check->reply();
+}
+
+std::string Slot(int slot) { return std::to_string(slot); }
+
+}  // namespace
+
+PresetOutcome PresetRecallOutcome(Flows& flows, int slot, std::int32_t language) {
+  const Bytes* status = CheckReply(flows);
+  if (!status) return {PresetProof::kNotChecked, Fill(Text(language, texts::kPresetStatusNotRead), {Slot(slot)})};
+  const int reported = ReportedPreset(*status);
+  if (reported == slot)
+    return {PresetProof::kProven, Fill(Text(language, texts::kPresetRecallProven), {Slot(slot)}), true};
+  return {PresetProof::kNotTaken,
+          Fill(Text(language, texts::kPresetRecallNotTaken), {Slot(slot), Slot(reported)}), true};
+}
+
+PresetOutcome PresetStoreOutcome(Flows& flows, int slot, std::int32_t language) {
+  if (!CheckReply(flows))
+    return {PresetProof::kNotChecked, Fill(Text(language, texts::kPresetStatusNotRead), {Slot(slot)})};
+  // The device is there; the slot's contents are beyond what the wire shows.
+  return {PresetProof::kNotChecked, Fill(Text(language, texts::kPresetStoreSent), {Slot(slot)}), true};
+}
+
+PresetOutcome PresetRenameOutcome(Flows& flows, DeviceRecord& device, int slot, const std::string& sent,
+                                  std::int32_t language) {
+  const std::string& code_page = flows.context().settings.config_code_page;
+  const Bytes* reply = CheckReply(flows);
+  if (!reply) return {PresetProof::kNotChecked, Fill(Text(language, texts::kPresetRenameNotChecked), {Slot(slot)})};
+  const std::string held = PresetNameOf(*reply);
+  // The record shows what the device holds, whatever was sent.
+  device.SetPresetName(slot, held);
+  if (held == sent)
+    return {PresetProof::kProven,
+            Fill(Text(language, texts::kPresetRenameProven), {Slot(slot), DecodeWireText(held, code_page)}), true};
+  return {PresetProof::kNotTaken,
+          Fill(Text(language, texts::kPresetRenameNotTaken),
+               {Slot(slot), DecodeWireText(sent, code_page), DecodeWireText(held, code_page)}),
+          true};
 }
 
 std::string PresetRecallTip(std::int32_t language) {

@@ -16,6 +16,14 @@
 //            WritePresetName (SendPresetName: the slot's field as it stands).
 //   list:    StartPresetNamesRead reads the 17 names alone (ReadPresetName
 //            for slots 0..16) into the record.
+//
+// Proof. The devices confirm none of these by themselves, so each is checked
+// afterwards, as one request asked again like a read (CheckJob), and said
+// as proven, not taken, or not checked where the wire cannot show it:
+//   recall:  the status reply's current preset is the slot (after the read-back);
+//   store:   the status reply comes (the device is there); what the slot
+//            holds the wire cannot show, so that is said as not checked;
+//   rename:  ReadPresetName gives back the name sent.
 
 #include <cstdint>
 #include <string>
@@ -45,6 +53,25 @@ RenameResult RenamePreset(Flows& flows, DeviceRecord& device, int slot, std::str
 bool SendPresetName(Flows& flows, const DeviceRecord& device, int slot);
 
 void StartPresetNamesRead(Flows& flows, const DeviceRecord& device);
+
+// Start the check of a recall or a store (the status request), or of a rename
+// (the slot's name read back), on the transfer sequence: no pre-delay.
+void StartPresetStatusCheck(Flows& flows, const DeviceRecord& device);
+void StartPresetNameCheck(Flows& flows, const DeviceRecord& device, int slot);
+
+enum class PresetProof { kProven, kNotTaken, kNotChecked };
+struct PresetOutcome {
+  PresetProof proof = PresetProof::kNotChecked;
+  std::string text;  // in the language asked for
+  bool answered = false;  // the check's request got its answer
+  bool ok() const { return proof == PresetProof::kProven; }
+};
+// What the check that ran last on `flows` (ended) proved. `sent` is the
+// name's bytes as sent (the record's field), in the settings' code page.
+PresetOutcome PresetRecallOutcome(Flows& flows, int slot, std::int32_t language);
+PresetOutcome PresetStoreOutcome(Flows& flows, int slot, std::int32_t language);
+PresetOutcome PresetRenameOutcome(Flows& flows, DeviceRecord& device, int slot, const std::string& sent,
+                                  std::int32_t language);
 
 // Tip-label texts (`language` 1 English, 0 Chinese).
 std::string PresetRecallTip(std::int32_t language);  // "Loading effect..."

@@ -53,26 +53,38 @@ ReadAllJob::StepResult ReadAllJob::RunStep(DeviceRecord& record, LinkQueue& link
       return StepResult::kRunning;
     case 1:
       if (item_ >= items_.size()) return StepResult::kEnded;  // a side without channels
-      link.Enqueue(items_[item_].request);
+      asker_.Ask(link, items_[item_].request);
       step_state_ = 2;
       reply_wait_.Start(pace());
       return StepResult::kRunning;
-    default:
-      if (TakeItemReply(record, link)) {
+    default: {
+      // Looked at before the replies: a transaction over by now has put its
+      // reply (if it got one) on the reply queue already.
+      const bool line_idle = link.IsSendQueueEmpty();
+      bool drained = false;
+      if (TakeItemReply(record, link, drained)) {
         ++answered_;
         if (++item_ >= items_.size()) return StepResult::kEnded;
         step_state_ = 1;
         return StepResult::kRunning;
       }
+      if (asker_.Missed(link, line_idle, drained) == RequestAsker::Verdict::kConflict) {
+        failure_ = SequenceFailure::kAddressConflict;
+        return StepResult::kFailed;
+      }
       return reply_wait_.Spent(pace(), tick_ms()) ? StepResult::kFailed : StepResult::kRunning;
+    }
   }
 }
 
-bool ReadAllJob::TakeItemReply(DeviceRecord& record, LinkQueue& link) {
+bool ReadAllJob::TakeItemReply(DeviceRecord& record, LinkQueue& link, bool& drained) {
   // Design timing takes one reply per tick; fast mode every reply that has come.
   do {
     const auto reply = link.PopReply();
-    if (!reply) return false;
+    if (!reply) {
+      drained = true;
+      return false;
+    }
     // A reply must answer this item's request, index bytes included: a late
     // answer to the previous channel or band block would fill the wrong place.
     if (ReplyMatches(items_[item_].request, *reply) && Answered(items_[item_].apply(record, *reply)))

@@ -19,6 +19,7 @@ enum class SequenceFailure {
   kDeviceStoppedAnswering,  // a write-all lost its device: its settings are unknown
   kReadBackFailed,          // a proven write-all could not read the device back
   kReadBackDiffers,         // the device still differs after the rewrite
+  kAddressConflict,         // two devices answer the address: the device is in conflict
 };
 
 // How the sequence paces its job, set before each tick.

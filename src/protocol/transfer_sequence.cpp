@@ -67,10 +67,9 @@ bool TransferSequence::PreDelayRunning() {
   return true;
 }
 
-void TransferSequence::FallBack(const DeviceRecord& device) {
+void TransferSequence::FallBack() {
   SlowDown();
-  fell_back_ = true;
-  context_.owner.OnFastModeFallback(job_->kind(), device);
+  fell_back_ = true;  // said when the sequence ends, unless it ends in an address conflict
 }
 
 void TransferSequence::SlowDown() {
@@ -114,7 +113,7 @@ void TransferSequence::Tick() {
   }
   // Before the job's tick, so that it already runs at design timing: a fast
   // tick would send the next request at once after a reply that needed a retry.
-  if (fast_ && context_.link.failed_attempts() != failed_attempts_baseline_) FallBack(*device);
+  if (fast_ && context_.link.failed_attempts() != failed_attempts_baseline_) FallBack();
   if (fast_ && job_->wants_design_timing()) SlowDown();
   job_->set_pace({fast_, context_.timers.NowMs()});
   const JobStatus status = job_->Tick(*device, context_.link);
@@ -133,6 +132,12 @@ void TransferSequence::End(bool failed) {
   failed_ = failed;
   context_.timers.KillTimer(timer_code::kSequenceTick);
   RestoreLinkTiming();
+  DeviceRecord* device = Device();
+  // Two devices answering one address garble every answer: that is no sign
+  // of a device too slow for fast mode, and the record says what it is.
+  const bool conflict = failed && failure() == SequenceFailure::kAddressConflict;
+  if (conflict && device) device->sync = SyncState::kAddressConflict;
+  if (fell_back_ && !conflict && device) context_.owner.OnFastModeFallback(job_->kind(), *device);
   if (!context_.devices.empty())
     context_.timers.SetTimer(timer_code::kMeterPoll, MeterPoll::TickMs(context_.settings));
   context_.owner.OnSequenceEnded(job_ ? job_->kind() : SequenceKind::kEffectsDump, failed);

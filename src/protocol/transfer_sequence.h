@@ -12,7 +12,9 @@
 // the timer ticks every few ms and the job moves on as soon as its reply is
 // there. When the link engine reports a failed attempt meanwhile, the device
 // is missing replies: the rest of the sequence runs at design timing (timer,
-// job and the engine's gap, put back at the end) and the owner is told once.
+// job and the engine's gap, put back at the end) and the owner is told once,
+// as the sequence ends, unless the misses were an address conflict: then the
+// device's record is marked SyncState::kAddressConflict instead.
 
 #include <cstdint>
 #include <memory>
@@ -73,7 +75,7 @@ class TransferSequence {
   // A short pre-delay ends once nothing is queued or in flight (kLineSettlePreDelayMs).
   void EndPreDelayWhenLineIsIdle();
   // The device missed a reply in fast mode: design timing from here on.
-  void FallBack(const DeviceRecord& device);
+  void FallBack();
   // Design timing for the rest of the sequence, without the fall-back notice.
   void SlowDown();
   void RestoreLinkTiming();

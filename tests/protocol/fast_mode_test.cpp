@@ -199,10 +199,14 @@ TEST(FastRead, ASilentDeviceFailsAfterTheSameBudgetAndFallsBackOnce) {
     rig.AddDevice(2, 2);
     rig.Run(SequenceKind::kReadAll, kSyncPreDelayMs);
     EXPECT_EQ(rig.owner.sequence_ends, std::vector<bool>{true});
-    ASSERT_EQ(rig.link.sent.size(), 5u);  // four delays, the first preset name
-    EXPECT_EQ(rig.link.sent.back().frame[kOffOpcode], op::kReadPresetName);
+    // Four delays, then the first preset name, asked kAsks times in all.
+    ASSERT_EQ(rig.link.sent.size(), 4u + ReadAllJob::kAsks);
+    for (std::size_t i = 4; i < rig.link.sent.size(); ++i)
+      EXPECT_EQ(rig.link.sent[i].frame, rig.link.sent[4].frame);
+    EXPECT_EQ(rig.link.sent[4].frame[kOffOpcode], op::kReadPresetName);
     EXPECT_EQ(rig.devices[0].delay[kSideOutput][1], 101);
-    waited[fast] = rig.timers.now_ms() - rig.link.sent.back().queued_ms;
+    // The budget runs from the first ask: re-asks do not extend it.
+    waited[fast] = rig.timers.now_ms() - rig.link.sent[4].queued_ms;
     EXPECT_EQ(rig.owner.fallbacks, fast ? 1 : 0);
     if (fast) {  // design timing for the rest, the fast gap back at the end
       EXPECT_EQ(rig.link.timings, (std::vector<LinkTiming>{LinkTiming::Design(), LinkTiming::Fast()}));

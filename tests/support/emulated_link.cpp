@@ -75,10 +75,12 @@ void EmulatedLink::RunTransaction(const Bytes& frame) {
   bool done = false, missed = false;
   for (int attempt = 0; attempt < kAttempts && !done; ++attempt) {
     if (attempt > 0) AdvanceTo(now_ + CUart::kRetryPauseMs * sim::kMillis);
+    heard_bytes_ = false;
     done = Attempt(frame);
     if (!done) {
       missed = true;
       ++failed_attempts_;
+      if (heard_bytes_) ++garbled_attempts_;
     }
   }
   if (!done && frame[kOffOpcode] == kOpcodeReadStatus)
@@ -109,6 +111,7 @@ bool EmulatedLink::Attempt(const Bytes& frame) {
       const bool last = now_ >= deadline;
       if (!last) AdvanceTo(now_ + poll);
       const Bytes got = TakeArrived();
+      if (!got.empty()) heard_bytes_ = true;
       read.insert(read.end(), got.begin(), got.end());
       if (read.size() >= kMinFrameLength) {
         if (std::optional<Bytes> reply = ExtractMatchingReply(frame, read)) {
@@ -123,6 +126,7 @@ bool EmulatedLink::Attempt(const Bytes& frame) {
   AdvanceTo(now_ + ReplyWait(opcode));
   read = TakeArrived();
   if (read.empty()) return false;
+  heard_bytes_ = true;
   if (read.size() >= kMinFrameLength) {
     if (std::optional<Bytes> reply = ExtractMatchingReply(frame, read)) {
       transaction_replies_.push_back(std::move(*reply));

@@ -36,6 +36,7 @@ class EmulatedLink : public LinkQueue {
   LinkTiming timing() const override { return timing_; }
   void SetTiming(const LinkTiming& timing) override { timing_ = timing; }
   std::uint64_t failed_attempts() const override { return failed_attempts_; }
+  std::uint64_t garbled_attempts() const override { return garbled_attempts_; }
 
   // The devices, to read their stores or give them faults between ticks.
   sim::Line& line() { return line_; }
@@ -80,6 +81,8 @@ class EmulatedLink : public LinkQueue {
   std::vector<Bytes> written_;
   Bytes arrived_;
   std::uint64_t failed_attempts_ = 0;
+  std::uint64_t garbled_attempts_ = 0;
+  bool heard_bytes_ = false;  // the running attempt read something
 };
 
 }  // namespace velmora::testing

@@ -288,7 +288,9 @@ bool DeviceTree::ReadBehindWaitDialog(std::uint32_t address, const WaitedRead& r
   // the record the console's, and an edit would send that part.
   DeviceRecord* done = FindDevice(ctx_.Devices(), address);
   if (done) {
-    done->sync = outcome == SequenceWait::Outcome::kSucceeded ? SyncState::kInSync : SyncState::kNotRead;
+    // A device in an address conflict stays so until the line is scanned again.
+    if (done->sync != SyncState::kAddressConflict)
+      done->sync = outcome == SequenceWait::Outcome::kSucceeded ? SyncState::kInSync : SyncState::kNotRead;
     if (CControlUI* edit = ctx_.Find(Member(kEditDeviceName, static_cast<int>(address) - 1)))
       edit->SetText(DisplayName(*done));
     // The pages were refreshed as the read ended, before this mark.
@@ -336,6 +338,9 @@ void DeviceTree::ShowFallbackNotice() {
 std::string DeviceTree::FailureText() const {
   if (flows_.sequence().failure() == protocol::SequenceFailure::kDeviceStoppedAnswering)
     return ctx_.Text(texts::kDeviceStoppedAnswering);
+  if (flows_.sequence().failure() == protocol::SequenceFailure::kAddressConflict)
+    if (const DeviceRecord* device = FindDevice(ctx_.Devices(), flows_.sequence().device_address()))
+      return AddressConflictText(ctx_.Settings().language, DisplayName(*device), device->address);
   return ctx_.Text(texts::kSynchronizeFailed);
 }
 
