@@ -458,8 +458,9 @@ TEST(CliCommandLine, CtrlCEndsAReadWithStatus130AndNoFile) {
   EmulatedLine line({LineDevice("Big", 0x81, 8, 8)});
   line.Run();
   const fs::path out = dir.path() / "big.ini";
-  const CliRun run = Cli(dir.path(), {"read", "--port", line.tty(), "--time", "1500", "--device", "Big",
-                                      "--out", out.string()},
+  // At design timing the read takes half a minute: the interrupt lands inside it.
+  const CliRun run = Cli(dir.path(), {"read", "--port", line.tty(), "--time", "1500", "--design-timing", "--device",
+                                      "Big", "--out", out.string()},
                          0, [&](pid_t pid) {
                            WaitForText(dir.path() / "stderr", "scan:");
                            std::this_thread::sleep_for(std::chrono::milliseconds(2000));
