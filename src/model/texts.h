@@ -343,6 +343,11 @@ inline constexpr TextPair kPresetStoreSent{
     "checked (the devices do not report a slot's contents)",
     "已发送保存到预设 %1 的命令，设备随后有应答；预设中是否已保存当前设置未确认（设备不报告预设内容）"};
 
+
+// The presets dialog's proof (its own block).
+// The wait over a preset's check, after the recall, store or rename.
+inline constexpr TextPair kPresetChecking{"Checking...", "正在确认..."};
+
 }  // namespace texts
 
 // One control's text (or tooltip) in both languages. A family row names a stem

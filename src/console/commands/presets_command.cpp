@@ -1,5 +1,9 @@
 #include "console/commands/presets_command.h"
 
+#include <utility>
+
+#include "model/device_list.h"
+#include "model/texts.h"
 #include "platform/ui/modal_dialog.h"
 #include "platform/ui/window.h"
 #include "protocol/flows.h"
@@ -30,7 +34,7 @@ void PresetsCommand::OnEffectMenu() {
 
 bool PresetsCommand::OnMessage(UINT msg, WPARAM wparam, LPARAM address) {
   using namespace preset_message;
-  if (msg < kRecallStarts || msg > kNameChanged) return false;
+  if (msg < kRecallStarts || msg > kNameChecked) return false;
   const int slot = static_cast<int>(wparam);
   // The dialog names its device by address; a device gone meanwhile gets nothing.
   DeviceRecord* device = FindDevice(ctx_.Devices(), static_cast<std::uint32_t>(address));
@@ -44,6 +48,8 @@ bool PresetsCommand::OnMessage(UINT msg, WPARAM wparam, LPARAM address) {
       break;
     case kRecallFinished:
       SetTipLabel(ctx_, static_cast<std::uint32_t>(address), "");
+      // A read-back cancelled (and not yet ended) leaves the recall unchecked.
+      if (device && flows_.sequence().done()) StartCheck(kRecallChecked, slot, device->address);
       break;
     case kStoreStarts:
       if (!device) return true;
@@ -53,12 +59,50 @@ bool PresetsCommand::OnMessage(UINT msg, WPARAM wparam, LPARAM address) {
     case kStoreFinished:
       SetTipLabel(ctx_, static_cast<std::uint32_t>(address), "");
       protocol::FinishPresetStore(flows_);
+      if (device) StartCheck(kStoreChecked, slot, device->address);
       break;
     case kNameChanged:
-      if (device) protocol::SendPresetName(flows_, *device, slot);
+      // The check's request is queued behind the name's frame: it asks once
+      // the frame has left.
+      if (device && protocol::SendPresetName(flows_, *device, slot))
+        StartCheck(kNameChecked, slot, device->address, device->PresetName(slot));
+      break;
+    case kRecallChecked:
+    case kStoreChecked:
+    case kNameChecked:
+      SayOutcome(msg, slot, static_cast<std::uint32_t>(address));
       break;
   }
   return true;
+}
+
+void PresetsCommand::StartCheck(UINT checked, int slot, std::uint32_t address, std::string sent) {
+  pending_.reset();
+  const DeviceRecord* device = FindDevice(ctx_.Devices(), address);
+  // One sequence at a time: a check never cuts into another transfer.
+  if (!device || !flows_.sequence().done()) return;
+  if (checked == preset_message::kNameChecked) protocol::StartPresetNameCheck(flows_, *device, slot);
+  else protocol::StartPresetStatusCheck(flows_, *device);
+  pending_ = PendingCheck{checked, slot, address, std::move(sent)};
+}
+
+void PresetsCommand::SayOutcome(UINT checked, int slot, std::uint32_t address) {
+  if (!pending_ || pending_->checked != checked || pending_->slot != slot || pending_->address != address) return;
+  const PendingCheck check = *std::exchange(pending_, std::nullopt);
+  DeviceRecord* device = FindDevice(ctx_.Devices(), address);
+  if (!device || !flows_.sequence().done()) return;
+  const std::int32_t language = ctx_.Settings().language;
+  const protocol::PresetOutcome outcome =
+      checked == preset_message::kRecallChecked  ? protocol::PresetRecallOutcome(flows_, slot, language)
+      : checked == preset_message::kStoreChecked ? protocol::PresetStoreOutcome(flows_, slot, language)
+                                                 : protocol::PresetRenameOutcome(flows_, *device, slot, check.sent, language);
+  if (outcome.ok()) {
+    // Stays until the next operation on the device puts its own tip there.
+    SetTipLabel(ctx_, address, outcome.text);
+    return;
+  }
+  ClearTipLabel(ctx_, address, "");
+  ctx_.MessageBox(outcome.text, ctx_.Text(texts::kTips), MB_OK | MB_ICONWARNING);
 }
 
 }  // namespace velmora::console

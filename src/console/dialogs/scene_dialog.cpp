@@ -133,6 +133,7 @@ void SceneDialog::Recall() {
   const bool waited = Wait(kRecallWaitMinimumMs, protocol::PresetRecallTip(language_), done_, cancel_read_);
   Post(preset_message::kRecallFinished, slot);
   if (!waited && !IsWindow(GetParentHWND())) return;  // the program is quitting
+  WaitForCheck(preset_message::kRecallChecked, slot);
   if (device_.current_preset >= 0) SetMark(device_.current_preset, false);
   protocol::FinishPresetRecall(device_, slot);
   SetMark(slot, true);
@@ -159,6 +160,16 @@ void SceneDialog::Store() {
   // The device confirms nothing: the dialog closes after two seconds.
   Wait(kStoreWaitMs, protocol::PresetStoreTip(language_), nullptr);
   Post(preset_message::kStoreFinished, slot);
+  WaitForCheck(preset_message::kStoreChecked, slot);
+}
+
+void SceneDialog::WaitForCheck(UINT checked, int slot) {
+  if (!IsWindow(GetParentHWND()) || !IsWindow(GetHWND())) return;
+  // The same minimum as the recall's: the window starts the check on the
+  // message posted before, long before the flag is looked at.
+  if (!Wait(kRecallWaitMinimumMs, Text(language_, texts::kPresetChecking), done_) && !IsWindow(GetParentHWND()))
+    return;
+  Post(checked, slot);
 }
 
 void SceneDialog::Rename(int slot, bool by_return) {
@@ -181,6 +192,7 @@ void SceneDialog::Rename(int slot, bool by_return) {
   device_.SetPresetName(slot, wire.bytes);
   if (by_return) GetPaintManager().SetFocus(nullptr);
   Post(preset_message::kNameChanged, slot);
+  WaitForCheck(preset_message::kNameChecked, slot);
 }
 
 }  // namespace velmora::console

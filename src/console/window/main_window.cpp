@@ -119,6 +119,9 @@ const std::map<UINT, MainWindow::MessageHandler>& MainWindow::MessageTable() {
       {preset_message::kStoreStarts, &MainWindow::OnPresetMessage},
       {preset_message::kStoreFinished, &MainWindow::OnPresetMessage},
       {preset_message::kNameChanged, &MainWindow::OnPresetMessage},
+      {preset_message::kRecallChecked, &MainWindow::OnPresetMessage},
+      {preset_message::kStoreChecked, &MainWindow::OnPresetMessage},
+      {preset_message::kNameChecked, &MainWindow::OnPresetMessage},
   };
   return table;
 }

@@ -10,7 +10,10 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <set>
+#include <utility>
 
 #include "console/window/main_window.h"
 #include "emulated_devices.h"
@@ -57,8 +60,14 @@ struct PresetRig {
   PresetRig() {
     rig.settings.language = kLanguageEnglish;
     rig.AddDevice(1, 1);
-    rig.link.set_responder(EmulatedDevices::Sized(1, 1, 1));
+    // The device never hears the command `deaf_to` (its class and opcode).
+    rig.link.set_responder([this](const Bytes& request) -> std::vector<Bytes> {
+      if (deaf_to && request[kOffClass] == deaf_to->first && request[kOffOpcode] == deaf_to->second) return {};
+      return line(request);
+    });
   }
+  EmulatedDevices line = EmulatedDevices::Sized(1, 1, 1);
+  std::optional<std::pair<std::uint8_t, std::uint8_t>> deaf_to;
   FlowRig rig;
   FakeContext context{rig};
   PresetsCommand presets{context, *rig.flows};
@@ -104,19 +113,98 @@ TEST(PresetReactions, StoreStopsTheMetersUntilItHasFinishedAndRenameSendsTheReco
   EXPECT_EQ(r.rig.link.sent[0], *protocol::StorePreset(1, 5));
   r.presets.OnMessage(preset_message::kStoreFinished, 5, 1);
   EXPECT_EQ(r.context.Tips(0), "");
+  // The store's check (a status request) holds the meter poll until it ends.
+  r.rig.RunUntilKilled(protocol::timer_code::kSequenceTick);
   EXPECT_TRUE(r.rig.timers.IsArmed(protocol::timer_code::kMeterPoll));
   EXPECT_EQ(device.current_preset, 2);  // a store keeps the mark
+  const std::size_t sent = r.rig.link.sent.size();
 
   device.SetPresetName(4, "Evening");
   r.presets.OnMessage(preset_message::kNameChanged, 4, 1);
-  ASSERT_EQ(r.rig.link.sent.size(), 2u);
-  EXPECT_EQ(r.rig.link.sent[1], *protocol::WritePresetName(device, 4));
+  ASSERT_GT(r.rig.link.sent.size(), sent);
+  EXPECT_EQ(r.rig.link.sent[sent], *protocol::WritePresetName(device, 4));
+  r.rig.RunUntilKilled(protocol::timer_code::kSequenceTick);
+  const std::size_t renamed = r.rig.link.sent.size();
   // A device gone meanwhile gets nothing; other messages are not the presets'.
   r.presets.OnMessage(preset_message::kNameChanged, 4, 7);
   r.presets.OnMessage(preset_message::kStoreStarts, 4, 7);
-  EXPECT_EQ(r.rig.link.sent.size(), 2u);
-  EXPECT_FALSE(r.presets.OnMessage(WM_USER + 6, 0, 1));
+  EXPECT_EQ(r.rig.link.sent.size(), renamed);
+  EXPECT_FALSE(r.presets.OnMessage(WM_USER + 9, 0, 1));
 }
+
+// The devices confirm no preset command, so the window checks each afterwards
+// and says what the check proved: proven on the device's tip label, anything
+// less in a warning box.
+struct PresetProofCase {
+  const char* name;
+  UINT action;
+  std::optional<std::pair<FrameClass, std::uint8_t>> ignored;  // the command the device never takes
+  std::string tip;       // the device's tip label afterwards
+  std::string box;       // the warning box's text; empty for none
+};
+
+void PrintTo(const PresetProofCase& c, std::ostream* out) { *out << c.name; }
+
+class PresetProof : public ::testing::TestWithParam<PresetProofCase> {};
+
+TEST_P(PresetProof, TheWindowSaysWhatTheCheckProved) {
+  const PresetProofCase& c = GetParam();
+  PresetRig r;
+  DeviceRecord& device = r.rig.devices[0];
+  device.sync = SyncState::kInSync;  // the tip label shows nothing of its own
+  if (c.ignored) r.deaf_to = {{static_cast<std::uint8_t>(c.ignored->first), c.ignored->second}};
+  const auto run = [&] { r.rig.RunUntilKilled(protocol::timer_code::kSequenceTick); };
+  UINT checked = 0;
+  int slot = 0;
+  if (c.action == preset_message::kRecallStarts) {
+    slot = 3;
+    r.presets.OnMessage(preset_message::kRecallStarts, slot, 1);
+    run();  // the read-back
+    r.presets.OnMessage(preset_message::kRecallFinished, slot, 1);
+    checked = preset_message::kRecallChecked;
+  } else if (c.action == preset_message::kStoreStarts) {
+    slot = 5;
+    r.presets.OnMessage(preset_message::kStoreStarts, slot, 1);
+    r.presets.OnMessage(preset_message::kStoreFinished, slot, 1);
+    checked = preset_message::kStoreChecked;
+  } else {
+    slot = 4;
+    device.SetPresetName(slot, "Evening");
+    r.presets.OnMessage(preset_message::kNameChanged, slot, 1);
+    checked = preset_message::kNameChecked;
+  }
+  run();  // the check
+  r.presets.OnMessage(checked, slot, 1);
+  EXPECT_EQ(r.context.Tips(0), c.tip);
+  if (c.box.empty()) {
+    EXPECT_TRUE(r.context.messages.empty()) << r.context.messages.front();
+  } else {
+    EXPECT_EQ(r.context.messages, std::vector<std::string>{c.box});
+    EXPECT_EQ(r.context.captions, std::vector<std::string>{"Tips"});
+  }
+  // Said once: a second end of the same check says nothing more.
+  r.presets.OnMessage(checked, slot, 1);
+  EXPECT_EQ(r.context.messages.size(), c.box.empty() ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, PresetProof,
+    ::testing::Values(
+        PresetProofCase{"RecallProven", preset_message::kRecallStarts, std::nullopt,
+                        "Recalled preset 3: the device reports it as its current preset", ""},
+        PresetProofCase{"RecallNotTaken", preset_message::kRecallStarts,
+                        std::pair{FrameClass::kRequest, op::kRecallPreset}, "",
+                        "The device did not recall preset 3: it reports preset 0"},
+        PresetProofCase{"RenameProven", preset_message::kNameChanged, std::nullopt,
+                        "Renamed preset 4 to \"Evening\" (read back from the device)", ""},
+        PresetProofCase{"RenameNotTaken", preset_message::kNameChanged,
+                        std::pair{FrameClass::kWrite, op::kWritePresetName}, "",
+                        "The device did not take the new name of preset 4: it was sent \"Evening\" and holds "
+                        "\"Preset 4\""},
+        PresetProofCase{"StoreAnsweredNotChecked", preset_message::kStoreStarts, std::nullopt, "",
+                        "Sent the store into preset 5 and the device answers afterwards; that the slot holds the "
+                        "set-up is not checked (the devices do not report a slot's contents)"}),
+    [](const ::testing::TestParamInfo<PresetProofCase>& info) { return std::string(info.param.name); });
 
 // --- The copy, in virtual time ----------------------------------------------------------
 
