@@ -21,6 +21,7 @@
 #include "model/parameter_file.h"
 #include "sim/effects_image.h"
 #include "whole_file.h"
+#include "child_process.h"
 #include "scratch_dir.h"
 
 extern char** environ;
@@ -30,39 +31,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-  int status = -1;
-  std::string out, err;
-};
+using CliRun = ChildRun;
 
 // Runs velmora-cli to its end. `on_running` is called once after `after_ms`
 // with the running program's pid (to interrupt it, to unplug a device).
 CliRun Cli(const fs::path& dir, std::vector<std::string> args, int after_ms = -1,
            const std::function<void(pid_t)>& on_running = {}) {
-  CliRun run;
-  const fs::path out = dir / "stdout", err = dir / "stderr";
-  std::vector<char*> argv{const_cast<char*>(VELMORA_CLI_BINARY)};
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, VELMORA_CLI_BINARY, &actions, nullptr, argv.data(), environ) == 0) {
-    if (on_running) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(after_ms));
-      on_running(pid);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  run.out = velmora::testing::ReadWholeFile(out);
-  run.err = velmora::testing::ReadWholeFile(err);
-  return run;
+  if (!on_running) return RunChild(VELMORA_CLI_BINARY, dir, std::move(args));
+  return RunChild(VELMORA_CLI_BINARY, dir, std::move(args), [&](pid_t pid) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(after_ms));
+    on_running(pid);
+  });
 }
 
 // Waits until `file` exists (the scan is over once the CLI says so).

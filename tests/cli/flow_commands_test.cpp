@@ -18,6 +18,7 @@
 
 #include "model/parameter_file.h"
 #include "whole_file.h"
+#include "child_process.h"
 #include "scratch_dir.h"
 
 extern char** environ;
@@ -26,10 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-  int status = -1;
-  std::string out, err;
-};
+using CliRun = velmora::testing::ChildRun;
+using velmora::testing::RunChild;
 
 class CliAgainstEmulator : public ::testing::Test {
  protected:
@@ -58,28 +57,8 @@ class CliAgainstEmulator : public ::testing::Test {
     }
   }
 
-  CliRun Cli(std::vector<std::string> args) {
-    CliRun run;
-    const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-    std::vector<char*> argv{const_cast<char*>(VELMORA_CLI_BINARY)};
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, VELMORA_CLI_BINARY, &actions, nullptr, argv.data(), environ) == 0) {
-      int status = 0;
-      waitpid(pid, &status, 0);
-      run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.out = velmora::testing::ReadWholeFile(out);
-    run.err = velmora::testing::ReadWholeFile(err);
-    return run;
-  }
+  CliRun Cli(std::vector<std::string> args) { return RunChild(VELMORA_CLI_BINARY, dir_, std::move(args)); }
+
 
   velmora::testing::ScratchDir scratch_{"cli-flows"};
   const fs::path& dir_ = scratch_.path();

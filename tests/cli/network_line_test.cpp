@@ -21,6 +21,7 @@
 #include "platform/serial/any_port.h"
 #include "ser2net_server.h"
 #include "whole_file.h"
+#include "child_process.h"
 #include "scratch_dir.h"
 
 extern char** environ;
@@ -37,41 +38,12 @@ namespace fs = std::filesystem;
 using velmora::testing::Ser2netServer;
 using namespace std::chrono_literals;
 
+using CliRun = velmora::testing::ChildRun;
+using velmora::testing::WaitForChild;
+
 pid_t Spawn(const char* program, std::vector<std::string> args, const fs::path& out, const fs::path& err) {
-  std::vector<char*> argv{const_cast<char*>(program)};
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, program, &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
+  return velmora::testing::SpawnChild(program, std::move(args), out, err);
 }
-
-// The exit status, or -1 when the program has not ended within `limit` (it is
-// then killed: a hang is a failure, not a stuck test).
-int WaitFor(pid_t pid, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(10ms);
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-struct CliRun {
-  int status = -1;
-  std::string out, err;
-};
 
 class CliOverSer2net : public ::testing::TestWithParam<Ser2netServer::Mode> {
  protected:
@@ -103,12 +75,7 @@ class CliOverSer2net : public ::testing::TestWithParam<Ser2netServer::Mode> {
   }
 
   CliRun Cli(std::vector<std::string> args) {
-    CliRun run;
-    const pid_t pid = Spawn(VELMORA_CLI_BINARY, std::move(args), dir_ / "stdout", dir_ / "stderr");
-    if (pid > 0) run.status = WaitFor(pid, 60s);
-    run.out = velmora::testing::ReadWholeFile(dir_ / "stdout");
-    run.err = velmora::testing::ReadWholeFile(dir_ / "stderr");
-    return run;
+    return velmora::testing::RunChild(VELMORA_CLI_BINARY, dir_, std::move(args), {}, 60s);
   }
 
   velmora::testing::ScratchDir scratch_{"cli-net"};
@@ -158,7 +125,7 @@ TEST_P(CliOverSer2net, ACutInTheMiddleOfAReadEndsWithTheUsualFailureAndNoHang) {
   ASSERT_NE(velmora::testing::ReadWholeFile(dir_ / "stderr").find("scan: 2 devices"), std::string::npos) << velmora::testing::ReadWholeFile(dir_ / "stderr");
   server_->Stop();  // the serial server goes away mid-read
 
-  EXPECT_EQ(WaitFor(cli, 30s), 1) << "exit 1, not a hang";
+  EXPECT_EQ(WaitForChild(cli, 30s), 1) << "exit 1, not a hang";
   const std::string err = velmora::testing::ReadWholeFile(dir_ / "stderr");
   EXPECT_NE(err.find("the port went away"), std::string::npos) << err;
   EXPECT_NE(err.find("Synchronize from device fail"), std::string::npos) << err;

@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "child_process.h"
 #include "live_line.h"
 #include "model/parameter_file.h"
 #include "model/record_comparison.h"
@@ -33,34 +34,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-  int status = -1;
-  std::string out, err;
-};
+using CliRun = velmora::testing::ChildRun;
 
 // Runs velmora-cli to its end; `while_running` runs beside it.
 CliRun Cli(const fs::path& dir, std::vector<std::string> args, const std::function<void()>& while_running = {}) {
-  CliRun run;
-  const fs::path out = dir / "stdout", err = dir / "stderr";
-  std::vector<char*> argv{const_cast<char*>(VELMORA_CLI_BINARY)};
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, VELMORA_CLI_BINARY, &actions, nullptr, argv.data(), environ) == 0) {
-    if (while_running) while_running();
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  run.out = ReadWholeFile(out);
-  run.err = ReadWholeFile(err);
-  return run;
+  if (!while_running) return velmora::testing::RunChild(VELMORA_CLI_BINARY, dir, std::move(args));
+  return velmora::testing::RunChild(VELMORA_CLI_BINARY, dir, std::move(args), [&](pid_t) { while_running(); });
 }
 
 bool WaitForText(const fs::path& file, const std::string& text) {
