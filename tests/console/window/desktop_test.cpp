@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -59,14 +60,16 @@ class Desktop : public velmora::testing::WindowFixture {
   // A press where the pointer is on screen goes, while a popup is open, to the
   // popup (it holds the mouse); the release to what is under the pointer then.
   void ClickAt(QPoint global) {
-    QWidget* press_target = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : Host();
+    // A popup closed by the press may be deleted with it: held by a guarded pointer.
+    QPointer<QWidget> press_target = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : Host();
     QTest::mousePress(press_target->windowHandle(), Qt::LeftButton, {},
                       press_target->windowHandle()->mapFromGlobal(global));
     QApplication::processEvents();
     QWidget* under = QApplication::widgetAt(global);
     QWidget* release_target = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
                               : under                           ? under->window()
-                                                                : press_target;
+                              : press_target                    ? press_target.data()
+                                                                : Host();
     if (release_target->windowHandle())
       QTest::mouseRelease(release_target->windowHandle(), Qt::LeftButton, {},
                           release_target->windowHandle()->mapFromGlobal(global));
