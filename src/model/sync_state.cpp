@@ -11,6 +11,7 @@ std::string SyncStateText(SyncState state, std::int32_t language) {
     case SyncState::kChangesNotSent: return Text(language, texts::kSyncChangesNotSent);
     case SyncState::kUnknown: return Text(language, texts::kSyncUnknown);
     case SyncState::kAddressConflict: return Text(language, texts::kSyncAddressConflict);
+    case SyncState::kOffline: return Text(language, texts::kSyncOffline);
   }
   return "";
 }
@@ -23,6 +24,7 @@ std::string SyncStateBannerText(SyncState state, std::uint32_t number, std::int3
     case SyncState::kChangesNotSent: text = &texts::kSyncBannerChangesNotSent; break;
     case SyncState::kUnknown: text = &texts::kSyncBannerUnknown; break;
     case SyncState::kAddressConflict: text = &texts::kSyncBannerAddressConflict; break;
+    case SyncState::kOffline: text = &texts::kSyncBannerOffline; break;
   }
   return text ? Fill(Text(language, *text), {std::to_string(number)}) : "";
 }

@@ -16,6 +16,9 @@
 //                     first, as for kNotRead.
 //   kAddressConflict  two devices answer its address: nothing is sent to it
 //                     until the line is scanned again.
+//   kOffline          not a device on the line but a set of parameters opened
+//                     from a file or made new (an offline device): edits stay
+//                     in the record, nothing ever goes to the wire.
 
 #include <cstdint>
 #include <string>
@@ -28,6 +31,7 @@ enum class SyncState : std::uint8_t {
   kChangesNotSent,
   kUnknown,
   kAddressConflict,
+  kOffline,
 };
 
 // The record holds what the device holds (as far as the console can tell).
@@ -44,6 +48,9 @@ inline bool EditNeedsRead(SyncState state) {
 // An edit is kept in the record and not sent (the device is off the line, or
 // already holds edits not sent).
 inline bool EditsKept(SyncState state) { return state == SyncState::kChangesNotSent; }
+
+// The record is an offline device's: it has no address and no line.
+inline bool IsOffline(SyncState state) { return state == SyncState::kOffline; }
 
 // The state's name in the console's language (language 0 Chinese, else English).
 std::string SyncStateText(SyncState state, std::int32_t language);

@@ -247,6 +247,10 @@ inline constexpr TextPair kSyncBannerUnknown{
 inline constexpr TextPair kSyncBannerAddressConflict{
     "Device %1: address conflict. Two devices answer this address, so nothing is sent to it. Scan the line again.",
     "设备 %1：地址冲突。两台设备应答同一地址，因此不向其发送任何数据。请重新扫描线路。"};
+inline constexpr TextPair kSyncOffline{"offline device", "离线设备"};
+inline constexpr TextPair kSyncBannerOffline{
+    "Offline device %1: edits stay in the console and its file; nothing is sent to a device.",
+    "离线设备 %1：修改只保存在软件和其文件中，不发送到任何设备。"};
 inline constexpr TextPair kEditNeedsRead{
     "The settings of device %1 have not been read; an edit now would overwrite its other channels with the console's values. Read it now?",
     "设备 %1 的参数尚未读取；现在修改会用软件中的值覆盖其其他通道。现在读取吗？"};

@@ -47,7 +47,7 @@ MainWindow::MainWindow(Options options, PortFactory make_port)
       // 5. The lookup tables: the navigation-button table is fixed (Navigation);
       //    the parts bind their notifications and register their page refreshes
       //    as they are made, in the order of their list.
-      context_({*this, devices_, placeholder_, settings_, states_, *device_flows_, parts_}),
+      context_({*this, devices_, offline_devices_, placeholder_, settings_, states_, *device_flows_, parts_}),
       parts_({context_, notify_table_, refresh_table_, device_flows_->flows(), *link_engine_, settings_,
               settings_folder_, [this] { RefreshPagesFromPlaceholder(); }}) {
   BindWindow();

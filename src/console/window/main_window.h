@@ -181,6 +181,7 @@ class MainWindow : public ui::WindowImplBase {
   std::filesystem::path settings_folder_;
   DeviceRecord placeholder_ = MakePlaceholderRecord();
   DeviceList devices_;
+  OfflineDeviceList offline_devices_;
   BandCounts band_counts_;
   DeviceStates states_;  // per device address, with the placeholder's (0) from the start
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "model/device_list.h"
+#include "model/offline_devices.h"
 #include "model/program_settings.h"
 #include "model/texts.h"
 #include "model/wire_text.h"
@@ -35,6 +36,9 @@ class PageContext {
   // selected.
   virtual DeviceRecord* CurrentDevice() = 0;
   virtual DeviceList& Devices() = 0;
+  // The offline devices (opened from files or made new), after the devices on
+  // the line in the tree.
+  virtual OfflineDeviceList& OfflineDevices() = 0;
   virtual const ProgramSettings& Settings() const = 0;
   // What the console keeps per device besides its record.
   virtual DeviceStates& States() = 0;

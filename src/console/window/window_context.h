@@ -26,6 +26,7 @@ class WindowContext final : public PageContext {
   struct Parts {
     ui::WindowImplBase& window;
     DeviceList& devices;
+    OfflineDeviceList& offline_devices;
     DeviceRecord& placeholder;
     const ProgramSettings& settings;
     DeviceStates& states;
@@ -36,6 +37,7 @@ class WindowContext final : public PageContext {
 
   DeviceRecord* CurrentDevice() override;
   DeviceList& Devices() override { return parts_.devices; }
+  OfflineDeviceList& OfflineDevices() override { return parts_.offline_devices; }
   const ProgramSettings& Settings() const override { return parts_.settings; }
   DeviceStates& States() override { return parts_.states; }
   ui::CControlUI* Find(const std::string& name) override;

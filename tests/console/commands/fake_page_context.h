@@ -20,6 +20,7 @@ class FakePageContext : public PageContext {
 
   DeviceRecord* CurrentDevice() override { return current; }
   DeviceList& Devices() override { return devices_; }
+  OfflineDeviceList& OfflineDevices() override { return offline_devices_; }
   const ProgramSettings& Settings() const override { return settings_; }
   DeviceStates& States() override { return states_; }
   ui::CControlUI* Find(const std::string& name) override {
@@ -47,6 +48,7 @@ class FakePageContext : public PageContext {
   ProgramSettings& settings_;
   ui::CWindowWnd& window_;
   DeviceStates states_;
+  OfflineDeviceList offline_devices_;
   std::map<std::string, std::unique_ptr<ui::CLabelUI>> labels_;
 };
 
