@@ -21,12 +21,15 @@ double Level(const DeviceRecord& r, int side, std::size_t channel, const Program
   return protocol::MeterLevelDb(r.energy[static_cast<std::size_t>(side)][channel], settings);
 }
 
-// "ROUND ADDRESS NAME STATE INPUTS OUTPUTS IN1..INn OUT1..OUTm", tab-separated;
-// the level fields of an offline device are empty, so that every line of a
+// "ROUND ADDRESS NAME STATE INPUTS OUTPUTS IN1..INn OUT1..OUTm", tab-separated,
+// STATE online, offline or conflict (two devices answer the address); the
+// level fields of a device that did not answer are empty, so that every line of a
 // device has the same fields.
 std::string TabLine(int round, const DeviceRecord& r, bool online, const FlowSession& session) {
   std::string line = std::to_string(round) + "\t" + std::to_string(r.address) + "\t" + session.Shown(r) + "\t" +
-                     (online ? "online" : "offline");
+                     (online                                         ? "online"
+                      : r.sync == SyncState::kAddressConflict ? "conflict"
+                                                              : "offline");
   const std::size_t counts[2] = {ChannelsInTables(r, kSideInput), ChannelsInTables(r, kSideOutput)};
   line += "\t" + std::to_string(counts[0]) + "\t" + std::to_string(counts[1]);
   for (int side : {kSideInput, kSideOutput})

@@ -179,6 +179,11 @@ void FlowSession::OnFastModeFallback(SequenceKind kind, const DeviceRecord& reco
   }
 }
 
+void FlowSession::OnAddressConflict(const DeviceRecord& record) {
+  std::fprintf(stderr, "velmora-cli: %s\n",
+               AddressConflictText(kLanguageEnglish, Shown(record), record.address).c_str());
+}
+
 void FlowSession::OnMeterReading(const DeviceRecord& record, bool online) {
   const std::size_t position = record.address - 1;
   if (position >= round_seen_.size()) return;

@@ -71,6 +71,7 @@ class FlowSession : public protocol::FlowOwner {
   void OnSequenceEnded(protocol::SequenceKind kind, bool failed) override;
   void OnFastModeFallback(protocol::SequenceKind kind, const DeviceRecord& record) override;
   void OnMeterReading(const DeviceRecord& record, bool online) override;
+  void OnAddressConflict(const DeviceRecord& record) override;
 
  private:
   // The device, or null after saying why when it is in an address conflict.

@@ -52,6 +52,8 @@ bool ReportWriteAll(FlowSession& session, const DeviceRecord& device, bool ok, c
                      device.address, source.c_str(), differences.size(), differences.size() == 1 ? "" : "s");
         break;
       }
+      case protocol::SequenceFailure::kAddressConflict:
+        break;  // the session has said so, with the remedy
       default:
         std::fprintf(stderr, "velmora-cli: the write to device %u was interrupted\n", device.address);
         break;

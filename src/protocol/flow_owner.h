@@ -83,6 +83,10 @@ class FlowOwner {
   virtual void OnMeterReading(const DeviceRecord& record, bool online) {
     (void)record, (void)online;
   }
+  // The meter poll found two devices answering `record`'s address (every
+  // attempt of several polls in a row garbled) and marked the record
+  // SyncState::kAddressConflict; called once, as the state changes.
+  virtual void OnAddressConflict(const DeviceRecord& record) { (void)record; }
 };
 
 // What every machine works with. All references outlive the machines.

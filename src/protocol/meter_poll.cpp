@@ -55,7 +55,26 @@ void MeterPoll::FastTick() {
   if (++position_ >= devices.size()) position_ = 0;
 }
 
+bool MeterPoll::AllGarbledSinceLastReply() {
+  // The poll asks one device at a time, and writes are never missed: the
+  // attempts missed since the last reply are those of the request answered now.
+  const std::uint64_t failed = context_.link.failed_attempts() - failed_seen_;
+  const std::uint64_t garbled = context_.link.garbled_attempts() - garbled_seen_;
+  failed_seen_ += failed;
+  garbled_seen_ += garbled;
+  return failed >= 2 && garbled == failed;
+}
+
+void MeterPoll::NoteMiss(DeviceRecord& record, bool all_garbled) {
+  int& polls = garbled_polls_[record.address];
+  polls = all_garbled ? polls + 1 : 0;
+  if (polls < kConflictPolls || record.sync == SyncState::kAddressConflict) return;
+  record.sync = SyncState::kAddressConflict;
+  context_.owner.OnAddressConflict(record);
+}
+
 std::uint32_t MeterPoll::ApplyReply(const Bytes& reply) {
+  const bool all_garbled = AllGarbledSinceLastReply();
   if (reply.size() <= kOffAddress) return 0;
   DeviceRecord* record = FindDevice(context_.devices, reply[kOffAddress]);
   if (!record) return 0;  // an address not in the list: dropped
@@ -65,6 +84,7 @@ std::uint32_t MeterPoll::ApplyReply(const Bytes& reply) {
   // The made-up no-answer reply carries 0xFF where the preset would be: an
   // offline device keeps the preset it was last known to run.
   if (!reading.online) record->current_preset = preset;
+  NoteMiss(*record, !reading.online && all_garbled);
   context_.owner.OnMeterReading(*record, reading.online);
   return record->address;
 }

@@ -9,9 +9,14 @@
 // reply that has come and asks the next device as soon as the one it asked
 // has answered, or after one design tick (200 ms) without an answer; a late
 // reply is still applied by its address.
+//
+// Two devices at one address garble every answer to it, where a silent device
+// leaves the line quiet and noise garbles some: a device whose every attempt
+// was garbled in kConflictPolls polls in a row is in address conflict.
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "protocol/flow_owner.h"
@@ -27,7 +32,12 @@ class MeterPoll {
   // The poll's period for these settings.
   static int TickMs(const ProgramSettings& settings);
 
+  static constexpr int kConflictPolls = 3;
+
   void Start() {
+    // Attempts missed before the poll runs belong to other work.
+    failed_seen_ = context_.link.failed_attempts();
+    garbled_seen_ = context_.link.garbled_attempts();
     armed_ms_ = TickMs(context_.settings);
     context_.timers.SetTimer(PollTimerId(), armed_ms_);
   }
@@ -44,6 +54,9 @@ class MeterPoll {
   // Applies one reply; the address it was for, 0 for a reply dropped.
   std::uint32_t ApplyReply(const Bytes& reply);
   void FastTick();
+  // Whether every attempt since the last reply taken was garbled.
+  bool AllGarbledSinceLastReply();
+  void NoteMiss(DeviceRecord& record, bool all_garbled);
 
   FlowContext& context_;
   std::size_t position_ = 0;
@@ -51,6 +64,9 @@ class MeterPoll {
   bool awaiting_ = false;  // fast mode: a request whose answer has not come
   std::uint32_t awaited_address_ = 0;
   std::int64_t asked_ms_ = 0;
+  std::uint64_t failed_seen_ = 0;
+  std::uint64_t garbled_seen_ = 0;
+  std::map<std::uint32_t, int> garbled_polls_;  // by address: polls in a row all garbled
 };
 
 // The meter level of a raw energy in dB: 10 log10(energy / full), never below

@@ -98,9 +98,9 @@ PresetOutcome PresetRecallOutcome(Flows& flows, int slot, std::int32_t language)
   if (!status) return {PresetProof::kNotChecked, Fill(Text(language, texts::kPresetStatusNotRead), {Slot(slot)})};
   const int reported = ReportedPreset(*status);
   if (reported == slot)
-    return {PresetProof::kProven, Fill(Text(language, texts::kPresetRecallProven), {Slot(slot)}), true};
+    return {PresetProof::kProven, Fill(Text(language, texts::kPresetRecallProven), {Slot(slot)}), true, reported};
   return {PresetProof::kNotTaken,
-          Fill(Text(language, texts::kPresetRecallNotTaken), {Slot(slot), Slot(reported)}), true};
+          Fill(Text(language, texts::kPresetRecallNotTaken), {Slot(slot), Slot(reported)}), true, reported};
 }
 
 PresetOutcome PresetStoreOutcome(Flows& flows, int slot, std::int32_t language) {

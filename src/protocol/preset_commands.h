@@ -64,6 +64,7 @@ struct PresetOutcome {
   PresetProof proof = PresetProof::kNotChecked;
   std::string text;  // in the language asked for
   bool answered = false;  // the check's request got its answer
+  int reported_preset = -1;  // a recall's check: the preset the device reports running
   bool ok() const { return proof == PresetProof::kProven; }
 };
 // What the check that ran last on `flows` (ended) proved. `sent` is the

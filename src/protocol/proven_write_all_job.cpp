@@ -123,6 +123,13 @@ JobStatus ProvenWriteAllJob::Tick(DeviceRecord& record, LinkQueue& link) {
       const JobStatus status = read_back_->Tick(record, link);
       if (status == JobStatus::kRunning) return status;
       if (status == JobStatus::kFailed) {
+        // Two devices at the address garble every reply: reading again, at
+        // any timing, cannot tell which one holds what was written.
+        if (read_back_->failure() == SequenceFailure::kAddressConflict) {
+          failure_ = SequenceFailure::kAddressConflict;
+          phase_ = Phase::kDone;
+          return status;
+        }
         if (!read_repeated_) {  // once more, at design timing
           read_repeated_ = true;
           slow_ = true;

@@ -31,6 +31,10 @@ JobStatus ReadBackJob::Tick(DeviceRecord&, LinkQueue& link) {
   return step_ >= steps_.size() ? JobStatus::kSucceeded : JobStatus::kRunning;
 }
 
+SequenceFailure ReadBackJob::failure() const {
+  return step_ < steps_.size() ? steps_[step_]->failure() : SequenceFailure::kNone;
+}
+
 int ReadBackJob::done_units() const {
   return finished_units_ + (step_ < steps_.size() ? steps_[step_]->done_units() : 0);
 }

@@ -28,6 +28,8 @@ class ReadBackJob : public SequenceJob {
   JobStatus Tick(DeviceRecord& record, LinkQueue& link) override;
   int done_units() const override;
   int total_units() const override { return total_; }
+  // The failing step's reason (an address conflict), once the job has failed.
+  SequenceFailure failure() const override;
 
   // What the device holds, complete once the job has succeeded.
   const DeviceRecord& read_back() const { return read_back_; }

@@ -96,8 +96,23 @@ void WriteAllJob::SplitBatch(DeviceRecord& record) {
   }
 }
 
+void WriteAllJob::AskStatus(std::uint8_t address, LinkQueue& link) {
+  failed_before_ = link.failed_attempts();
+  garbled_before_ = link.garbled_attempts();
+  link.Enqueue(ReadStatus(address));
+  status_wait_.Start(pace());
+}
+
+void WriteAllJob::NoteSilence(LinkQueue& link) {
+  const std::uint64_t failed = link.failed_attempts() - failed_before_;
+  const std::uint64_t garbled = link.garbled_attempts() - garbled_before_;
+  ++silences_;
+  if (failed >= 2 && garbled == failed) ++garbled_silences_;
+}
+
 JobStatus WriteAllJob::Fail() {
-  failure_ = SequenceFailure::kDeviceStoppedAnswering;
+  failure_ = silences_ > 0 && garbled_silences_ == silences_ ? SequenceFailure::kAddressConflict
+                                                              : SequenceFailure::kDeviceStoppedAnswering;
   return JobStatus::kFailed;
 }
 
@@ -115,13 +130,13 @@ JobStatus WriteAllJob::Tick(DeviceRecord& record, LinkQueue& link) {
       timed_out = true;
       answer = Answer::kSilent;
     }
+    if (answer == Answer::kSilent) NoteSilence(link);
     return answer;
   };
 
   switch (state_) {
     case State::kProbe:
-      link.Enqueue(ReadStatus(address));
-      status_wait_.Start(pace());
+      AskStatus(address, link);
       state_ = State::kAwaitProbe;
       return JobStatus::kRunning;
     case State::kAwaitProbe: {
@@ -171,8 +186,7 @@ JobStatus WriteAllJob::Tick(DeviceRecord& record, LinkQueue& link) {
   }
   if (state_ == State::kNextChunk) {
     for (const Bytes& frame : chunks_.front()) link.Enqueue(frame);
-    link.Enqueue(ReadStatus(address));
-    status_wait_.Start(pace());
+    AskStatus(address, link);
     state_ = State::kAwaitChunk;
     return JobStatus::kRunning;
   }

@@ -81,6 +81,11 @@ class WriteAllJob : public SequenceJob {
   // The next status reply of the record's device, if one has come.
   Answer TakeStatus(const DeviceRecord& record, LinkQueue& link);
   void SplitBatch(DeviceRecord& record);
+  // Asks the device's status, counting the link's missed attempts from here.
+  void AskStatus(std::uint8_t address, LinkQueue& link);
+  // A status that did not come: whether every attempt at it was garbled.
+  void NoteSilence(LinkQueue& link);
+  // Two devices at the address garble every status; a device gone leaves the line quiet.
   JobStatus Fail();
 
   const ProgramSettings& settings_;
@@ -95,6 +100,10 @@ class WriteAllJob : public SequenceJob {
   int probes_left_ = kProbeBudget;
   int rewritten_chunks_ = 0;
   int fitted_values_ = 0;
+  std::uint64_t failed_before_ = 0;   // the link's missed attempts when the status was asked
+  std::uint64_t garbled_before_ = 0;
+  int silences_ = 0;                  // statuses that did not come
+  int garbled_silences_ = 0;          // of them, garbled at every attempt
   SequenceFailure failure_ = SequenceFailure::kNone;
 };
 

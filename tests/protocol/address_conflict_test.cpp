@@ -12,6 +12,8 @@
 #include "emulated_console.h"
 #include "live_line.h"
 #include "protocol/effects_dump_job.h"
+#include "protocol/meter_poll.h"
+#include "protocol/proven_write_all_job.h"
 #include "protocol/transfer_sequence.h"
 
 namespace velmora::protocol {
@@ -22,19 +24,22 @@ using testing::LineDevice;
 struct Console : testing::EmulatedConsole {
   using EmulatedConsole::EmulatedConsole;
   void OnFastModeFallback(SequenceKind, const DeviceRecord&) override { ++fallbacks; }
+  void OnAddressConflict(const DeviceRecord&) override { ++conflicts; }
   int fallbacks = 0;
+  int conflicts = 0;  // said by the meter poll
 };
 
 enum class Line { kConflict, kSilent };
-enum class Job { kRead, kDump };
+enum class Job { kRead, kDump, kVerifiedWrite, kMeters };
 
 struct ConflictCase {
   const char* name;
   Line line;
   Job job;
-  SequenceFailure failure;
+  SequenceFailure failure;  // of the sequence; kNone for the meters
   SyncState sync;
   int fallbacks;  // notices of a fall-back from fast mode
+  int conflicts;  // notices of the meter poll
 };
 
 class AddressConflict : public ::testing::TestWithParam<ConflictCase> {};
@@ -69,11 +74,34 @@ TEST_P(AddressConflict, IsSaidAsSuchAndNeverAsAFastModeFallBack) {
   console.link.SetTiming(LinkTiming::Fast());
 
   TransferSequence& sequence = console.flows.sequence();
-  if (c.job == Job::kRead) {
-    EXPECT_FALSE(console.RunSequence(SequenceKind::kReadAll, device));
-  } else {
-    sequence.Start(kEffectsDumpPreDelayMs, device, std::make_unique<EffectsDumpJob>(4));
-    console.RunUntil([&] { return sequence.done(); }, 60000);
+  switch (c.job) {
+    case Job::kRead:
+      EXPECT_FALSE(console.RunSequence(SequenceKind::kReadAll, device));
+      break;
+    case Job::kDump:
+      sequence.Start(kEffectsDumpPreDelayMs, device, std::make_unique<EffectsDumpJob>(4));
+      console.RunUntil([&] { return sequence.done(); }, 60000);
+      break;
+    case Job::kVerifiedWrite:
+      sequence.Start(0, device, std::make_unique<ProvenWriteAllJob>(console.settings));
+      console.RunUntil([&] { return sequence.done(); }, 120000);
+      break;
+    case Job::kMeters: {
+      // Noise garbles some answers; only polls garbled through and through,
+      // several in a row, make a conflict.
+      console.flows.meters().Start();
+      const int polls = 4 * MeterPoll::kConflictPolls;
+      console.RunUntil([&] { return console.readings.size() >= static_cast<std::size_t>(polls); }, 60000);
+      ASSERT_GE(console.readings.size(), static_cast<std::size_t>(polls));
+      for (auto r = console.readings.rbegin(); r != console.readings.rend(); ++r)
+        if (r->first == device.address) {
+          EXPECT_FALSE(r->second);  // shown offline either way
+          break;
+        }
+      EXPECT_EQ(device.sync, c.sync);
+      EXPECT_EQ(console.conflicts, c.conflicts);
+      return;
+    }
   }
   EXPECT_TRUE(sequence.done() && sequence.failed());
   EXPECT_EQ(sequence.failure(), c.failure);
@@ -85,11 +113,17 @@ INSTANTIATE_TEST_SUITE_P(
     OnTheLine, AddressConflict,
     ::testing::Values(
         ConflictCase{"ReadOfTwoDevicesAtOneAddress", Line::kConflict, Job::kRead,
-                     SequenceFailure::kAddressConflict, SyncState::kAddressConflict, 0},
+                     SequenceFailure::kAddressConflict, SyncState::kAddressConflict, 0, 0},
         ConflictCase{"DumpOfTwoDevicesAtOneAddress", Line::kConflict, Job::kDump,
-                     SequenceFailure::kAddressConflict, SyncState::kAddressConflict, 0},
+                     SequenceFailure::kAddressConflict, SyncState::kAddressConflict, 0, 0},
+        ConflictCase{"VerifiedWriteToTwoDevicesAtOneAddress", Line::kConflict, Job::kVerifiedWrite,
+                     SequenceFailure::kAddressConflict, SyncState::kAddressConflict, 0, 0},
+        ConflictCase{"MetersOfTwoDevicesAtOneAddress", Line::kConflict, Job::kMeters, SequenceFailure::kNone,
+                     SyncState::kAddressConflict, 0, 1},
         ConflictCase{"ReadOfASilentDevice", Line::kSilent, Job::kRead, SequenceFailure::kNone,
-                     SyncState::kNotRead, 1}),
+                     SyncState::kNotRead, 1, 0},
+        ConflictCase{"MetersOfASilentDevice", Line::kSilent, Job::kMeters, SequenceFailure::kNone,
+                     SyncState::kNotRead, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AddressConflictText, NamesTheDeviceTheAddressAndTheRemedyInBothLanguages) {

@@ -96,6 +96,10 @@ void PresetsCommand::SayOutcome(UINT checked, int slot, std::uint32_t address) {
       checked == preset_message::kRecallChecked  ? protocol::PresetRecallOutcome(flows_, slot, language)
       : checked == preset_message::kStoreChecked ? protocol::PresetStoreOutcome(flows_, slot, language)
                                                  : protocol::PresetRenameOutcome(flows_, *device, slot, check.sent, language);
+  // The preset the device reports running is the one the dialog marks; a
+  // recall it did not take leaves the mark where the device says it is.
+  if (checked == preset_message::kRecallChecked && outcome.reported_preset >= 0)
+    protocol::FinishPresetRecall(*device, outcome.reported_preset);
   if (outcome.ok()) {
     // Stays until the next operation on the device puts its own tip there.
     SetTipLabel(ctx_, address, outcome.text);

@@ -133,10 +133,13 @@ void SceneDialog::Recall() {
   const bool waited = Wait(kRecallWaitMinimumMs, protocol::PresetRecallTip(language_), done_, cancel_read_);
   Post(preset_message::kRecallFinished, slot);
   if (!waited && !IsWindow(GetParentHWND())) return;  // the program is quitting
+  // The window sets the record's current preset from the device's status as
+  // it handles the check's end: the mark follows the device, not the click.
+  const int before = device_.current_preset;
   WaitForCheck(preset_message::kRecallChecked, slot);
-  if (device_.current_preset >= 0) SetMark(device_.current_preset, false);
-  protocol::FinishPresetRecall(device_, slot);
-  SetMark(slot, true);
+  if (!IsWindow(GetHWND())) return;
+  if (before >= 0) SetMark(before, false);
+  if (device_.current_preset >= 0) SetMark(device_.current_preset, true);
   // The read-back has read every name again; the factory set-up may have
   // changed them.
   ShowNames();
@@ -169,7 +172,8 @@ void SceneDialog::WaitForCheck(UINT checked, int slot) {
   // message posted before, long before the flag is looked at.
   if (!Wait(kRecallWaitMinimumMs, Text(language_, texts::kPresetChecking), done_) && !IsWindow(GetParentHWND()))
     return;
-  Post(checked, slot);
+  // Handled before this returns: what the check proved is in the record by then.
+  ui::SendMessage(GetParentHWND(), checked, static_cast<WPARAM>(slot), static_cast<LPARAM>(device_.address));
 }
 
 void SceneDialog::Rename(int slot, bool by_return) {

@@ -15,6 +15,7 @@
 #include "console/window/notify_table.h"
 #include "console/window/page_context.h"
 #include "console/window/page_refresh_table.h"
+#include "console/window/sync_transitions.h"
 #include "controls/liner_control.h"
 #include "protocol/wire_fields.h"
 
@@ -207,11 +208,6 @@ void DynamicsPage::NoticeUnwritableOnce(const DeviceRecord& device, int channel)
   shown = true;
   ctx_.MessageBox(Fill(ctx_.Text(texts::kValuesNotWritableNotice), {std::to_string(device.address), which}),
                   ctx_.Text(texts::kTips), MB_OK | MB_ICONINFORMATION);
-}
-
-bool DynamicsPage::HoldsDeviceValues(const DeviceRecord& device) {
-  // The placeholder and a device never read hold the console's own defaults.
-  return device.address != 0 && device.sync != SyncState::kNotRead;
 }
 
 void DynamicsPage::ShowRow(const DynamicsRow& row, std::int32_t value, bool from_device) {

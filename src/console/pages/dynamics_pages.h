@@ -128,7 +128,6 @@ class DynamicsPage {
   // Slider and edit; a value read from the device that no frame can write
   // back unchanged is marked, with a tooltip.
   void ShowRow(const DynamicsRow& row, std::int32_t value, bool from_device);
-  static bool HoldsDeviceValues(const DeviceRecord& device);
   // The first edit of a device holding such values on this page says so, once.
   void NoticeUnwritableOnce(const DeviceRecord& device, int channel) const;
   void ShowCurve(controls::CLinerUI& curve, const DeviceRecord& device, int channel) const;

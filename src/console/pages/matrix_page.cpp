@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/table_access.h"
+#include "model/texts.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/paint_manager.h"
 #include "console/pages/channel_units.h"
@@ -12,6 +13,8 @@
 #include "console/window/notify_table.h"
 #include "console/window/page_context.h"
 #include "console/window/page_refresh_table.h"
+#include "console/window/sync_transitions.h"
+#include "protocol/wire_fields.h"
 
 namespace velmora::console {
 
@@ -23,6 +26,11 @@ namespace {
 
 TimerRequestId CrosspointWrite(const DeviceRecord& d, int input, int output) {
   return TimerRequestId::MatrixCrosspoint(static_cast<std::uint8_t>(d.address), input, output);
+}
+
+// A level read from the device that the row's frame cannot carry.
+bool Unwritable(const DeviceRecord& d, int level, const ProgramSettings& settings) {
+  return HoldsDeviceValues(d) && !protocol::RangeOf(protocol::WireField::kRouteLevel, settings).Holds(level);
 }
 
 std::string Percent(int level) { return std::to_string(level) + "%"; }
@@ -67,7 +75,7 @@ void MatrixPage::OnCrosspointDoubleClick(int input, int output) {
                                  return true;
                                },
                            .refresh = [&](DeviceRecord& d) { RefreshMatrixPage(ctx_.StateOf(d.address).crosspoint); },
-                           .write = [&](const DeviceRecord& d) { return CrosspointWrite(d, input, output); }});
+                           .write = [&](const DeviceRecord& d) { return WriteFor(d, input, output); }});
 }
 
 void MatrixPage::OnCrosspointHover(TNotifyUI& msg, bool entered) {
@@ -86,7 +94,44 @@ void MatrixPage::StoreLevel(int level, bool only_if_changed) {
                                  return changed || !only_if_changed;
                                },
                            .refresh = [&](DeviceRecord& d) { RefreshMatrixPage(ctx_.StateOf(d.address).crosspoint); },
-                           .write = [&](const DeviceRecord& d) { return CrosspointWrite(d, input, output); }});
+                           .write = [&](const DeviceRecord& d) { return WriteFor(d, input, output); }});
+}
+
+TimerRequestId MatrixPage::WriteFor(const DeviceRecord& device, int input, int output) const {
+  NoticeUnwritableOnce(device, input);
+  return CrosspointWrite(device, input, output);
+}
+
+void MatrixPage::NoticeUnwritableOnce(const DeviceRecord& device, int input) const {
+  bool& shown = ctx_.StateOf(device.address).unwritable_notice_shown;
+  if (shown) return;
+  std::string which;
+  for (int o = 0; o < static_cast<int>(ChannelsInTables(device, kSideOutput)); ++o) {
+    const int level = TableGet(device.router, input, o);
+    if (!Unwritable(device, level, ctx_.Settings())) continue;
+    const int sent = protocol::SentValue(protocol::WireField::kRouteLevel, level, ctx_.Settings());
+    which += (which.empty() ? "" : ", ") + Percent(level) + " -> " + Percent(sent);
+  }
+  if (which.empty()) return;
+  shown = true;
+  ctx_.MessageBox(Fill(ctx_.Text(texts::kValuesNotWritableNotice), {std::to_string(device.address), which}),
+                  ctx_.Text(texts::kTips), MB_OK | MB_ICONINFORMATION);
+}
+
+void MatrixPage::ShowLevel(CControlUI& control, const DeviceRecord& device, int level) {
+  const std::string& name = control.GetName();
+  const std::string& mark = marks_[name];
+  if (control.GetToolTip() != mark || !layout_tooltips_.count(name)) layout_tooltips_[name] = control.GetToolTip();
+  if (!Unwritable(device, level, ctx_.Settings())) {
+    control.SetText(Percent(level));
+    control.SetToolTip(layout_tooltips_[name]);
+    marks_[name].clear();
+    return;
+  }
+  const int sent = protocol::SentValue(protocol::WireField::kRouteLevel, level, ctx_.Settings());
+  control.SetText(Percent(level) + "*");
+  marks_[name] = Fill(ctx_.Text(texts::kValueNotWritable), {Percent(level), Percent(sent)});
+  control.SetToolTip(marks_[name]);
 }
 
 void MatrixPage::OnLevelCommit(TNotifyUI& msg) {
@@ -147,7 +192,7 @@ void MatrixPage::RefreshMatrixPage(int selected) {
       CControlUI* button = ctx_.Find(CrosspointName(i, o));
       if (!button) continue;
       button->SetBkColor(TableGet(d->router_enable, i, o) ? kRouteOn : kRouteOff);
-      button->SetText(Percent(TableGet(d->router, i, o)));
+      ShowLevel(*button, *d, TableGet(d->router, i, o));
     }
   if (CControlUI* label = ctx_.Find(kRouterSelected)) {
     std::string text = "IN A - OUT 1";
@@ -155,7 +200,7 @@ void MatrixPage::RefreshMatrixPage(int selected) {
     text[11] = static_cast<char>('1' + output);
     label->SetText(text);
   }
-  if (CControlUI* edit = ctx_.Find(kRouterEdit)) edit->SetText(Percent(TableGet(d->router, input, output)));
+  if (CControlUI* edit = ctx_.Find(kRouterEdit)) ShowLevel(*edit, *d, TableGet(d->router, input, output));
   if (auto* slider = ctx_.FindAs<CSliderUI>(kRouterSlider)) slider->SetValue(TableGet(d->router, input, output));
 }
 

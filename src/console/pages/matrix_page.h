@@ -6,11 +6,16 @@
 // Clear and reset act on every crosspoint the device has. Writes: code 138,
 // one timer per crosspoint, each writing its input's row.
 //
-// The selected crosspoint is kept per device (DeviceState::crosspoint).
+// The selected crosspoint is kept per device (DeviceState::crosspoint). A level
+// read from the device that the row's frame cannot carry (above 255) is shown
+// as it is, marked "*", with a tooltip saying what a write would set; the
+// first write of such a row says so once per device.
 //
 // User-interface thread only.
 
 #include <cstdint>
+#include <map>
+#include <string>
 
 #include "platform/ui/ui_types.h"
 #include "console/window/page_edit.h"
@@ -50,9 +55,16 @@ class MatrixPage {
   // Every crosspoint the device has off at level 0; with `diagonal_on`, IN A to
   // OUT 1, IN B to OUT 2 and so on on at level 100. One write per crosspoint.
   void SetAll(bool diagonal_on);
+  // The write of the crosspoint's row, after the once-per-device notice.
+  protocol::TimerRequestId WriteFor(const DeviceRecord& device, int input, int output) const;
+  void NoticeUnwritableOnce(const DeviceRecord& device, int input) const;
+  // The level's text, marked with a tooltip when no frame can carry it.
+  void ShowLevel(ui::CControlUI& control, const DeviceRecord& device, int level);
 
   PageContext& ctx_;
   StepGate step_;
+  std::map<std::string, std::string> layout_tooltips_;  // by control name, before any mark
+  std::map<std::string, std::string> marks_;            // by control name, the tooltip of its mark
 };
 
 }  // namespace velmora::console

@@ -7,6 +7,7 @@
 #include "console/commands/write_verifier.h"
 #include "console/pages/device_tree.h"
 #include "console/pages/energy_page.h"
+#include "console/window/sync_display.h"
 #include "console/window/window_context.h"
 #include "console/window/window_parts.h"
 
@@ -40,5 +41,7 @@ void FlowEvents::OnMeterReading(const DeviceRecord& record, bool online) {
   if (to_.parts.Get<DeviceTree>().SetOnline(record.address, online)) to_.parts.Get<ReturnOffer>().Offer(record.address);
   if (&record == to_.context.CurrentDevice()) to_.parts.Get<EnergyPage>().RefreshMeters();
 }
+
+void FlowEvents::OnAddressConflict(const DeviceRecord& record) { ShowSyncState(to_.context, record); }
 
 }  // namespace velmora::console

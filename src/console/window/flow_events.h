@@ -2,7 +2,8 @@
 // Where what the device flows report goes in the main window: found devices,
 // the end of a sequence, fast-mode fallbacks and the online marks to the device
 // tree (a device back on the line then to the return offer); the scan's end to the scan command; the transfer's progress to its wait
-// dialog; a read-back's end to the write verifier; the levels to the energy page.
+// dialog; a read-back's end to the write verifier; the levels to the energy page;
+// an address conflict the meters found to the device's node and the banner.
 //
 // User-interface thread only.
 
@@ -40,6 +41,7 @@ class FlowEvents final : public protocol::FlowOwner {
   void OnSequenceEnded(protocol::SequenceKind kind, bool failed) override;
   void OnFastModeFallback(protocol::SequenceKind kind, const DeviceRecord& record) override;
   void OnMeterReading(const DeviceRecord& record, bool online) override;
+  void OnAddressConflict(const DeviceRecord& record) override;
 
  private:
   Receivers to_;

@@ -18,6 +18,10 @@ bool NoteReading(DeviceRecord& device, LinePresence& presence, bool online) {
   return true;
 }
 
+bool HoldsDeviceValues(const DeviceRecord& device) {
+  return device.address != 0 && device.sync != SyncState::kNotRead && !IsOffline(device.sync);
+}
+
 EditRoute RouteEdit(const DeviceRecord& device, const LinePresence& presence, bool needs_read) {
   if (device.address == 0) return EditRoute::kSend;  // the placeholder: its writes find no device
   if (device.sync == SyncState::kAddressConflict) return EditRoute::kRefuse;

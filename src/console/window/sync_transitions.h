@@ -22,6 +22,10 @@ namespace velmora::console {
 // kUnknown and the offer is due.
 bool NoteReading(DeviceRecord& device, LinePresence& presence, bool online);
 
+// The record holds values read from the device (not the console's defaults
+// of a device never read, nor the placeholder's or an offline device's).
+bool HoldsDeviceValues(const DeviceRecord& device);
+
 // What an edit of the device may do.
 enum class EditRoute {
   kSend,     // store and send

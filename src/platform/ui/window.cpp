@@ -542,6 +542,11 @@ bool PostMessage(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   return window && window->PostMessage(msg, wparam, lparam);
 }
 
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  CWindowWnd* window = CWindowWnd::FromHandle(hwnd);
+  return window ? window->SendMessage(msg, wparam, lparam) : 0;
+}
+
 void PostQuitMessage(int status) {
   // Queued, as a quit message would be: the handler that asks for it finishes first.
   QMetaObject::invokeMethod(qApp, [status] { QCoreApplication::exit(status); },

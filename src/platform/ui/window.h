@@ -145,6 +145,8 @@ HWND ActiveModalWindow();
 bool IsWindow(HWND hwnd);
 // Posts a message to any live window; false when it is gone.
 bool PostMessage(HWND hwnd, UINT msg, WPARAM wparam = 0, LPARAM lparam = 0);
+// Handles a message in any live window before returning; 0 when it is gone.
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wparam = 0, LPARAM lparam = 0);
 // Ends the message loop with `status`.
 void PostQuitMessage(int status);
 

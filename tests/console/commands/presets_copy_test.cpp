@@ -141,6 +141,7 @@ struct PresetProofCase {
   std::optional<std::pair<FrameClass, std::uint8_t>> ignored;  // the command the device never takes
   std::string tip;       // the device's tip label afterwards
   std::string box;       // the warning box's text; empty for none
+  int current_preset;    // the record's afterwards (it was 1): what the presets dialog marks
 };
 
 void PrintTo(const PresetProofCase& c, std::ostream* out) { *out << c.name; }
@@ -152,6 +153,7 @@ TEST_P(PresetProof, TheWindowSaysWhatTheCheckProved) {
   PresetRig r;
   DeviceRecord& device = r.rig.devices[0];
   device.sync = SyncState::kInSync;  // the tip label shows nothing of its own
+  device.current_preset = 1;
   if (c.ignored) r.deaf_to = {{static_cast<std::uint8_t>(c.ignored->first), c.ignored->second}};
   const auto run = [&] { r.rig.RunUntilKilled(protocol::timer_code::kSequenceTick); };
   UINT checked = 0;
@@ -182,6 +184,7 @@ TEST_P(PresetProof, TheWindowSaysWhatTheCheckProved) {
     EXPECT_EQ(r.context.messages, std::vector<std::string>{c.box});
     EXPECT_EQ(r.context.captions, std::vector<std::string>{"Tips"});
   }
+  EXPECT_EQ(device.current_preset, c.current_preset);
   // Said once: a second end of the same check says nothing more.
   r.presets.OnMessage(checked, slot, 1);
   EXPECT_EQ(r.context.messages.size(), c.box.empty() ? 0u : 1u);
@@ -191,19 +194,19 @@ INSTANTIATE_TEST_SUITE_P(
     Window, PresetProof,
     ::testing::Values(
         PresetProofCase{"RecallProven", preset_message::kRecallStarts, std::nullopt,
-                        "Recalled preset 3: the device reports it as its current preset", ""},
+                        "Recalled preset 3: the device reports it as its current preset", "", 3},
         PresetProofCase{"RecallNotTaken", preset_message::kRecallStarts,
                         std::pair{FrameClass::kRequest, op::kRecallPreset}, "",
-                        "The device did not recall preset 3: it reports preset 0"},
+                        "The device did not recall preset 3: it reports preset 0", 0},
         PresetProofCase{"RenameProven", preset_message::kNameChanged, std::nullopt,
-                        "Renamed preset 4 to \"Evening\" (read back from the device)", ""},
+                        "Renamed preset 4 to \"Evening\" (read back from the device)", "", 1},
         PresetProofCase{"RenameNotTaken", preset_message::kNameChanged,
                         std::pair{FrameClass::kWrite, op::kWritePresetName}, "",
                         "The device did not take the new name of preset 4: it was sent \"Evening\" and holds "
-                        "\"Preset 4\""},
+                        "\"Preset 4\"", 1},
         PresetProofCase{"StoreAnsweredNotChecked", preset_message::kStoreStarts, std::nullopt, "",
                         "Sent the store into preset 5 and the device answers afterwards; that the slot holds the "
-                        "set-up is not checked (the devices do not report a slot's contents)"}),
+                        "set-up is not checked (the devices do not report a slot's contents)", 1}),
     [](const ::testing::TestParamInfo<PresetProofCase>& info) { return std::string(info.param.name); });
 
 // --- The copy, in virtual time ----------------------------------------------------------

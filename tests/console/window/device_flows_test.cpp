@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "console/window/control_names.h"
 #include "console/window/main_window.h"
 #include "console/dialogs/wait_dialog.h"
 #include "platform/ui/basic_controls.h"
@@ -277,6 +278,41 @@ TEST_F(WindowOnEmulatedLine, AValueTheFrameCannotCarryIsMarkedAndTheFirstEditSay
   const auto& out = line_.line().device(1)->store().current().outputs[1];
   EXPECT_EQ(out.limiter_release, 255);
   EXPECT_EQ(out.limiter_threshold, -21);
+}
+
+// The matrix the same way: a level above 255 held by the device is shown
+// marked, with the tooltip; a write of its row (another crosspoint's level)
+// says once what the device will then hold.
+TEST_F(WindowOnEmulatedLine, AMatrixLevelTheRowCannotCarryIsMarkedAndItsRowsFirstWriteSaysSo) {
+  ScanForBoth();
+  const std::uint32_t stage = AddressOf("Stage");
+  dynamic_cast<CTreeViewUI*>(Find("treeview_device_list"))->SelectItem(static_cast<int>(stage), true);
+  DeviceRecord& device = *FindDevice(window_->devices(), stage);
+  ASSERT_EQ(device.sync, SyncState::kInSync);
+  const std::string crosspoint = names::CrosspointName(0, 1);
+  const std::string layout_tip = Find(crosspoint)->GetToolTip();
+  device.router[0][1] = 300;  // as a read of the two-byte level brings it
+  window_->context().States().At(stage).crosspoint = (0 << 8) + 1;
+  window_->context().RefreshAllPages();
+  EXPECT_EQ(Find(crosspoint)->GetText(), "300%*");
+  EXPECT_EQ(Find(crosspoint)->GetToolTip(), "The device holds 300%, which its frame cannot carry: a write sets 255%.");
+  EXPECT_EQ(Find(names::kRouterEdit)->GetText(), "300%*");
+  EXPECT_EQ(Find(names::CrosspointName(0, 0))->GetText().back(), '%');  // fits: not marked
+
+  const std::size_t before = dialogs_.messages().size();
+  window_->GetPaintManager().SendNotify(Find(names::CrosspointName(0, 0)), "click");
+  for (const char* level : {"40", "41"}) {
+    Find(names::kRouterEdit)->SetText(level);
+    window_->GetPaintManager().SendNotify(Find(names::kRouterEdit), "return");
+  }
+  ASSERT_EQ(dialogs_.messages().size(), before + 1);  // once per device
+  EXPECT_NE(dialogs_.messages().back().text.find("300% -> 255%"), std::string::npos) << dialogs_.messages().back().text;
+  EXPECT_EQ(device.router[0][0], 41);
+  // Shown again unmarked once the page is the device's own.
+  device.router[0][1] = 255;
+  window_->context().RefreshAllPages();
+  EXPECT_EQ(Find(crosspoint)->GetText(), "255%");
+  EXPECT_EQ(Find(crosspoint)->GetToolTip(), layout_tip);
 }
 
 // "Verify after write" (the default): a write-all from the window is read
