@@ -19,6 +19,9 @@ namespace velmora::console {
 
 using namespace ui;
 
+// The model names the cancel's result without seeing the link layer.
+static_assert(kUploadCancelled == upload_result::kCancelled);
+
 void FirmwareUpdateCommand::Bind(NotifyTable& table) {
   table.Bind("itemclick", names::kMenuItemFirmwareUpdate, [this](TNotifyUI&) { Run(); });
 }
