@@ -144,6 +144,10 @@ TEST(CliFileCommands, AnInterruptedUploadIsCancelledSafelyWithStatus130) {
   const std::string tty = line.tty();
   const fs::path firmware = dir.path() / "fw.bin";
   WriteFile(firmware, 400 * 1024, 5);
+  // The line is up and the device answers before the first upload, whose
+  // mode command no scan precedes.
+  const CliRun first = Cli(dir.path(), {"scan", "--port", tty, "--time", "1500"});
+  ASSERT_EQ(first.status, 0) << first.err;
 
   const CancelCase cases[] = {
       {"upload, Ctrl-C", {"upload", "--port", tty, "--address", "1", firmware.string()}, SIGINT, "result -8\n",
