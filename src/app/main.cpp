@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
   console::MainWindow::Options options;
   options.ports = line.ports;
   options.settings_folder = files.SettingsFolder();  // an installed console never writes under /usr
+  options.remember_window = runner == nullptr;       // scripted runs start alike and leave it as it was
   auto window = std::make_unique<console::MainWindow>(std::move(options), nullptr);
 
   const bool report_times = std::getenv("VELMORA_STARTUP_TIMES") != nullptr;

@@ -14,7 +14,10 @@ namespace velmora::cli {
 
 namespace {
 
-int Finish(int result) { return result == upload_result::kSent ? kExitOk : kExitFailed; }
+int Finish(int result) {
+  if (result == upload_result::kCancelled) return kExitInterrupted;
+  return result == upload_result::kSent ? kExitOk : kExitFailed;
+}
 
 }  // namespace
 

@@ -3,14 +3,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 #include "cli/args.h"
 #include "cli/command.h"
 #include "cli/link_session.h"
+#include "cli/upload_job.h"
 
 namespace velmora::cli {
 
@@ -25,6 +24,7 @@ const char* DescribeUploadResult(int result) {
     case upload_result::kNoAck:
       return "the device did not acknowledge (silent for 15 s, cancelled, or a block refused 11 times)";
     case upload_result::kEotNotWritten: return "the end of transfer was not written";
+    case upload_result::kCancelled: return "cancelled";
     default: return "unknown result";
   }
 }
@@ -52,6 +52,7 @@ int RunUpload(int argc, char** argv) {
   if (args.positionals.size() != 1) return UsageError(self, "name exactly one FILE");
   const std::string& file = args.positionals[0];
 
+  CancelUploadOnInterrupt();
   auto uart = OpenLink(line);
   if (!uart) return kExitFailed;
   if (!uart->StartUpload(file, static_cast<std::uint8_t>(*address), kind)) {
@@ -62,18 +63,18 @@ int RunUpload(int argc, char** argv) {
 
   const bool terminal = ::isatty(STDOUT_FILENO);
   int shown = -1;
-  while (uart->IsUploading()) {
-    const int percent = uart->UploadPercent();
-    if (terminal && percent != shown) {
-      std::printf("\rupload %3d%%", percent);
-      std::fflush(stdout);
-      shown = percent;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  const int result = uart->upload_result();
+  const int result = AwaitUpload(*uart, [&](int percent) {
+    shown = percent;
+    if (!terminal) return;
+    std::printf("\rupload %3d%%", percent);
+    std::fflush(stdout);
+  });
   if (terminal) std::printf("\rupload %3d%%\n", result == upload_result::kSent ? 100 : std::max(shown, 0));
   std::printf("result %d\n", result);
+  if (result == upload_result::kCancelled) {
+    SayUploadCancelled(kind == UploadKind::kParameters);
+    return kExitInterrupted;
+  }
   if (result != upload_result::kSent)
     std::fprintf(stderr, "velmora-cli: upload failed: %s\n", DescribeUploadResult(result));
   return result == upload_result::kSent ? kExitOk : kExitFailed;

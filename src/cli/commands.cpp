@@ -63,7 +63,9 @@ const std::vector<Command>& Commands() {
        "velmora-cli upload --port ttyUSB0 --address 1 --kind firmware image.bin",
        "0    sent, every block and the end acknowledged (\"result 0\")\n"
        "1    failed (\"result N\" says how), or the port or file did not open\n"
-       "2    bad arguments\n"},
+       "2    bad arguments\n"
+       "130  cancelled by Ctrl-C or SIGTERM (\"result -8\"): stopped between two blocks, the device told with "
+       "CAN CAN and the port left usable; the device holds no new image (firmware: it stays in its boot loader)\n"},
       {"scan", "--port P [--baud B] [--time MS] [--json]",
        "find the devices on the line: address, chip id, name, inputs x outputs", &RunScan,
        Options({kPort, kBaud, kTime,
@@ -116,13 +118,17 @@ const std::vector<Command>& Commands() {
        "scan, then send a parameter image to one device with YMODEM", &RunImport,
        Options({kPort, kTime, kAddress, kDevice, {"FILE", "the parameter image, sent unchanged"}}),
        "velmora-cli import --port ttyUSB0 --address 1 effects.bin",
-       "0    \"Import Parameter Success\"\n1    failed: port, device, file, the upload\n2    bad arguments\n"},
+       "0    \"Import Parameter Success\"\n1    failed: port, device, file, the upload\n2    bad arguments\n"
+       "130  interrupted: during the scan nothing was sent; during the upload it is cancelled safely (\"Import "
+       "cancelled\", the device told with CAN CAN)\n"},
       {"update", "--port P [--time MS] --device D|--address N FILE",
        "scan, check that the chosen device is the only one on the line, send it firmware", &RunUpdate,
        Options({kPort, kTime, kAddress, kDevice, {"FILE", "the firmware image, sent unchanged"}}),
        "velmora-cli update --port ttyUSB0 --device 0123456789ABCDEF fw.bin",
        "0    \"Update Success\"\n1    failed: port, file, the upload (\"Update Fail\")\n2    bad arguments\n"
-       "3    refused: more than one device online, or not the one named\n"},
+       "3    refused: more than one device online, or not the one named\n"
+       "130  interrupted: during the scan nothing was sent; during the upload it is cancelled safely (\"Update "
+       "cancelled\", the device told with CAN CAN; it stays in its boot loader until firmware is sent whole)\n"},
       {"preset",
        "list|recall SLOT|store SLOT|rename SLOT NAME --port P [--time MS] [--design-timing] [--gap-ms MS] "
        "--address N|--device D [--json]",

@@ -111,6 +111,12 @@ class CUart : public LinkQueue, public PortControl {
   // is already running. Poll IsUploading, then read upload_result.
   bool StartUpload(const std::string& path, std::uint8_t address, UploadKind kind);
   bool IsUploading() const { return paused_.load(); }
+  // Any thread: the running upload stops between blocks and tells the
+  // receiver (Ymodem::RequestCancel); it then ends with kCancelled, unless its
+  // EOT was already out. Without a running upload it does nothing.
+  void CancelUpload() {
+    if (paused_) ymodem_.RequestCancel();
+  }
   int upload_result() const { return upload_result_.load(); }
   // Blocks sent × 1024 × 100 / file size, at most 100.
   int UploadPercent() const;

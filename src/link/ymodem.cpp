@@ -46,6 +46,7 @@ Ymodem::~Ymodem() { Reset(); }
 
 bool Ymodem::Load(const std::string& path) {
   Reset();
+  cancel_requested_ = false;
   // Opened without waiting: a pipe nobody writes to must not hold the upload.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -118,15 +119,24 @@ bool Ymodem::WriteAll(YmodemLine& line, ByteView bytes) {
   return line.Write(bytes) == bytes.size();
 }
 
+int Ymodem::StoppedBy(int failure) const {
+  return cancel_requested_ ? upload_result::kCancelled : failure;
+}
+
+bool Ymodem::Pause(YmodemLine& line, int milliseconds) {
+  if (!line.Sleep(milliseconds)) stopping_ = true;
+  return !stopping_;
+}
+
 bool Ymodem::WaitForByte(YmodemLine& line, std::uint8_t key) {
   std::array<std::uint8_t, kReadChunk> buffer;
-  for (int poll = 0; poll < kWaitPolls; ++poll) {
+  for (int poll = 0; poll < kWaitPolls && !cancel_requested_; ++poll) {
     const std::size_t n = line.Read(buffer);
     pending_.insert(pending_.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
     // The pause comes before the answer is acted on, even when the key is there:
     // receivers such as lrzsz's rb purge their input just after sending ACK, and a
     // block sent at once could be thrown away.
-    const bool stopping = !line.Sleep(kWaitPollMs);
+    const bool stopping = !Pause(line, kWaitPollMs);
     const auto found = std::find(pending_.begin(), pending_.end(), key);
     if (found != pending_.end()) {
       pending_.erase(pending_.begin(), found + 1);
@@ -138,16 +148,21 @@ bool Ymodem::WaitForByte(YmodemLine& line, std::uint8_t key) {
   return false;
 }
 
-Ymodem::Answer Ymodem::AwaitAnswer(YmodemLine& line, bool ready_asks_again) {
+Ymodem::Answer Ymodem::AwaitAnswer(YmodemLine& line, bool ready_asks_again, Stage stage) {
   std::array<std::uint8_t, kReadChunk> buffer;
   bool cancel_seen = false;
   int ready_seen_at = -1;
+  int cancel_noted_at = -1;
   for (int poll = 0; poll < kWaitPolls; ++poll) {
+    if (stage == Stage::kBeforeEot && cancel_requested_) {
+      if (cancel_noted_at < 0) cancel_noted_at = poll;
+      if (poll - cancel_noted_at >= kCancelGracePolls) return Answer::kSilent;
+    }
     const std::size_t n = line.Read(buffer);
     pending_.insert(pending_.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
     // Paused before acting, as in WaitForByte: a receiver purges its input
     // just after it answers.
-    const bool stopping = !line.Sleep(kWaitPollMs);
+    const bool stopping = !Pause(line, kWaitPollMs);
     std::size_t used = 0;
     std::optional<Answer> answer;
     while (used < pending_.size() && !answer) {
@@ -173,11 +188,13 @@ void Ymodem::DiscardStaleAnswers(YmodemLine& line) {
   pending_.clear();
 }
 
-int Ymodem::SendUntilAcknowledged(YmodemLine& line, ByteView block, int not_written, bool ready_asks_again) {
+int Ymodem::SendUntilAcknowledged(YmodemLine& line, ByteView block, int not_written, bool ready_asks_again,
+                                  Stage stage) {
   for (int sending = 0; sending <= kMaxResends; ++sending) {
+    if (stage == Stage::kBeforeEot && cancel_requested_) return upload_result::kCancelled;
     DiscardStaleAnswers(line);
     if (!WriteAll(line, block)) return not_written;
-    switch (AwaitAnswer(line, ready_asks_again)) {
+    switch (AwaitAnswer(line, ready_asks_again, stage)) {
       case Answer::kAck: return upload_result::kSent;
       case Answer::kNak: continue;
       case Answer::kCancelled:
@@ -187,9 +204,43 @@ int Ymodem::SendUntilAcknowledged(YmodemLine& line, ByteView block, int not_writ
   return upload_result::kNoAck;  // refused every time: the line is too bad to carry it whole
 }
 
+void Ymodem::TellReceiverCancelled(YmodemLine& line) {
+  const std::array<std::uint8_t, 2> cancel{kCan, kCan};
+  std::array<std::uint8_t, kReadChunk> buffer;
+  for (int sending = 0; sending < kCancelSendings; ++sending) {
+    // What the receiver sent before it could see the cancel (its call for the
+    // next block) asks nothing of it.
+    DiscardStaleAnswers(line);
+    if (!WriteAll(line, ByteView(cancel.data(), cancel.size()))) return;
+    // Its last answers, its own CANs (rb answers a cancel with CANs and
+    // backspaces): all dropped, so no frame reply is taken from them later.
+    bool asks_again = false;
+    for (int poll = 0; poll < kCancelQuietPolls; ++poll) {
+      const std::size_t n = line.Read(buffer);
+      asks_again = asks_again || std::any_of(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n),
+                                             [](std::uint8_t b) { return b == kReady || b == kNak; });
+      if (!Pause(line, kWaitPollMs)) return;
+    }
+    if (!asks_again) return;
+  }
+}
+
 int Ymodem::Upload(YmodemLine& line, std::uint8_t address, UploadKind kind) {
+  using namespace upload_result;
   pending_.clear();
-  const int result = Transfer(line, address, kind);
+  receiver_switched_ = false;
+  stopping_ = false;
+  const int result = cancel_requested_ ? kCancelled : Transfer(line, address, kind);
+  // A receiver left waiting would take the frames that follow for blocks until
+  // its own time-out; told, it goes back to answering them at once.
+  if (result != kSent && receiver_switched_) {
+    if (stopping_) {
+      const std::array<std::uint8_t, 2> cancel{kCan, kCan};
+      WriteAll(line, ByteView(cancel.data(), cancel.size()));
+    } else if (result == kCancelled) {
+      TellReceiverCancelled(line);
+    }
+  }
   Reset();
   pending_.clear();
   return result;
@@ -199,19 +250,22 @@ int Ymodem::Transfer(YmodemLine& line, std::uint8_t address, UploadKind kind) {
   using namespace upload_result;
   const std::uint8_t opcode =
       kind == UploadKind::kParameters ? kOpcodeBeginParameterUpload : kOpcodeBeginFirmwareUpload;
+  receiver_switched_ = true;  // a part of the command may have reached it
   if (!WriteAll(line, CommandFrame(FrameClass::kWrite, address, opcode).Finish()))
     return kModeCommandFailed;
 
-  line.Sleep(kModeSettleMs);
-  if (!WaitForByte(line, kReady)) return kNoReadyByte;
+  Pause(line, kModeSettleMs);
+  if (!WaitForByte(line, kReady)) return StoppedBy(kNoReadyByte);
 
-  if (const int sent = SendUntilAcknowledged(line, MakeBlock0(file_name_, file_size_), kBlockNotWritten, true);
+  if (const int sent = SendUntilAcknowledged(line, MakeBlock0(file_name_, file_size_), kBlockNotWritten, true,
+                                               Stage::kBeforeEot);
       sent != kSent)
-    return sent;
-  if (!WaitForByte(line, kReady)) return kNoReadyByte;
+    return StoppedBy(sent);
+  if (!WaitForByte(line, kReady)) return StoppedBy(kNoReadyByte);
 
   std::array<std::uint8_t, kDataBlock> data;
   while (static_cast<std::uint64_t>(block_counter_) * kDataBlock < file_size_) {
+    if (cancel_requested_) return kCancelled;  // before the block is counted: it never goes out
     const std::uint64_t offset = static_cast<std::uint64_t>(block_counter_) * kDataBlock;
     const std::size_t expected =
         static_cast<std::size_t>(std::min<std::uint64_t>(kDataBlock, file_size_ - offset));
@@ -222,14 +276,15 @@ int Ymodem::Transfer(YmodemLine& line, std::uint8_t address, UploadKind kind) {
     const std::size_t got = expected;
     block_counter_ = block_counter_ + 1;
     if (const int sent = SendUntilAcknowledged(line, MakeDataBlock(block_counter_, ByteView(data.data(), got)),
-                                               kBlockNotWritten, true);
+                                               kBlockNotWritten, true, Stage::kBeforeEot);
         sent != kSent)
-      return sent;
+      return StoppedBy(sent);
   }
 
   // Some receivers refuse the first EOT on purpose, to be sure of it.
   const std::uint8_t eot = kEot;
-  return SendUntilAcknowledged(line, ByteView(&eot, 1), kEotNotWritten, false);
+  if (cancel_requested_) return kCancelled;
+  return SendUntilAcknowledged(line, ByteView(&eot, 1), kEotNotWritten, false, Stage::kEot);
 }
 
 }  // namespace velmora

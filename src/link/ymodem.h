@@ -8,6 +8,14 @@
 // upload: the image arrives whole, proven by the receiver's ACKs, or the
 // upload fails.
 //
+// The user may cancel an upload (RequestCancel, from any thread). The sender
+// stops between blocks, never inside one: a block on its way is given a short
+// while for its answer, then the receiver is told with CAN CAN, again while it
+// keeps asking for blocks, and whatever it sends back is drained so that the
+// line carries frames again. The device then holds no new image (a firmware
+// receiver stays in its boot loader). Once the EOT is on the wire the cancel
+// comes too late: the receiver's answer to it decides.
+//
 // Threads: Load and Reset run on the user-interface thread while no upload runs;
 // Upload runs on the link engine's upload thread. The progress fields
 // (block counter and file size) are atomics so that the user-interface thread can
@@ -34,6 +42,8 @@ inline constexpr int kBlockNotWritten = -5;   // a block not written (or no port
 inline constexpr int kNoAck = -6;             // no ACK after block 0, a data block or EOT (silence,
                                               // a cancel, or a NAK after every resend)
 inline constexpr int kEotNotWritten = -7;     // EOT not written
+inline constexpr int kCancelled = -8;         // cancelled on request before the EOT: the receiver
+                                              // was told (CAN CAN) if it had been switched over
 }  // namespace upload_result
 
 enum class UploadKind : int { kFirmware = 0, kParameters = 1 };
@@ -64,6 +74,16 @@ class Ymodem {
   // the receiver sent before the block reached it (it repeats 'C' while it
   // waits) is followed by the ACK within milliseconds.
   static constexpr int kReadyAsNakPolls = 100;
+  // A cancel requested while a block is on its way waits this many polls
+  // (500 ms) for the receiver's answer to it, so the CANs reach a receiver
+  // that reads a block's first byte, not one that is still taking a block in
+  // (lrzsz's rb purges its input after each answer).
+  static constexpr int kCancelGracePolls = 50;
+  // After CAN CAN the line is drained for this many polls (1 s); a receiver
+  // that asks for a block meanwhile ('C' or NAK) did not take the cancel and
+  // is told again, up to kCancelSendings times in all.
+  static constexpr int kCancelQuietPolls = 100;
+  static constexpr int kCancelSendings = 3;
 
   Ymodem() = default;
   virtual ~Ymodem();
@@ -84,6 +104,11 @@ class Ymodem {
   // Drops the image and clears name, size and block counter.
   void Reset();
 
+  // Asks the running (or next) upload to stop as the class comment says; any
+  // thread. Load clears the request.
+  void RequestCancel() { cancel_requested_ = true; }
+  bool cancel_requested() const { return cancel_requested_.load(); }
+
   // One complete upload to `address`; returns a code from upload_result. The file
   // is closed afterwards, whatever the outcome.
   int Upload(YmodemLine& line, std::uint8_t address, UploadKind kind);
@@ -98,18 +123,30 @@ class Ymodem {
 
  private:
   enum class Answer { kAck, kNak, kCancelled, kSilent };
+  enum class Stage { kBeforeEot, kEot };
 
   int Transfer(YmodemLine& line, std::uint8_t address, UploadKind kind);
   // Writes `block` and waits for its ACK, writing it again after each NAK, at
   // most kMaxResends times. kSent, `not_written` or kNoAck.
-  int SendUntilAcknowledged(YmodemLine& line, ByteView block, int not_written, bool ready_asks_again);
+  // Before the EOT a cancel request ends it with kCancelled.
+  int SendUntilAcknowledged(YmodemLine& line, ByteView block, int not_written, bool ready_asks_again,
+                            Stage stage);
   // The receiver's answer to what was just written; bytes after it are kept.
-  Answer AwaitAnswer(YmodemLine& line, bool ready_asks_again);
+  // Before the EOT a cancel request cuts the wait to kCancelGracePolls.
+  Answer AwaitAnswer(YmodemLine& line, bool ready_asks_again, Stage stage);
+  // CAN CAN, again while the receiver asks for blocks; its answers are dropped.
+  void TellReceiverCancelled(YmodemLine& line);
+  // Before the EOT, a wait or a block that ended while a cancel was requested
+  // ended because of it.
+  int StoppedBy(int failure) const;
+  // line.Sleep, noting when the engine stops.
+  bool Pause(YmodemLine& line, int milliseconds);
   // Answers to earlier blocks that arrived late belong to no block to come.
   void DiscardStaleAnswers(YmodemLine& line);
   // Polls the line until `key` arrives. Bytes up to and including the key are
   // consumed; whatever arrived after it is kept for the next wait, so an ACK and
-  // the 'C' that follows it in the same read are both seen.
+  // the 'C' that follows it in the same read are both seen. False also on a
+  // cancel request.
   bool WaitForByte(YmodemLine& line, std::uint8_t key);
   static bool WriteAll(YmodemLine& line, ByteView bytes);
 
@@ -119,6 +156,9 @@ class Ymodem {
   std::atomic<std::uint32_t> file_size_{0};
   std::atomic<std::uint32_t> block_counter_{0};
   Bytes pending_;  // received after the last awaited byte
+  std::atomic<bool> cancel_requested_{false};
+  bool receiver_switched_ = false;  // the mode command went out: the receiver may be waiting
+  bool stopping_ = false;           // the engine is stopping: no more waits
 };
 
 }  // namespace velmora

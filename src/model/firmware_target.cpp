@@ -29,6 +29,8 @@ int UploadPercent(std::uint64_t blocks_sent, std::uint64_t size) {
 std::string UploadResultText(bool parameter_image, int result, std::int32_t language) {
   if (result == 0) return Text(language, parameter_image ? texts::kImportSuccess : texts::kUpdateSuccess);
   if (result == -2) return Text(language, texts::kUploadTimeOut);
+  if (result == kUploadCancelled)
+    return Text(language, parameter_image ? texts::kImportCancelled : texts::kUpdateCancelled);
   return Text(language, parameter_image ? texts::kImportFail : texts::kUpdateFail);
 }
 

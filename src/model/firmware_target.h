@@ -27,8 +27,13 @@ std::string FirmwareTargetText(FirmwareTarget target, std::int32_t language);
 // blocks x 102400 / size, at most 100 (0 for an empty image).
 int UploadPercent(std::uint64_t blocks_sent, std::uint64_t size);
 
+// The result code of an upload the user cancelled (upload_result::kCancelled
+// of the link layer, which the model does not see).
+inline constexpr int kUploadCancelled = -8;
+
 // The result box of an upload: "Update Success" / "Import Parameter Success",
-// "Time out" for -2, "Update Fail" / "Import Parameter Fail" otherwise.
+// "Time out" for -2, what a cancel left for kUploadCancelled, "Update Fail" /
+// "Import Parameter Fail" otherwise.
 std::string UploadResultText(bool parameter_image, int result, std::int32_t language);
 
 }  // namespace velmora

@@ -12,6 +12,9 @@ namespace velmora {
 namespace {
 
 constexpr std::size_t kLanguageBuffer = 8;
+constexpr std::size_t kNumberBuffer = 16;
+constexpr std::size_t kPagesBuffer = 1024;
+constexpr std::size_t kFolderBuffer = 4096;  // PATH_MAX
 // Room for some hundred remembered devices.
 constexpr std::size_t kDesignTimingBuffer = 4096;
 
@@ -50,7 +53,93 @@ class Reader {
   std::vector<std::string>* warnings_;
 };
 
+// A page's control name as the layout has it: letters, digits and '_'.
+bool IsPageName(std::string_view name) {
+  return !name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
+
+// [Window] as far as it holds sound values; what it does not is left out
+// (the window then opens as it would without it) and said in `reader`.
+WindowMemory ReadWindowMemory(const profile::ProfileSession& file, Reader& reader) {
+  WindowMemory window;
+  const auto read = [&](std::string_view key, std::size_t buffer) {
+    return file.GetString(kWindowSection, key, "", buffer);
+  };
+  const std::string texts[4] = {read(kWindowXKey, kNumberBuffer), read(kWindowYKey, kNumberBuffer),
+                                read(kWindowWidthKey, kNumberBuffer), read(kWindowHeightKey, kNumberBuffer)};
+  if (!texts[0].empty() || !texts[1].empty() || !texts[2].empty() || !texts[3].empty()) {
+    std::int32_t values[4] = {};
+    bool sound = true;
+    for (int i = 0; i < 4; ++i) {
+      const auto value = ParseSigned32(texts[i]);
+      const std::int32_t low = i < 2 ? -WindowMemory::kMaxCoordinate : 1;
+      sound = sound && value && *value >= low && *value <= WindowMemory::kMaxCoordinate;
+      if (value) values[i] = *value;
+    }
+    if (sound)
+      window.normal = WindowMemory::Rect{values[0], values[1], values[2], values[3]};
+    else
+      reader.Warn("Setting.ini [Window] X=\"" + texts[0] + "\" Y=\"" + texts[1] + "\" Width=\"" + texts[2] +
+                  "\" Height=\"" + texts[3] + "\" is no window geometry; the window opens centred");
+  }
+  const std::string maximized = read(kWindowMaximizedKey, kNumberBuffer);
+  if (maximized == "1") window.maximized = true;
+  else if (!maximized.empty() && maximized != "0")
+    reader.Warn("Setting.ini [Window] Maximized=\"" + maximized + "\" is not 0 or 1; the window opens restored");
+  if (file.document().Get(kWindowSection, kWindowPagesKey)) {
+    const std::string pages = read(kWindowPagesKey, kPagesBuffer);
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at <= pages.size();) {
+      const std::size_t comma = std::min(pages.find(',', at), pages.size());
+      const std::string name = pages.substr(at, comma - at);
+      if (IsPageName(name)) names.push_back(name);
+      else if (!name.empty()) reader.Warn("Setting.ini [Window] Pages holds \"" + name + "\", no page name; left out");
+      at = comma + 1;
+    }
+    window.pages = std::move(names);
+  }
+  return window;
+}
+
 }  // namespace
+
+profile::Status StoreWindowMemory(const WindowMemory& window, const std::filesystem::path& folder) {
+  profile::ProfileSession file(SettingsFilePath(folder));
+  if (window.normal) {
+    file.WriteString(kWindowSection, kWindowXKey, std::to_string(window.normal->x));
+    file.WriteString(kWindowSection, kWindowYKey, std::to_string(window.normal->y));
+    file.WriteString(kWindowSection, kWindowWidthKey, std::to_string(window.normal->width));
+    file.WriteString(kWindowSection, kWindowHeightKey, std::to_string(window.normal->height));
+  }
+  file.WriteString(kWindowSection, kWindowMaximizedKey, window.maximized ? "1" : "0");
+  if (window.pages) {
+    std::string list;
+    for (const std::string& page : *window.pages)
+      if (IsPageName(page)) list += (list.empty() ? "" : ",") + page;
+    file.WriteString(kWindowSection, kWindowPagesKey, list);
+  }
+  return file.Commit();
+}
+
+std::optional<std::string> LastFolder(std::string_view key, const std::filesystem::path& folder) {
+  std::string text;
+  bool existed = false;
+  if (!profile::ReadTextFile(SettingsFilePath(folder), text, existed).ok || !existed) return std::nullopt;
+  auto value = profile::ProfileDocument::Parse(text).Get(kFoldersSection, key);
+  if (!value || value->empty() || value->size() >= kFolderBuffer) return std::nullopt;
+  return value;
+}
+
+profile::Status RememberFolder(std::string_view key, const std::string& chosen_folder,
+                               const std::filesystem::path& folder) {
+  if (chosen_folder.find_first_of("\r\n") != std::string::npos || chosen_folder.size() >= kFolderBuffer)
+    return profile::Status::Fail("a folder whose name cannot be kept on one line: " + chosen_folder);
+  // In quotes, so that blanks at either end of the name survive the trimming of values.
+  return profile::WritePrivateProfileString(kFoldersSection, key, "\"" + chosen_folder + "\"",
+                                            SettingsFilePath(folder));
+}
 
 BandTable<std::int32_t> ProgramSettings::DefaultResetFrequencies() {
   BandTable<std::int32_t> table{};
@@ -174,6 +263,8 @@ ProgramSettings LoadProgramSettings(const ConfigSource& config, const std::files
     else
       reader.Warn("Setting.ini GapMs=\"" + gap + "\" is not 0..1000 ms; the mode's own pause stays");
   }
+  const profile::ProfileSession file(SettingsFilePath(folder));
+  s.window = ReadWindowMemory(file, reader);
   return s;
 }
 

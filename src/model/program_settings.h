@@ -24,8 +24,32 @@ inline constexpr std::string_view kFastModeKey = "FastMode";  // 1: fast synchro
 inline constexpr std::string_view kGapKey = "GapMs";          // the pause between transactions
 // Chip ids of devices that missed replies in fast mode, "0123456789ABCDEF" each, comma-separated.
 inline constexpr std::string_view kDesignTimingKey = "DesignTimingDevices";
+// The main window as it was left, and the last folder of each file dialog.
+inline constexpr std::string_view kWindowSection = "Window";
+inline constexpr std::string_view kWindowXKey = "X";
+inline constexpr std::string_view kWindowYKey = "Y";
+inline constexpr std::string_view kWindowWidthKey = "Width";
+inline constexpr std::string_view kWindowHeightKey = "Height";
+inline constexpr std::string_view kWindowMaximizedKey = "Maximized";
+inline constexpr std::string_view kWindowPagesKey = "Pages";  // page names, comma-separated; empty: home
+inline constexpr std::string_view kFoldersSection = "Folders";
 inline constexpr std::int32_t kLanguageChinese = 0;
 inline constexpr std::int32_t kLanguageEnglish = 1;
+
+// The main window as it was left (Setting.ini [Window]).
+struct WindowMemory {
+  struct Rect {
+    std::int32_t x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Rect&) const = default;
+  };
+  // Coordinates and sizes past this are no screen's: a hand-edited or damaged value.
+  static constexpr std::int32_t kMaxCoordinate = 100000;
+  std::optional<Rect> normal;  // the geometry when not maximised; none: the layout's size, centred
+  bool maximized = false;
+  // The pages open (page control names; empty: the home view); none: never stored.
+  std::optional<std::vector<std::string>> pages;
+  bool operator==(const WindowMemory&) const = default;
+};
 
 struct ProgramSettings {
   std::int32_t language = kLanguageChinese;
@@ -60,6 +84,9 @@ struct ProgramSettings {
   // kMaxGapMs; negative: the mode's own (a few ms fast, 50 ms otherwise).
   static constexpr std::int32_t kMaxGapMs = 1000;
   std::int32_t cycle_gap_ms = -1;
+  // Setting.ini [Window]: how the window was left; the window restores it,
+  // kept within the screen it lands on.
+  WindowMemory window;
 
   static BandTable<std::int32_t> DefaultResetFrequencies();
 };
@@ -96,6 +123,19 @@ profile::Status ToggleLanguage(ProgramSettings& settings, const std::filesystem:
 profile::Status SetVerifyAfterWrite(ProgramSettings& settings, bool on, const std::filesystem::path& folder);
 // Remembers the fast-mode choice in `folder`/Setting.ini.
 profile::Status StoreFastMode(const ProgramSettings& settings, const std::filesystem::path& folder);
+
+// Stores the window's geometry, maximised state and pages in `folder`/Setting.ini
+// ([Window], every other line kept), in one write.
+profile::Status StoreWindowMemory(const WindowMemory& window, const std::filesystem::path& folder);
+
+// The folder the file dialog `key` (a name of one word, e.g. "FirmwareOpen")
+// chose last, from `folder`/Setting.ini [Folders]; nothing when none is kept.
+// Whether it still exists is the caller's to check.
+std::optional<std::string> LastFolder(std::string_view key, const std::filesystem::path& folder);
+// Keeps `chosen_folder` as the last folder of the file dialog `key`. A folder
+// that cannot be kept on one line (a line break in its name) is not kept.
+profile::Status RememberFolder(std::string_view key, const std::string& chosen_folder,
+                               const std::filesystem::path& folder);
 
 // The chip id as the settings keep it: sixteen upper-case hex digits.
 std::string ChipIdKey(const ChipId& chip_id);

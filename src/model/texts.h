@@ -352,6 +352,19 @@ inline constexpr TextPair kPresetStoreSent{
 // The wait over a preset's check, after the recall, store or rename.
 inline constexpr TextPair kPresetChecking{"Checking...", "正在确认..."};
 
+// Cancelling an upload (firmware or a parameter image): its own block.
+inline constexpr TextPair kAskCancelUpdate{
+    "Cancel the firmware update? The device will not be updated and stays in its boot loader until firmware is "
+    "sent to it whole.",
+    "取消固件升级吗？设备将不会升级，并停留在引导程序中，直到固件被完整发送。"};
+inline constexpr TextPair kAskCancelImport{"Cancel the parameter import? The device will not take the image.",
+                                           "取消参数导入吗？设备将不会接收该参数文件。"};
+inline constexpr TextPair kUpdateCancelled{
+    "Update cancelled: the device was not updated and stays in its boot loader until firmware is sent to it whole",
+    "升级已取消：设备未升级，将停留在引导程序中，直到固件被完整发送"};
+inline constexpr TextPair kImportCancelled{"Import cancelled: the device did not take the parameter image",
+                                           "导入已取消：设备未接收参数文件"};
+
 }  // namespace texts
 
 // One control's text (or tooltip) in both languages. A family row names a stem

@@ -54,11 +54,11 @@ std::string Status(Line& line) {
     const std::string ignored = f.ignored_opcodes.empty() ? "" : " ignored=" + list(f.ignored_opcodes);
     std::snprintf(row, sizeof row,
                   "%d address=%d name=\"%s\" io=%dx%d latency=%.1fms%s drop=%.2f corrupt=%.2f "
-                  "jitter=%.1fms muted=%s%s preset=%d\n",
+                  "jitter=%.1fms muted=%s%s preset=%d%s\n",
                   d->number(), d->address(), d->name().c_str(), d->inputs(), d->outputs(),
                   static_cast<double>(d->latency()) / kMillis, f.unplugged ? " unplugged" : "", f.drop,
                   f.corrupt, static_cast<double>(f.jitter) / kMillis, muted.empty() ? "-" : muted.c_str(),
-                  ignored.c_str(), d->store().current_preset());
+                  ignored.c_str(), d->store().current_preset(), d->receiving_upload() ? " receiving-upload" : "");
     text += row;
   }
   return text;

@@ -124,6 +124,66 @@ TEST(CliFileCommands, UpdateIsRefusedUnlessTheNamedDeviceIsAloneAndAnUnpluggedUp
   EXPECT_NE(run.out.find("\tOne\t"), std::string::npos) << run.out;
 }
 
+struct CancelCase {
+  const char* what;
+  std::vector<std::string> args;  // after --port
+  int signal;
+  std::string out;                // the result line
+  std::string err;                // a part of what stderr says
+};
+
+// Ctrl-C or SIGTERM while the image goes out: the upload is cancelled
+// safely (the device told with CAN CAN, so it leaves its receiver at once),
+// nothing is stored, status 130 with the cancel said, and the line works.
+TEST(CliFileCommands, AnInterruptedUploadIsCancelledSafelyWithStatus130) {
+  velmora::testing::ScratchDir dir("cli-cancel");
+  const fs::path store = dir.path() / "store";
+  fs::create_directory(store);
+  EmulatedLine line({LineDevice("Rack", 0x31, 1, 1)}, store.string());
+  line.Run();
+  const std::string tty = line.tty();
+  const fs::path firmware = dir.path() / "fw.bin";
+  WriteFile(firmware, 400 * 1024, 5);
+  // The line is up and the device answers before the first upload, whose
+  // mode command no scan precedes.
+  const CliRun first = Cli(dir.path(), {"scan", "--port", tty, "--time", "1500"});
+  ASSERT_EQ(first.status, 0) << first.err;
+
+  const CancelCase cases[] = {
+      {"upload, Ctrl-C", {"upload", "--port", tty, "--address", "1", firmware.string()}, SIGINT, "result -8\n",
+       "it was not updated and stays in its boot loader"},
+      {"upload of parameters, SIGTERM",
+       {"upload", "--port", tty, "--address", "1", "--kind", "parameters", firmware.string()}, SIGTERM,
+       "result -8\n", "it did not take the image"},
+      {"update, SIGTERM", {"update", "--port", tty, "--time", "1500", "--device", "Rack", firmware.string()}, SIGTERM,
+       "Update cancelled: the device was not updated and stays in its boot loader until firmware is sent to it "
+       "whole\n",
+       "cancelling the upload"},
+      {"import, Ctrl-C", {"import", "--port", tty, "--time", "1500", "--device", "Rack", firmware.string()}, SIGINT,
+       "Import cancelled: the device did not take the parameter image\n", "interrupted; the upload was cancelled"},
+  };
+  for (const CancelCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string status_after;
+    const CliRun run = Cli(dir.path(), c.args, 0, [&](pid_t pid) {
+      for (int i = 0; i < 600 && line.Control("status").find("receiving-upload") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));  // some blocks out
+      kill(pid, c.signal);
+    });
+    status_after = line.Control("status");
+    EXPECT_EQ(run.status, 130) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    EXPECT_EQ(status_after.find("receiving-upload"), std::string::npos) << status_after;
+    EXPECT_TRUE(fs::is_empty(store));
+    // The line carries frames at once.
+    const CliRun scan = Cli(dir.path(), {"scan", "--port", tty, "--time", "1500"});
+    EXPECT_EQ(scan.status, 0) << scan.err;
+    EXPECT_NE(scan.out.find("\tRack\t"), std::string::npos) << scan.out;
+  }
+}
+
 // Values a read gives back exactly as they were stored.
 void Customise(sim::ParameterSet& p, int inputs, int outputs) {
   for (int c = 0; c < inputs; ++c) {

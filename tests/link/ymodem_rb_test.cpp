@@ -62,6 +62,12 @@ class Receiver {
       ::waitpid(pid_, nullptr, 0);
     }
   }
+  // Whether rb ended on its own within `limit` (its exit status in `status`).
+  bool EndsWithin(std::chrono::milliseconds limit, int& status) {
+    const bool ended = ScriptedPeer::WaitUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, limit);
+    if (ended) pid_ = -1;
+    return ended;
+  }
 
  private:
   pid_t pid_ = -1;
@@ -282,6 +288,49 @@ TEST(UploadOverPty, ADeviceThatNeverSendsCEndsWithTheReadyFailureAndTheLineResum
     return seen.size() >= expected.size();
   }));
   EXPECT_EQ(seen, expected);
+}
+
+// A cancel reaches lrzsz's rb, a real receiver, between two blocks: rb
+// gives up at once ("Sender Cancelled", a failure exit) instead of waiting for
+// its own time-out, keeps no complete image, and the same open port carries
+// the next upload whole.
+TEST(UploadIntoRb, ACancelEndsTheReceiverAndTheLineCarriesTheNextUpload) {
+  testing::ScratchDir dir("rb-cancel");
+  fs::create_directories(dir / "out");
+  const Bytes content = Pattern(400 * 1024);
+  const fs::path source = dir.path() / "image.bin";
+  std::ofstream(source, std::ios::binary)
+      .write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+
+  testing::PtyPair pty;
+  CUart uart(testing::MakeSerialPort());
+  ASSERT_TRUE(uart.Open(pty.slave_path(), 115200));
+  {
+    Receiver rb(pty.master(), dir.path() / "out");
+    ASSERT_TRUE(uart.StartUpload(source.string(), 1, UploadKind::kFirmware));
+    ASSERT_TRUE(ScriptedPeer::WaitUntil([&] { return uart.upload_blocks_sent() >= 20 || !uart.IsUploading(); },
+                                        std::chrono::seconds(60)));
+    ASSERT_TRUE(uart.IsUploading());
+    uart.CancelUpload();
+    ASSERT_TRUE(ScriptedPeer::WaitUntil([&] { return !uart.IsUploading(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(uart.upload_result(), upload_result::kCancelled);
+    EXPECT_LT(uart.upload_blocks_sent(), 400u);
+    int status = 0;
+    // rb's own time-outs are ten seconds and more; told, it ends at once.
+    ASSERT_TRUE(rb.EndsWithin(std::chrono::seconds(5), status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
+    EXPECT_NE(ReadFile(dir.path() / "out" / "image.bin"), content);
+  }
+
+  const Bytes next = Pattern(3000);
+  const fs::path second = dir.path() / "second.bin";
+  std::ofstream(second, std::ios::binary)
+      .write(reinterpret_cast<const char*>(next.data()), static_cast<std::streamsize>(next.size()));
+  Receiver rb(pty.master(), dir.path() / "out");
+  ASSERT_TRUE(uart.StartUpload(second.string(), 1, UploadKind::kFirmware));
+  ASSERT_TRUE(ScriptedPeer::WaitUntil([&] { return !uart.IsUploading(); }, std::chrono::seconds(60)));
+  ASSERT_EQ(uart.upload_result(), upload_result::kSent);
+  EXPECT_EQ(ReadFile(dir.path() / "out" / "second.bin"), next);
 }
 
 }  // namespace

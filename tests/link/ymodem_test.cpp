@@ -10,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -34,6 +35,7 @@ class ScriptedReceiver final : public YmodemLine {
   std::size_t Write(ByteView bytes) override {
     const std::size_t index = writes.size();
     writes.emplace_back(bytes.begin(), bytes.end());
+    if (on_write) on_write(index);
     if (index == cut_write_) return bytes.size() - 1;
     if (index < answers_.size()) inbound_.insert(inbound_.end(), answers_[index].begin(), answers_[index].end());
     return bytes.size();
@@ -48,6 +50,7 @@ class ScriptedReceiver final : public YmodemLine {
   bool Sleep(int) override { return true; }
 
   std::vector<Bytes> writes;
+  std::function<void(std::size_t)> on_write;  // with the write's number, before it is answered
 
  private:
   std::vector<Bytes> answers_;
@@ -183,6 +186,84 @@ TEST(YmodemSender, SendsARefusedBlockAgainUpToTenTimes) {
     EXPECT_EQ(Names(receiver.writes, Ymodem::MakeBlock0("fw.bin", 100), Ymodem::MakeDataBlock(1, content)),
               c.writes);
   }
+}
+
+// What the sender writes, by kind and number, for the cancel table below.
+std::vector<std::string> WriteNames(const std::vector<Bytes>& writes) {
+  std::vector<std::string> names;
+  for (const Bytes& w : writes) {
+    if (w == Bytes{kEot}) names.push_back("EOT");
+    else if (w == Bytes{kCan, kCan}) names.push_back("CAN CAN");
+    else if (w.size() == 6) names.push_back("mode");
+    else if (w.size() == 133) names.push_back("block 0");
+    else if (w.size() == 1029) names.push_back("block " + std::to_string(w[1]));
+    else names.push_back("other");
+  }
+  return names;
+}
+
+struct CancelCase {
+  const char* when;
+  int cancel_at;               // the write after which the user cancels; -1 before the upload starts
+  std::vector<Bytes> answers;  // to each write in turn, the CANs included
+  std::vector<std::string> writes;
+  int result;
+};
+
+// A cancel stops the upload between blocks (never inside one), tells a
+// receiver that was switched over with CAN CAN, again while it keeps asking
+// for blocks, and is too late once the EOT is out.
+TEST(YmodemSender, CancelStopsBetweenBlocksAndTellsTheReceiver) {
+  const Bytes ready{'C'}, ack{kAck}, ack_ready{kAck, 'C'}, nak{kNak}, none{};
+  const Bytes rb_goodbye{kCan, kCan, kCan, 0x08, 0x08, 0x08};  // rb answers a cancel so
+  const CancelCase cases[] = {
+      {"before the upload starts", -1, {}, {}, upload_result::kCancelled},
+      {"while the device switches over", 0, {ready, none},
+       {"mode", "CAN CAN"}, upload_result::kCancelled},
+      {"while block 0 is on its way", 1, {ready, ack_ready, none},
+       {"mode", "block 0", "CAN CAN"}, upload_result::kCancelled},
+      {"in the middle of the data", 2, {ready, ack_ready, ack, none},
+       {"mode", "block 0", "block 1", "CAN CAN"}, upload_result::kCancelled},
+      {"a block the receiver does not answer", 2, {ready, ack_ready, none, none},
+       {"mode", "block 0", "block 1", "CAN CAN"}, upload_result::kCancelled},
+      {"a refused block is not sent again", 3, {ready, ack_ready, ack, nak, none},
+       {"mode", "block 0", "block 1", "block 2", "CAN CAN"}, upload_result::kCancelled},
+      {"after the last data block", 4, {ready, ack_ready, ack, ack, ack, none},
+       {"mode", "block 0", "block 1", "block 2", "block 3", "CAN CAN"}, upload_result::kCancelled},
+      {"a receiver that answers with its own CANs", 2, {ready, ack_ready, ack, rb_goodbye},
+       {"mode", "block 0", "block 1", "CAN CAN"}, upload_result::kCancelled},
+      {"a receiver that keeps asking is told again", 2, {ready, ack_ready, ack, ready, nak, ready},
+       {"mode", "block 0", "block 1", "CAN CAN", "CAN CAN", "CAN CAN"}, upload_result::kCancelled},
+      {"too late: the EOT is out and acknowledged", 5, {ready, ack_ready, ack, ack, ack, ack},
+       {"mode", "block 0", "block 1", "block 2", "block 3", "EOT"}, upload_result::kSent},
+      {"too late, and the EOT unanswered: a failure, not a cancel", 5, {ready, ack_ready, ack, ack, ack, none},
+       {"mode", "block 0", "block 1", "block 2", "block 3", "EOT"}, upload_result::kNoAck},
+  };
+  const Bytes content = Pattern(3000);
+  TempFile file(content, "fw.bin");
+  for (const CancelCase& c : cases) {
+    SCOPED_TRACE(c.when);
+    Ymodem ymodem;
+    ASSERT_TRUE(ymodem.Load(file.path()));
+    ScriptedReceiver receiver(c.answers, std::numeric_limits<std::size_t>::max());
+    if (c.cancel_at < 0) ymodem.RequestCancel();
+    receiver.on_write = [&](std::size_t n) {
+      if (static_cast<int>(n) == c.cancel_at) ymodem.RequestCancel();
+    };
+    EXPECT_EQ(ymodem.Upload(receiver, 3, UploadKind::kFirmware), c.result);
+    EXPECT_EQ(WriteNames(receiver.writes), c.writes);
+    EXPECT_EQ(ymodem.file_size(), 0u);
+  }
+}
+
+TEST(YmodemSender, LoadingAnImageClearsAnEarlierCancel) {
+  TempFile file(Pattern(10), "fw.bin");
+  Ymodem ymodem;
+  ymodem.RequestCancel();
+  ASSERT_TRUE(ymodem.Load(file.path()));
+  EXPECT_FALSE(ymodem.cancel_requested());
+  ScriptedReceiver receiver({{'C'}, {kAck, 'C'}, {kAck}, {kAck}}, std::numeric_limits<std::size_t>::max());
+  EXPECT_EQ(ymodem.Upload(receiver, 1, UploadKind::kFirmware), upload_result::kSent);
 }
 
 TEST(YmodemSender, SendsEveryBlockOfTheFileInOrder) {

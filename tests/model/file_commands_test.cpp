@@ -89,6 +89,11 @@ TEST(FirmwareTarget, ProgressIsBlocksTimes102400OverTheSizeAtMost100) {
   EXPECT_EQ(UploadResultText(false, 0, 1), "Update Success");
   EXPECT_EQ(UploadResultText(true, -6, 1), "Import Parameter Fail");
   EXPECT_EQ(UploadResultText(false, -2, 1), "Time out");
+  // A cancel never reads as a plain failure, nor as success.
+  EXPECT_EQ(UploadResultText(false, kUploadCancelled, 1),
+            "Update cancelled: the device was not updated and stays in its boot loader until firmware is sent to "
+            "it whole");
+  EXPECT_EQ(UploadResultText(true, kUploadCancelled, 1), "Import cancelled: the device did not take the parameter image");
 }
 
 // A record whose every member differs from a fresh one's.

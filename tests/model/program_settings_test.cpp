@@ -213,5 +213,107 @@ TEST_F(ProgramSettingsTest, ADeviceThatNeededDesignTimingIsRememberedByItsChipId
   EXPECT_TRUE(NeedsDesignTiming(run, ChipId{}));
 }
 
+// The window's place and pages come back as they were stored, beside
+// everything else the file holds.
+TEST_F(ProgramSettingsTest, TheWindowIsRememberedBesideWhatTheFileHolds) {
+  std::ofstream(SettingsFilePath(folder_), std::ios::binary) << "[Option]\r\nLanguage=1\r\n; a comment\r\n";
+  WindowMemory window;
+  window.normal = WindowMemory::Rect{-40, 25, 1280, 800};
+  window.maximized = true;
+  window.pages = std::vector<std::string>{"page_input_gain", "page_matrix"};
+  ASSERT_TRUE(StoreWindowMemory(window, folder_).ok);
+  EXPECT_EQ(SettingsText(),
+            "[Option]\r\nLanguage=1\r\n; a comment\r\n[Window]\r\nX=-40\r\nY=25\r\nWidth=1280\r\nHeight=800\r\n"
+            "Maximized=1\r\nPages=page_input_gain,page_matrix\r\n");
+  const ProgramSettings s = LoadProgramSettings(FakeLayout{}, folder_);
+  EXPECT_EQ(s.window, window);
+  EXPECT_EQ(s.language, kLanguageEnglish);
+
+  window.pages = std::vector<std::string>{};  // the home view
+  window.maximized = false;
+  ASSERT_TRUE(StoreWindowMemory(window, folder_).ok);
+  EXPECT_EQ(LoadProgramSettings(FakeLayout{}, folder_).window, window);
+}
+
+// Each file dialog keeps its own last folder; blanks at either end and
+// non-ASCII names survive; a name that cannot be one line is not kept.
+TEST_F(ProgramSettingsTest, EachFileDialogKeepsItsOwnLastFolder) {
+  EXPECT_EQ(LastFolder("FirmwareOpen", folder_), std::nullopt);
+  ASSERT_TRUE(RememberFolder("FirmwareOpen", "/srv/images", folder_).ok);
+  ASSERT_TRUE(RememberFolder("ParameterFileSave", " /home/技师/venue ", folder_).ok);
+  EXPECT_FALSE(RememberFolder("ParameterFileOpen", "/tmp/two\nlines", folder_).ok);
+  EXPECT_EQ(LastFolder("FirmwareOpen", folder_), "/srv/images");
+  EXPECT_EQ(LastFolder("ParameterFileSave", folder_), " /home/技师/venue ");
+  EXPECT_EQ(LastFolder("ParameterFileOpen", folder_), std::nullopt);
+  ASSERT_TRUE(RememberFolder("FirmwareOpen", "/srv/new", folder_).ok);
+  EXPECT_EQ(LastFolder("FirmwareOpen", folder_), "/srv/new");
+}
+
+struct DamagedCase {
+  const char* what;
+  std::string text;  // the file's bytes
+  std::optional<WindowMemory::Rect> normal;
+  bool maximized;
+  std::optional<std::vector<std::string>> pages;
+  std::int32_t language;
+  bool warns;
+};
+
+// A damaged or hand-edited Setting.ini never stops the start: what is sound
+// is taken, the rest keeps its default (with a warning where a value is
+// there but wrong), and nothing throws.
+TEST_F(ProgramSettingsTest, ADamagedOrHandEditedFileNeverStopsTheStart) {
+  using Rect = WindowMemory::Rect;
+  using Pages = std::vector<std::string>;
+  std::string garbage(4096, '\0');
+  for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 131 + 7) & 0xFF);
+  const std::string window = "[Window]\nX=10\nY=20\nWidth=900\nHeight=600\n";
+  const DamagedCase cases[] = {
+      {"sound", window + "Maximized=1\nPages=page_a\n", Rect{10, 20, 900, 600}, true, Pages{"page_a"}, 0, false},
+      {"binary garbage", garbage, std::nullopt, false, std::nullopt, 0, false},
+      {"garbage after a sound part", "[Option]\nLanguage=1\n" + window + garbage, Rect{10, 20, 900, 600}, false,
+       std::nullopt, 1, false},
+      {"cut off in the middle of a line", "[Option]\nLanguage=1\n[Window]\nX=10\nY=2", std::nullopt, false,
+       std::nullopt, 1, true},
+      {"a negative width", "[Window]\nX=0\nY=0\nWidth=-5\nHeight=600\n", std::nullopt, false, std::nullopt, 0, true},
+      {"a size past any screen", "[Window]\nX=0\nY=0\nWidth=99999999\nHeight=600\n", std::nullopt, false,
+       std::nullopt, 0, true},
+      {"words for numbers", "[Window]\nX=left\nY=top\nWidth=wide\nHeight=tall\n", std::nullopt, false, std::nullopt,
+       0, true},
+      {"maximised as a word", window + "Maximized=yes\n", Rect{10, 20, 900, 600}, false, std::nullopt, 0, true},
+      {"pages with names of no page", "[Window]\nPages=page_a,../../etc/passwd,,page b,page_c\n", std::nullopt, false,
+       Pages{"page_a", "page_c"}, 0, true},
+      {"an empty page list: the home view", "[Window]\nPages=\n", std::nullopt, false, Pages{}, 0, false},
+      {"duplicate sections: the first counts", window + "[Window]\nX=99\n", Rect{10, 20, 900, 600}, false,
+       std::nullopt, 0, false},
+      {"lone CR line endings", "[Option]\rLanguage=1\r[Window]\rX=1\rY=2\rWidth=3\rHeight=4\r", Rect{1, 2, 3, 4},
+       false, std::nullopt, 1, false},
+      {"past the size of any settings file", std::string(std::size_t{2} << 20, 'x'), std::nullopt, false,
+       std::nullopt, 0, false},
+  };
+  for (const DamagedCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(SettingsFilePath(folder_), std::ios::binary | std::ios::trunc) << c.text;
+    std::vector<std::string> warnings;
+    ProgramSettings s;
+    EXPECT_NO_THROW(s = LoadProgramSettings(FakeLayout{}, folder_, &warnings));
+    EXPECT_EQ(s.window.normal, c.normal);
+    EXPECT_EQ(s.window.maximized, c.maximized);
+    EXPECT_EQ(s.window.pages, c.pages);
+    EXPECT_EQ(s.language, c.language);
+    EXPECT_EQ(!warnings.empty(), c.warns) << (warnings.empty() ? "" : warnings[0]);
+    EXPECT_NO_THROW(LastFolder("FirmwareOpen", folder_));
+  }
+
+  // Not a file at all: a folder of that name.
+  std::filesystem::remove(SettingsFilePath(folder_));
+  std::filesystem::create_directory(SettingsFilePath(folder_));
+  ProgramSettings s;
+  EXPECT_NO_THROW(s = LoadProgramSettings(FakeLayout{}, folder_));
+  EXPECT_EQ(s.window, WindowMemory{});
+  EXPECT_EQ(LastFolder("FirmwareOpen", folder_), std::nullopt);
+  EXPECT_FALSE(StoreWindowMemory(WindowMemory{}, folder_).ok);
+}
+
 }  // namespace
 }  // namespace velmora

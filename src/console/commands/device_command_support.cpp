@@ -40,7 +40,7 @@ FileDialogRequest ImageFileRequest(PageContext& context, const TextPair& title) 
 }
 
 std::optional<std::string> AskForFile(PageContext& context, const FileDialogRequest& request) {
-  std::optional<std::string> path = CPaintManagerUI::Dialogs().FileDialog(context.Window().GetHWND(), request);
+  std::optional<std::string> path = ChooseFile(context.Window().GetHWND(), request);
   if (path && path->empty()) return std::nullopt;
   return path;
 }

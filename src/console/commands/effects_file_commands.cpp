@@ -38,6 +38,7 @@ void EffectsFileCommands::SaveAllToPc() {
   request.title = ctx_.Text(texts::kSaveAllToPc);
   request.filters = {{ctx_.Text(texts::kBinFilesSaved), "*.bin"}};
   request.initial_folder = "./";
+  request.remember_as = "EffectsImageSave";
   const std::optional<std::string> chosen = AskForFile(ctx_, request);
   if (!chosen) return;
   const std::string path = WithExtension(*chosen, kEffectsDumpExtension);
@@ -77,7 +78,9 @@ void EffectsFileCommands::SaveAllToPc() {
 void EffectsFileCommands::LoadAllFromPc() {
   const DeviceRecord* device = DeviceForCommand(ctx_);
   if (!device) return;
-  const std::optional<std::string> path = AskForFile(ctx_, ImageFileRequest(ctx_, texts::kLoadAllFromPc));
+  FileDialogRequest request = ImageFileRequest(ctx_, texts::kLoadAllFromPc);
+  request.remember_as = "ParameterImageOpen";
+  const std::optional<std::string> path = AskForFile(ctx_, request);
   if (!path) return;
   RunUpload(ctx_, link_, flows_, *path, static_cast<std::uint8_t>(device->address), UploadKind::kParameters);
 }

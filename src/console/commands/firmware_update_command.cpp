@@ -19,6 +19,9 @@ namespace velmora::console {
 
 using namespace ui;
 
+// The model names the cancel's result without seeing the link layer.
+static_assert(kUploadCancelled == upload_result::kCancelled);
+
 void FirmwareUpdateCommand::Bind(NotifyTable& table) {
   table.Bind("itemclick", names::kMenuItemFirmwareUpdate, [this](TNotifyUI&) { Run(); });
 }
@@ -38,7 +41,9 @@ void FirmwareUpdateCommand::Run() {
   const ChipId chosen = device->chip_id;
   const std::string caption = ctx_.DeviceCaption(*device);
   device = nullptr;
-  const std::optional<std::string> path = AskForFile(ctx_, ImageFileRequest(ctx_, texts::kFirmwareUpdate));
+  FileDialogRequest request = ImageFileRequest(ctx_, texts::kFirmwareUpdate);
+  request.remember_as = "FirmwareOpen";
+  const std::optional<std::string> path = AskForFile(ctx_, request);
   if (!path) return;
   const std::string file = std::filesystem::path(*path).filename().string();
   if (!AskToGoOn(ctx_, Fill(ctx_.Text(texts::kAskFirmwareUpdate), {caption, file}))) return;

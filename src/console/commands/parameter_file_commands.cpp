@@ -26,6 +26,7 @@ FileDialogRequest ParameterFileDialog(PageContext& ctx, bool save, const DeviceR
   request.title = ctx.Text(save ? texts::kSaveToPc : texts::kLoadFromPc);
   request.filters = {{ctx.Text(texts::kIniFiles), "*.ini"}};
   request.initial_folder = "./";
+  request.remember_as = save ? "ParameterFileSave" : "ParameterFileOpen";
   // The device's name as the line carries it, readable: a file per device.
   if (save && !device.name.empty())
     request.default_name = DecodeWireText(device.name, ctx.Settings().config_code_page) + ".ini";

@@ -2,7 +2,10 @@
 // FirmwareUpdateDialog: the modal window over an upload on the link engine's
 // upload thread (firmware, or a parameter image). Every 200 ms it shows the
 // share of the image sent; once the upload has ended it says how it went in a
-// message box captioned "Finish" and closes.
+// message box captioned "Finish" and closes. Its Cancel button (and Escape)
+// asks first what a cancel leaves, then has the upload stop between two blocks
+// and tell the device (CUart::CancelUpload); the result box then says what the
+// upload really ended with: a cancel, or success when the EOT was already out.
 //
 // User-interface thread only; it reads the upload's state through atomics.
 
@@ -27,6 +30,7 @@ struct UploadWatch {
   std::function<std::uint32_t()> blocks_sent;  // 1024-byte blocks
   std::function<std::uint32_t()> file_size;
   std::function<int()> result;                 // upload_result, once it has ended
+  std::function<void()> cancel;                // stops it safely; any time
 
   static UploadWatch Of(CUart& link, UploadKind kind);
 };
@@ -44,13 +48,24 @@ class FirmwareUpdateDialog : public ui::WindowImplBase {
   // One tick of the progress timer: the percentage while the upload runs,
   // else the result box and the end of the dialog.
   void Tick();
+  // The Cancel button: the question, then the cancel if it is answered OK and
+  // the upload still runs.
+  void AskToCancel();
+  bool cancel_requested() const { return cancel_requested_; }
 
   static constexpr std::uint32_t kProgressTimer = 1;
   static constexpr int kProgressMs = 200;
 
  private:
+  ui::LRESULT OnChar(ui::UINT msg, ui::WPARAM wparam, ui::LPARAM lparam, bool& handled) override;
+  // The window manager's close is a Cancel too: without its dialog the upload
+  // would go on unwatched and its result unsaid.
+  void HostClosed() override { AskToCancel(); }
+
   UploadWatch watch_;
   std::int32_t language_;
+  bool asking_ = false;  // the question is open: the result waits for its answer
+  bool cancel_requested_ = false;
 };
 
 }  // namespace velmora::console

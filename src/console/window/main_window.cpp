@@ -10,6 +10,7 @@
 #include "console/window/control_names.h"
 #include "console/window/device_flows_host.h"
 #include "console/window/menu_bar.h"
+#include "console/window/navigation.h"
 #include "platform/serial/any_port.h"
 #include "protocol/flows.h"
 
@@ -57,6 +58,7 @@ MainWindow::MainWindow(Options options, PortFactory make_port)
 }
 
 MainWindow::~MainWindow() {
+  if (GetFolderMemory() == folder_memory_.get()) SetFolderMemory(nullptr);
   // Teardown, in this order:
   debug_dialog_.reset();  // 1. the serial monitor
   port_watcher_.reset();  // 2. the set of ports
@@ -98,6 +100,8 @@ DeviceTree& MainWindow::tree() { return parts_.Get<DeviceTree>(); }
 DynamicsPages& MainWindow::dynamics() { return parts_.Get<DynamicsPages>(); }
 
 MenuBar& MainWindow::menus() { return parts_.Get<MenuBar>(); }
+
+Navigation& MainWindow::navigation() { return parts_.Get<Navigation>(); }
 
 bool MainWindow::transfer_done() const { return device_flows_->flows().sequence().done(); }
 
@@ -165,6 +169,7 @@ LRESULT MainWindow::OnChar(UINT, WPARAM wparam, LPARAM, bool& handled) {
 }
 
 LRESULT MainWindow::OnDestroy(UINT, WPARAM, LPARAM, bool& handled) {
+  KeepWindowMemory();
   // A read or write-all still running ends here as if cancelled (a read puts the
   // record back); its wait dialog closes with the message loop.
   protocol::TransferSequence& sequence = device_flows_->flows().sequence();

@@ -22,6 +22,7 @@
 #include "model/program_settings.h"
 #include "platform/serial/port_selection.h"
 #include "platform/serial/port_watcher.h"
+#include "platform/ui/dialog_service.h"
 #include "platform/ui/window.h"
 #include "console/commands/sequence_wait.h"
 #include "console/dialogs/debug_dialog.h"
@@ -42,6 +43,7 @@ class Flows;
 namespace velmora::console {
 
 class DeviceFlowsHost;
+class Navigation;
 
 class MainWindow : public ui::WindowImplBase {
  public:
@@ -53,6 +55,11 @@ class MainWindow : public ui::WindowImplBase {
     std::filesystem::path settings_folder;
     // Where the system's enumeration and the hot-plug watcher look (tests: a fake tree).
     PortSystemRoots port_roots;
+    // Whether the window comes back where it was left, with its pages, is kept
+    // so when it closes, and the file dialogs open where they chose last. A
+    // scripted run (screenshots, scenarios) does none of it, so that each run
+    // starts alike and leaves Setting.ini as it was.
+    bool remember_window = true;
   };
   // Makes the serial port the link engine owns: the termios port in the program,
   // a fake in tests. The engine's three threads (send loop, monitor reader, upload)
@@ -139,6 +146,7 @@ class MainWindow : public ui::WindowImplBase {
   DeviceTree& tree();
   DynamicsPages& dynamics();
   MenuBar& menus();
+  Navigation& navigation();
 
  private:
   using MessageHandler = ui::LRESULT (MainWindow::*)(ui::UINT, ui::WPARAM, ui::LPARAM, bool&);
@@ -173,12 +181,18 @@ class MainWindow : public ui::WindowImplBase {
   // send queue is empty, offer a rescan.
   void ApplySettings(int scan_time_ms, const std::string& port);
   void WaitForEmptySendQueue();
+  // The window as it was left (Setting.ini [Window]): placed and maximised
+  // within the screen, its pages open; and kept when the window goes, if it
+  // changed. The file dialogs' last folders go through folder_memory_.
+  void RestoreWindowMemory();
+  void KeepWindowMemory();
 
   Options options_;
 
   // The console's own state, with its defaults before the settings are read.
   ProgramSettings settings_;
   std::filesystem::path settings_folder_;
+  std::unique_ptr<ui::FolderMemory> folder_memory_;  // the file dialogs' last folders, in Setting.ini
   DeviceRecord placeholder_ = MakePlaceholderRecord();
   DeviceList devices_;
   OfflineDeviceList offline_devices_;

@@ -28,6 +28,7 @@ void MainWindow::OnWindowInit(TNotifyUI&) {
   ReadSettings();                 // 1. the program settings
   band_counts_ = parts_.Get<EqPage>().PrepareGraphs();  // 2. the EQ graphs' band labels and counts
   RefreshPagesFromPlaceholder();  // 3. the pages show the "offline" record
+  RestoreWindowMemory();          //    where the window was left, its pages open
   OpenFirstPort();                // 4. probe, open the first port, title "Velmora [port]"
   ApplyLanguageTexts();           // 5. the texts of the chosen language
   SetTimer(kMonitorRefreshTimer, kMonitorRefreshMs);  // 6. the serial monitor's refresh

@@ -1,10 +1,12 @@
 // MainWindow's settings path: the settings dialog, the port switch once the line
-// is quiet, the offer to rescan; and the start of a scan.
+// is quiet, the offer to rescan; and what the window remembers between runs
+// (its place, its pages, the file dialogs' folders).
 #include <QDebug>
 
 #include <chrono>
 
 #include "console/window/main_window.h"
+#include "console/window/navigation.h"
 #include "console/dialogs/setting_dialog.h"
 #include "model/texts.h"
 #include "platform/ui/dialog_service.h"
@@ -15,6 +17,51 @@
 namespace velmora::console {
 
 using namespace ui;
+
+namespace {
+
+// The file dialogs' last folders in Setting.ini [Folders], read when a dialog
+// opens (another console may have chosen since) and written when it chose.
+class SettingsFolderMemory final : public FolderMemory {
+ public:
+  explicit SettingsFolderMemory(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  std::optional<std::string> Folder(const std::string& dialog) override { return LastFolder(dialog, folder_); }
+  void Remember(const std::string& dialog, const std::string& chosen) override {
+    if (const profile::Status stored = RememberFolder(dialog, chosen, folder_); !stored.ok)
+      qWarning("velmora: the folder of %s is not remembered: %s", dialog.c_str(), stored.reason.c_str());
+  }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+}  // namespace
+
+void MainWindow::RestoreWindowMemory() {
+  if (!options_.remember_window) return;
+  folder_memory_ = std::make_unique<SettingsFolderMemory>(settings_folder_);
+  SetFolderMemory(folder_memory_.get());
+  const WindowMemory& memory = settings_.window;
+  if (memory.normal)
+    PlaceAt(QRect(memory.normal->x, memory.normal->y, memory.normal->width, memory.normal->height), false);
+  // Maximised once shown where it belongs, so that restoring it goes back there.
+  if (memory.maximized) Maximize();
+  if (memory.pages) parts_.Get<Navigation>().ShowPages(*memory.pages);
+}
+
+void MainWindow::KeepWindowMemory() {
+  // Before "windowinit" nothing was read, so nothing is known to keep.
+  if (!folder_memory_ || !GetHWND()) return;
+  WindowMemory now;
+  const QRect normal = NormalGeometry();
+  if (!normal.isEmpty()) now.normal = WindowMemory::Rect{normal.x(), normal.y(), normal.width(), normal.height()};
+  now.maximized = IsMaximized();
+  now.pages = parts_.Get<Navigation>().OpenPages();
+  if (now == settings_.window) return;  // nothing to write: a read-only folder stays quiet
+  if (const profile::Status stored = StoreWindowMemory(now, settings_folder_); !stored.ok)
+    qWarning("velmora: the window's place and pages are not remembered: %s", stored.reason.c_str());
+  settings_.window = now;
+}
 
 void MainWindow::OnSetClicked() {
   SettingDialog dialog(settings_.language, static_cast<int>(settings_.config_scan_time), OpenPortName(),

@@ -1,5 +1,7 @@
 #include "console/window/navigation.h"
 
+#include <algorithm>
+
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/containers.h"
 #include "platform/ui/paint_manager.h"
@@ -162,6 +164,35 @@ void Navigation::OpenPage(const std::string& button) {
   SetLook(button, true);
   ShowPage(row->second.page, true);
   SetLook(kButtonHome, true);
+}
+
+std::vector<std::string> Navigation::OpenPages() {
+  std::vector<std::string> pages;
+  CControlUI* home = ctx_.Find(kWindowHome);
+  if (home && home->IsOwnVisible()) return pages;
+  for (const auto& [button, row] : NavButtonTable())
+    if (!row.page.empty() && IsPageShown(row.page)) pages.push_back(row.page);
+  return pages;
+}
+
+void Navigation::ShowPages(const std::vector<std::string>& pages) {
+  const auto wanted = [&](const std::string& page) {
+    return std::find(pages.begin(), pages.end(), page) != pages.end();
+  };
+  bool any = false;
+  for (const auto& [button, row] : NavButtonTable()) any = any || (!row.page.empty() && wanted(row.page));
+  if (!any) {
+    ShowHomeView();
+    return;
+  }
+  ShowDetail(true);
+  for (const auto& [button, row] : NavButtonTable()) {
+    if (row.page.empty()) continue;
+    SetLook(button, wanted(row.page));
+    ShowPage(row.page, wanted(row.page));
+  }
+  SetLook(kButtonHome, true);
+  if (auto* view = ctx_.FindAs<CContainerUI>(kWindowDetail)) view->SetScrollPos({0, 0});
 }
 
 // --- Per-device arrangement ---------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/ui/ui_types.h"
 
@@ -51,6 +52,12 @@ class Navigation {
   // The detail view for one page (a script's or a test's shortcut, and the
   // shortcut handler's first half): the page open, the home button's open look.
   void OpenPage(const std::string& button);
+
+  // The pages open, in the table's order (empty: the home view), and the
+  // view with exactly those open: what the console remembers between runs.
+  // Names of no page are passed over; none left is the home view.
+  std::vector<std::string> OpenPages();
+  void ShowPages(const std::vector<std::string>& pages);
 
  private:
   void SetLook(const std::string& button, bool open);

@@ -1,5 +1,7 @@
 #include "platform/ui/dialog_service.h"
 
+#include <filesystem>
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -132,6 +134,31 @@ std::optional<std::string> ScriptedDialogService::FileDialog(QWidget*,
   }
   files_.push_back({request, answer});
   return answer;
+}
+
+namespace {
+FolderMemory* g_folder_memory = nullptr;
+}  // namespace
+
+void SetFolderMemory(FolderMemory* memory) { g_folder_memory = memory; }
+FolderMemory* GetFolderMemory() { return g_folder_memory; }
+
+std::optional<std::string> ChooseFile(QWidget* parent, FileDialogRequest request) {
+  FolderMemory* memory = request.remember_as.empty() ? nullptr : g_folder_memory;
+  if (memory) {
+    std::error_code error;
+    // A folder since removed (or a damaged entry) leaves the dialog where it would start anyway.
+    if (const auto last = memory->Folder(request.remember_as); last && std::filesystem::is_directory(*last, error))
+      request.initial_folder = *last;
+  }
+  std::optional<std::string> path = CPaintManagerUI::Dialogs().FileDialog(parent, request);
+  if (memory && path && !path->empty()) {
+    std::filesystem::path folder = std::filesystem::path(*path).parent_path();
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(folder.empty() ? "." : folder, error);
+    if (!error) memory->Remember(request.remember_as, absolute.lexically_normal().string());
+  }
+  return path;
 }
 
 int UiMessageBox(QWidget* parent, const std::string& text, const std::string& caption, UINT type) {

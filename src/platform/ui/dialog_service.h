@@ -23,7 +23,21 @@ struct FileDialogRequest {
   std::string default_name;
   bool must_exist = true;       // open: the file must exist
   bool confirm_overwrite = true;  // save: ask before replacing a file
+  // The dialog's name in the folder memory (one word, e.g. "FirmwareOpen"):
+  // ChooseFile opens it in the folder it chose last. Empty: no memory.
+  std::string remember_as;
 };
+
+// Where each file dialog chose last; the program keeps it (Setting.ini).
+class FolderMemory {
+ public:
+  virtual ~FolderMemory() = default;
+  virtual std::optional<std::string> Folder(const std::string& dialog) = 0;
+  virtual void Remember(const std::string& dialog, const std::string& folder) = 0;
+};
+// The memory ChooseFile uses (none by default; the caller keeps it alive).
+void SetFolderMemory(FolderMemory* memory);
+FolderMemory* GetFolderMemory();
 
 class DialogService {
  public:
@@ -74,6 +88,11 @@ class ScriptedDialogService final : public DialogService {
   std::vector<MessageRecord> messages_;
   std::vector<FileRecord> files_;
 };
+
+// The file dialog through the service, opened in the folder the dialog
+// `request.remember_as` chose last when that folder still exists; the folder
+// of the file chosen is remembered for the next time.
+std::optional<std::string> ChooseFile(QWidget* parent, FileDialogRequest request);
 
 // The message box of the window `parent` (may be nullptr) through the service.
 int UiMessageBox(QWidget* parent, const std::string& text, const std::string& caption,

@@ -1,5 +1,7 @@
 #include "platform/ui/window.h"
 
+#include "platform/ui/window_placement.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -76,6 +78,12 @@ class WindowHost : public QWidget {
   }
   void Detach() { window_ = nullptr; }
   CWindowWnd* window() const { return window_; }
+  // The geometry the window last had while neither maximised, minimised nor
+  // full screen: what it goes back to, kept here because platforms differ in
+  // what normalGeometry() says (an X server without a window manager, the
+  // offscreen platform).
+  QRect normal_geometry() const { return normal_geometry_.isValid() ? normal_geometry_ : geometry(); }
+  void set_normal_geometry(const QRect& r) { normal_geometry_ = r; }
 
  protected:
   WindowImplBase* impl() const { return dynamic_cast<WindowImplBase*>(window_); }
@@ -104,13 +112,24 @@ class WindowHost : public QWidget {
     if (window_) window_->HostPainted();
   }
 
+  void moveEvent(QMoveEvent* e) override {
+    NoteNormalGeometry();
+    QWidget::moveEvent(e);
+  }
+
   void resizeEvent(QResizeEvent*) override {
+    NoteNormalGeometry();
     if (WindowImplBase* w = impl()) {
       w->GetPaintManager().Resize(width(), height());
       if (w->IsInitialized() && w->GetPaintManager().GetRoot())
         w->GetPaintManager().SendNotify(w->GetPaintManager().GetRoot(), "windowsize");
     }
     if (window_) window_->HandleMessage(WM_SIZE, 0, (height() << 16) | (width() & 0xFFFF));
+  }
+
+  void NoteNormalGeometry() {
+    if (isWindow() && !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+      normal_geometry_ = geometry();
   }
 
   // The window edges under (x, y) that resize a frameless window.
@@ -175,7 +194,8 @@ class WindowHost : public QWidget {
       caption_drag_.reset();
       // A double click on the title bar maximises or restores, as everywhere.
       if (resizable) {
-        if (isMaximized()) showNormal();
+        if (isMaximized() && window_) window_->Restore();
+        else if (isMaximized()) showNormal();
         else showMaximized();
       }
       return;
@@ -263,6 +283,7 @@ class WindowHost : public QWidget {
 
   CWindowWnd* window_;
   std::optional<CaptionDrag> caption_drag_;
+  QRect normal_geometry_;
 };
 
 // --- Closable modality --------------------------------------------------------------------
@@ -483,9 +504,30 @@ void CWindowWnd::DestroyNow() {
 
 void CWindowWnd::Minimize() { if (host_) host_->showMinimized(); }
 void CWindowWnd::Maximize() { if (host_) host_->showMaximized(); }
-void CWindowWnd::Restore() { if (host_) host_->showNormal(); }
+void CWindowWnd::Restore() {
+  if (!host_) return;
+  // Back to where it was before, on every platform: some leave a window
+  // restored at its maximised size.
+  const QRect normal = static_cast<WindowHost*>(host_.data())->normal_geometry();
+  host_->showNormal();
+  host_->setGeometry(normal);
+}
 bool CWindowWnd::IsMaximized() const { return host_ && host_->isMaximized(); }
 void CWindowWnd::ResizeClient(int width, int height) { if (host_) host_->resize(width, height); }
+
+QRect CWindowWnd::NormalGeometry() const {
+  if (!host_) return {};
+  return static_cast<const WindowHost*>(host_.data())->normal_geometry();
+}
+
+void CWindowWnd::PlaceAt(const QRect& normal, bool maximized) {
+  if (!host_) return;
+  const QRect placed = KeptWithin(normal, AvailableAreaFor(normal), host_->minimumSize());
+  auto* host = static_cast<WindowHost*>(host_.data());
+  host->setGeometry(placed);
+  host->set_normal_geometry(placed);
+  if (maximized) host->showMaximized();
+}
 
 void CWindowWnd::SetTimer(std::uint32_t id, int period_ms) {
   if (!host_) return;

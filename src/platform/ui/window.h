@@ -94,6 +94,12 @@ class CWindowWnd {
   void Restore();
   bool IsMaximized() const;
   void ResizeClient(int width, int height);
+  // The window's geometry when it is not maximised, also while it is.
+  QRect NormalGeometry() const;
+  // Puts the window at `normal`, kept within the available area of the screen
+  // it lands on (the primary screen when that one is gone), maximised when
+  // asked; for a window not shown yet, which shows so.
+  void PlaceAt(const QRect& normal, bool maximized);
 
   // Window timers: re-arming an armed identifier restarts it; every tick arrives as
   // WM_TIMER with the identifier in wParam.

@@ -15,7 +15,9 @@
 #include <sstream>
 #include <string>
 
+#include "console/dialogs/firmware_update_dialog.h"
 #include "console/window/main_window.h"
+#include "link/uart.h"
 #include "model/parameter_file.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/list_controls.h"
@@ -237,6 +239,68 @@ TEST_F(FileMenuOnEmulatedLine, FirmwareGoesOnlyToTheChosenDeviceAloneOnTheLine) 
   ASSERT_EQ(window_->devices().size(), 1u);
   EXPECT_EQ(window_->devices()[0].name, "Fill");
   EXPECT_FALSE(std::filesystem::exists(folder_ / "store" / "fw.bin"));
+}
+
+// Cancel in the upload's dialog: asked first (Escape answered Cancel goes
+// on), then stopped between two blocks, the device told (it leaves its
+// receiver at once, not after its own 10 s of silence), nothing stored, the
+// result said as a cancel and the line usable for the scan after it.
+TEST_F(FileMenuOnEmulatedLine, FirmwareUploadCancelledFromItsDialogLeavesTheLineUsable) {
+  StartOn({velmora::testing::LineDevice("Solo", 1, 1, 1)});
+  ScansFind(1);
+  window_->StartScan();
+  ASSERT_EQ(window_->devices().size(), 1u);
+  SelectUnread(AddressOf("Solo"));
+  constexpr std::size_t kImage = 300 * 1024;
+  std::ofstream(folder_ / "fw.bin", std::ios::binary) << std::string(kImage, 'f');
+  Forget();
+  dialogs_.AnswerNextFile((folder_ / "fw.bin").string());
+
+  int asked = 0;
+  std::uint32_t blocks_at_cancel = 0;
+  std::string status_after;
+  QTimer cancel_watch;
+  QObject::connect(&cancel_watch, &QTimer::timeout, [&] {
+    CUart& link = window_->link_engine();
+    auto* dialog = dynamic_cast<FirmwareUpdateDialog*>(CWindowWnd::FromHandle(ActiveModalWindow()));
+    if (!link.IsUploading() || !dialog) return;
+    if (asked == 0 && link.upload_blocks_sent() >= 5) {
+      ++asked;
+      dialogs_.AnswerNextMessage(IDCANCEL);  // "no, go on"
+      PostMessage(dialog->GetHWND(), WM_CHAR, VK_ESCAPE);
+    } else if (asked == 1 && link.upload_blocks_sent() >= 15) {
+      ++asked;
+      blocks_at_cancel = link.upload_blocks_sent();
+      dialog->GetPaintManager().SendNotify(dialog->GetPaintManager().FindControl("button_cancel"), "click");
+      EXPECT_TRUE(dialog->cancel_requested());
+      EXPECT_FALSE(dialog->GetPaintManager().FindControl("button_cancel")->IsEnabled());
+    }
+  });
+  cancel_watch.start(10);
+  ClickMenu(names::kMenuItemFirmwareUpdate);
+  cancel_watch.stop();
+  status_after = line_->Control("status");
+
+  ASSERT_EQ(asked, 2);
+  const std::string ask = "Comfirm: Cancel the firmware update? The device will not be updated and stays in its boot "
+                          "loader until firmware is sent to it whole.";
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"Comfirm: Update the firmware of device 1  Solo with fw.bin? The line "
+                                                  "is scanned again first; keep the device powered until the update "
+                                                  "ends.",
+                                                  ask, ask,
+                                                  "Finish: Update cancelled: the device was not updated and stays in "
+                                                  "its boot loader until firmware is sent to it whole"}));
+  EXPECT_EQ(window_->link_engine().upload_result(), upload_result::kCancelled);
+  EXPECT_LT(blocks_at_cancel, kImage / 1024);
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "store" / "fw.bin"));
+  EXPECT_EQ(status_after.find("receiving-upload"), std::string::npos) << status_after;
+  EXPECT_NE(status_after.find("name=\"Solo\""), std::string::npos) << status_after;
+
+  // The port carries frames again: the device is found and read.
+  ScansFind(1);
+  window_->StartScan();
+  ASSERT_EQ(window_->devices().size(), 1u);
+  EXPECT_EQ(window_->devices()[0].name, "Solo");
 }
 
 }  // namespace

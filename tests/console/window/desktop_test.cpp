@@ -14,11 +14,14 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cctype>
+#include <fstream>
 #include <functional>
 #include <string>
 
 #include "console/window/main_window.h"
 #include "console/window/menu_bar.h"
+#include "model/program_settings.h"
 #include "platform/ui/menu.h"
 #include "ui_fixture.h"
 #include "window_fixture.h"
@@ -169,6 +172,52 @@ TEST_F(Desktop, TheWindowFitsTheAvailableScreenWithItsTitleBarAndButtonsOnIt) {
     EXPECT_TRUE(area.contains(on_screen)) << name << " is off the screen";
   }
 }
+
+// Where the window was left, as Setting.ini keeps it, and whether it comes
+// back exactly there (it fits) or only somewhere on the screen.
+struct LeftCase {
+  const char* what;
+  const char* window;  // the [Window] lines
+  bool exactly;        // at scale 1
+};
+
+class WindowLeft : public Desktop, public ::testing::WithParamInterface<LeftCase> {};
+
+// Run at QT_SCALE_FACTOR 1 and 2: wherever it was left, the window comes back
+// with its title bar and buttons on the screen.
+TEST_P(WindowLeft, ComesBackOnTheScreen) {
+  const LeftCase& c = GetParam();
+  std::ofstream(SettingsFilePath(settings_folder_.path()), std::ios::binary) << "[Window]\n" << c.window;
+  OpenAsTheProgramDoes();
+  ASSERT_FALSE(HasFatalFailure());
+  const QRect area = Host()->screen()->availableGeometry();
+  const QRect frame = Host()->frameGeometry();
+  EXPECT_TRUE(area.contains(frame)) << "window " << frame.x() << "," << frame.y() << " " << frame.width() << " x "
+                                    << frame.height() << " on a screen of " << area.width() << " x "
+                                    << area.height() << " at scale " << qgetenv("QT_SCALE_FACTOR").constData();
+  for (const char* name : {"button_close", "button_file", "button_option", "button_scan"}) {
+    CControlUI* control = Find(name);
+    ASSERT_NE(control, nullptr) << name;
+    const UiRect& r = control->GetPos();
+    const QRect on_screen(Host()->mapToGlobal(QPoint(r.left, r.top)), QSize(r.right - r.left, r.bottom - r.top));
+    EXPECT_TRUE(area.contains(on_screen)) << name << " is off the screen";
+  }
+  if (c.exactly && area.width() >= 1920) EXPECT_EQ(window_->NormalGeometry(), QRect(300, 200, 1200, 760));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Setting, WindowLeft,
+    ::testing::Values(LeftCase{"where it fits", "X=300\nY=200\nWidth=1200\nHeight=760\n", true},
+                      LeftCase{"on a screen since unplugged", "X=2500\nY=1400\nWidth=1200\nHeight=760\n", false},
+                      LeftCase{"above and left of the screen", "X=-322\nY=-202\nWidth=1280\nHeight=800\n", false},
+                      LeftCase{"saved larger than the screen", "X=0\nY=0\nWidth=2560\nHeight=1600\n", false},
+                      LeftCase{"maximised", "X=300\nY=200\nWidth=1200\nHeight=760\nMaximized=1\n", false}),
+    [](const ::testing::TestParamInfo<LeftCase>& info) {
+      std::string name;
+      for (const char* p = info.param.what; *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+      return name;
+    });
 
 // What one dialog is opened by, from the main window.
 struct DialogCase {
