@@ -57,5 +57,6 @@ int RunCopy(int argc, char** argv);
 int RunBackup(int argc, char** argv);
 int RunRestore(int argc, char** argv);
 int RunDrift(int argc, char** argv);
+int RunBatch(int argc, char** argv);
 
 }  // namespace velmora::cli

@@ -204,6 +204,22 @@ const std::vector<Command>& Commands() {
        "1    something differs: a parameter, a device missing or new on a line, or one that could not be read\n"
        "2    bad arguments\n"
        "130  interrupted\n"},
+      {"batch", "--port P [--baud B] [--time MS] [--keep-going] [SCRIPT|-]",
+       "scan the line once, then run the script's device commands on what it found, one command a line",
+       &RunBatch,
+       Options({kPort, kBaud, kTime,
+                {"--keep-going", "run every command even after one fails (the status is the first failure's)"},
+                {"SCRIPT", "one command a line without \"velmora-cli\" and without --port, --baud, --time "
+                           "(the batch's); words split as the shell splits them, '#' comments; - or none: "
+                           "standard input. Commands: scan (lists the batch's scan), read, write, meters, dump, "
+                           "import, update, preset, copy, each with its own options"}}),
+       "printf '%s\\n' 'read --device \"Stage left\" --out stage.ini' 'preset recall 2 --device Fill' |\n"
+       "  velmora-cli batch --port ttyUSB0",
+       "0    every command succeeded\n"
+       "1    the port did not open, the script could not be read, or the first command that failed did with 1\n"
+       "2    bad arguments, or a script line that is no command that scans (nothing is sent)\n"
+       "N    otherwise the status of the first command that failed (see its --help)\n"
+       "130  interrupted\n"},
       {"settings", "[--skin DIR|ZIP] [--settings-folder DIR]",
        "print the program settings the console reads from its skin and Setting.ini", &RunSettings,
        Options({{"--skin DIR|ZIP", "the skin to read (default the skin.zip beside the program)"},

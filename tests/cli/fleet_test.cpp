@@ -310,6 +310,43 @@ TEST_F(FleetCli, RestoreListsWhatDoesNotMatchAndWritesNothingToADeviceWhoseFileD
   }
 }
 
+// Several commands on one line share one scan; a failing one stops the
+// script unless --keep-going.
+TEST_F(FleetCli, ABatchRunsItsCommandsAfterOneScan) {
+  const fs::path script = dir_ / "script";
+  const std::string d = dir_.string() + "/";
+  std::ofstream(script) << "# after one scan\n"
+                           "scan\n"
+                           "read --device Stage --out " << d << "stage.ini\n"
+                           "read --device '" << ChipText(0xA3) << "' --out \"" << d << "booth file.ini\"\n"
+                           "write --device Stage " << d << "stage.ini\n"
+                           "read --device Nobody --out " << d << "nobody.ini\n"
+                           "read --device Fill --out " << d << "fill.ini\n";
+  for (const bool keep_going : {false, true}) {
+    SCOPED_TRACE(keep_going ? "--keep-going" : "stops at the failure");
+    fs::remove(dir_ / "fill.ini");
+    std::vector<std::string> args{"batch", "--port", port_a_, "--time", "2000", script.string()};
+    if (keep_going) args.push_back("--keep-going");
+    const ChildRun batch = Cli(args);
+    EXPECT_EQ(batch.status, 1) << batch.err;
+    std::size_t scans = 0;
+    for (auto at = batch.err.find("scan: "); at != std::string::npos; at = batch.err.find("scan: ", at + 1)) ++scans;
+    EXPECT_EQ(scans, 1u) << batch.err;
+    EXPECT_NE(batch.out.find("\tStage\t2x2\n"), std::string::npos) << batch.out;
+    EXPECT_NE(ReadWholeFile(dir_ / "stage.ini").find("[output 1]"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(dir_ / "booth file.ini").find("[input 3]"), std::string::npos);
+    EXPECT_NE(batch.err.find("verified: device"), std::string::npos) << batch.err;
+    EXPECT_NE(batch.err.find("batch: line 6 ended with status 1"), std::string::npos) << batch.err;
+    EXPECT_EQ(fs::exists(dir_ / "fill.ini"), keep_going) << batch.err;
+  }
+  // A script mistake costs no scan.
+  std::ofstream(script, std::ios::trunc) << "scan\nsend A5 00\n";
+  const ChildRun refused = Cli({"batch", "--port", port_a_, script.string()});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("line 2: 'send' is no command that scans"), std::string::npos) << refused.err;
+  EXPECT_EQ(refused.err.find("scan: "), std::string::npos) << refused.err;
+}
+
 struct BadUse {
   std::vector<std::string> args;
   int status;
