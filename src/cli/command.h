@@ -54,5 +54,9 @@ int RunImport(int argc, char** argv);
 int RunUpdate(int argc, char** argv);
 int RunPreset(int argc, char** argv);
 int RunCopy(int argc, char** argv);
+int RunBackup(int argc, char** argv);
+int RunRestore(int argc, char** argv);
+int RunDrift(int argc, char** argv);
+int RunBatch(int argc, char** argv);
 
 }  // namespace velmora::cli

@@ -26,6 +26,10 @@ const OptionHelp kNoVerify{"--no-verify",
                            "rewritten once); the success then says \"not read back\""};
 const OptionHelp kGap{"--gap-ms MS", "the pause between frames, 0..1000 ms (fast 3, otherwise 50)"};
 
+const OptionHelp kLines{"--port P", "a line (repeatable): every line is scanned once and worked in its own "
+                                    "thread, with its own link engine and fast-mode fall-back"};
+const OptionHelp kSequential{"--sequential", "the lines one after another instead of in parallel"};
+
 std::vector<OptionHelp> Options(std::initializer_list<OptionHelp> options) { return options; }
 
 constexpr const char* kExitScanning =
@@ -151,6 +155,76 @@ const std::vector<Command>& Commands() {
        "1    failed: port, a read or write, or a destination named that was not found or not written\n"
        "2    bad arguments\n"
        "3    refused: \"Invalid Source\", \"Have None valid Target\"\n"
+       "130  interrupted\n"},
+      {"backup",
+       "--port P [--port P2...] [--baud B] [--time MS] [--design-timing] [--gap-ms MS] [--sequential] --out DIR [--json]",
+       "scan each line once, read every device into DIR (a parameter file each) and write DIR/manifest.json",
+       &RunBackup,
+       Options({kLines, kBaud, kTime, kDesignTiming, kGap, kSequential,
+                {"--out DIR", "the backup folder (made if missing); one that holds a manifest already keeps its "
+                              "backup and the new one goes into DIR/YYYYMMDDTHHMMSSZ"},
+                {"--json", "a summary on stdout: {\"folder\",\"ok\",\"seconds\",\"manifest\"}"}}),
+       "velmora-cli backup --port ttyUSB0 --port tcp://10.0.0.7:4001 --out /srv/venue/backup",
+       "0    every device found was read and saved\n"
+       "1    failed: a line that did not open or scan, found no device, or lost it; a device not read or "
+       "saved (the others are saved and in the manifest)\n"
+       "2    bad arguments\n"
+       "130  interrupted (the files already saved stay; no manifest is written)\n"},
+      {"restore",
+       "DIR [--device D...] [--port P...] [--baud B] [--time MS] [--design-timing] [--gap-ms MS] [--sequential] "
+       "[--no-verify] [--json]",
+       "scan the backup's lines once each, write every device found the file of its chip id, read it back",
+       &RunRestore,
+       Options({{"DIR", "a backup folder (one with manifest.json)"},
+                {"--device D", "only this device: a chip id or a name (repeatable; default every device)"},
+                {"--port P", "the lines (repeatable; default the lines the manifest names)"}, kBaud, kTime,
+                kDesignTiming, kGap, kSequential, kNoVerify,
+                {"--json", "one JSON document: {\"folder\",\"ok\",\"failed_lines\",\"devices\":[{\"line\","
+                           "\"address\",\"chip_id\",\"name\",\"status\",\"detail\"}]}"}}),
+       "velmora-cli restore /srv/venue/backup\n"
+       "velmora-cli restore /srv/venue/backup --device \"Stage left\" --port tcp://10.0.0.7:4001\n"
+       "  prints, tab-separated: STATUS LINE ADDRESS CHIPID NAME DETAIL, STATUS one of restored, failed,\n"
+       "  refused, not in the backup (listed only), not on the lines",
+       "0    every device of the backup (or each named) was found, written and read back\n"
+       "1    failed: the manifest, a line, a write, a read-back that differs, a device of the backup on no line, "
+       "a file changed since the backup\n"
+       "2    bad arguments\n"
+       "3    refused: only files that do not fit their device (channels, missing parameters); nothing written to "
+       "those\n"
+       "130  interrupted (the device being written holds a mix of old and new values)\n"},
+      {"drift",
+       "DIR [--device D...] [--port P...] [--baud B] [--time MS] [--design-timing] [--gap-ms MS] [--sequential] "
+       "[--json]",
+       "read every device of a backup again and list what differs from its file, by device, page and channel",
+       &RunDrift,
+       Options({{"DIR", "a backup folder (one with manifest.json)"},
+                {"--device D", "only this device: a chip id or a name (repeatable; default every device)"},
+                {"--port P", "the lines (repeatable; default the lines the manifest names)"}, kBaud, kTime,
+                kDesignTiming, kGap, kSequential,
+                {"--json", "as restore's, each device that differs with \"differences\":[{\"page\",\"channel\","
+                           "\"index\",\"text\",\"file\",\"device\"}]"}}),
+       "velmora-cli drift /srv/venue/backup || mail -s \"venue settings changed\" tech@example.org\n"
+       "  prints STATUS LINE ADDRESS CHIPID NAME DETAIL (same, differs, failed, not in the backup, not on the\n"
+       "  lines), each difference below its device: PAGE, then the console's wording (\"console\" = the file)",
+       "0    every device of the backup was found and holds what its file says\n"
+       "1    something differs: a parameter, a device missing or new on a line, or one that could not be read\n"
+       "2    bad arguments\n"
+       "130  interrupted\n"},
+      {"batch", "--port P [--baud B] [--time MS] [--keep-going] [SCRIPT|-]",
+       "scan the line once, then run the script's device commands on what it found, one command a line",
+       &RunBatch,
+       Options({kPort, kBaud, kTime,
+                {"--keep-going", "run every command even after one fails (the status is the first failure's)"},
+                {"SCRIPT", "one command a line without \"velmora-cli\" and without --port, --baud, --time "
+                           "(the batch's); words split as the shell splits them, '#' comments; - or none: "
+                           "standard input. Commands: scan (lists the batch's scan), read, write, meters, dump, "
+                           "import, update, preset, copy, each with its own options"}}),
+       "printf '%s\\n' 'read --device \"Stage left\" --out stage.ini' 'preset recall 2 --device Fill' |\n"
+       "  velmora-cli batch --port ttyUSB0",
+       "0    every command succeeded\n"
+       "1    the port did not open, the script could not be read, or the first command that failed did with 1\n"
+       "2    bad arguments, or a script line that is no command that scans (nothing is sent)\n"
+       "N    otherwise the status of the first command that failed (see its --help)\n"
        "130  interrupted\n"},
       {"settings", "[--skin DIR|ZIP] [--settings-folder DIR]",
        "print the program settings the console reads from its skin and Setting.ini", &RunSettings,

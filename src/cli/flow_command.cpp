@@ -41,29 +41,24 @@ std::optional<long> ReadAddress(const Args& args, std::string& error) {
   return address;
 }
 
-std::optional<ScannedLine> OpenAndScan(const Command* command, const Args& args, int& exit,
-                                       bool list_on_stderr) {
-  LineOptions line;
-  std::string error;
-  ProgramSettings settings = CliProgramSettings();
-  line.baud = static_cast<int>(settings.config_baud);
-  if (!ReadLineOptions(args, line, error)) {
-    exit = UsageError(command, error);
-    return std::nullopt;
-  }
+bool ReadFlowSettings(const Command* command, const Args& args, ProgramSettings& settings, int& exit) {
   if (const auto time = args.value("time")) {
     const auto ms = ParseNumber(*time, 200, 600000);
     if (!ms) {
       exit = UsageError(command, "--time is the scan time in ms, 200..600000, not '" + *time + "'");
-      return std::nullopt;
+      return false;
     }
     settings.config_scan_time = static_cast<std::uint32_t>(*ms);
   }
+  return ReadPacing(command, args, settings, exit);
+}
+
+bool ReadPacing(const Command* command, const Args& args, ProgramSettings& settings, int& exit) {
   // Fast with verification unless asked otherwise here: the console's
   // remembered choices (Setting.ini) do not change what a script does.
   if (args.has("fast") && args.has("design-timing")) {
     exit = UsageError(command, "give --fast or --design-timing, not both");
-    return std::nullopt;
+    return false;
   }
   settings.fast_mode = !args.has("design-timing");
   settings.verify_after_write = !args.has("no-verify");
@@ -73,12 +68,36 @@ std::optional<ScannedLine> OpenAndScan(const Command* command, const Args& args,
     const auto ms = ParseNumber(*gap, 0, ProgramSettings::kMaxGapMs);
     if (!ms) {
       exit = UsageError(command, "--gap-ms is the pause between frames in ms, 0..1000, not '" + *gap + "'");
-      return std::nullopt;
+      return false;
     }
     settings.cycle_gap_ms = static_cast<std::int32_t>(*ms);
   }
+  return true;
+}
+
+void StopCleanlyOnInterrupt() {
   std::signal(SIGINT, OnInterrupt);
   std::signal(SIGTERM, OnInterrupt);
+}
+
+ScannedLine*& SharedLine() {
+  static ScannedLine* shared = nullptr;
+  return shared;
+}
+
+std::optional<ScannedLine> OpenAndScan(const Command* command, const Args& args, int& exit,
+                                       bool list_on_stderr) {
+  if (ScannedLine* shared = SharedLine()) return UseSharedLine(*shared, command, args, exit);
+  LineOptions line;
+  std::string error;
+  ProgramSettings settings = CliProgramSettings();
+  line.baud = static_cast<int>(settings.config_baud);
+  if (!ReadLineOptions(args, line, error)) {
+    exit = UsageError(command, error);
+    return std::nullopt;
+  }
+  if (!ReadFlowSettings(command, args, settings, exit)) return std::nullopt;
+  StopCleanlyOnInterrupt();
 
   ScannedLine scanned;
   scanned.uart = OpenLink(line);
@@ -87,7 +106,7 @@ std::optional<ScannedLine> OpenAndScan(const Command* command, const Args& args,
     return std::nullopt;
   }
   scanned.uart->SetTiming(protocol::LinkTimingFor(settings));
-  scanned.session = std::make_unique<FlowSession>(*scanned.uart, std::move(settings));
+  scanned.session = std::make_shared<FlowSession>(*scanned.uart, std::move(settings));
   scanned.session->set_list_on_stderr(list_on_stderr);
   if (const auto device = args.value("device")) scanned.session->set_device_selector(*device);
   if (!scanned.session->Scan()) {
@@ -95,6 +114,19 @@ std::optional<ScannedLine> OpenAndScan(const Command* command, const Args& args,
     return std::nullopt;
   }
   return scanned;
+}
+
+std::optional<ScannedLine> UseSharedLine(ScannedLine& shared, const Command* command, const Args& args, int& exit) {
+  for (const char* option : {"port", "baud", "time"})
+    if (args.value(option)) {
+      exit = UsageError(command, std::string("--") + option + " belongs to the batch, not to its commands");
+      return std::nullopt;
+    }
+  ProgramSettings& settings = shared.session->settings();
+  if (!ReadPacing(command, args, settings, exit)) return std::nullopt;
+  shared.uart->SetTiming(protocol::LinkTimingFor(settings));
+  shared.session->set_device_selector(args.value("device").value_or(""));
+  return shared;
 }
 
 }  // namespace velmora::cli

@@ -12,9 +12,10 @@
 
 namespace velmora::cli {
 
+// Shared: a batch runs several commands on one scanned line.
 struct ScannedLine {
-  std::unique_ptr<CUart> uart;
-  std::unique_ptr<FlowSession> session;
+  std::shared_ptr<CUart> uart;
+  std::shared_ptr<FlowSession> session;
 };
 
 // The options every scanning command takes besides its own.
@@ -29,6 +30,19 @@ KnownOptions PacedScanOptions(KnownOptions own);
 // lines of the scan go to stderr unless the command prints them itself.
 std::optional<ScannedLine> OpenAndScan(const Command* command, const Args& args, int& exit,
                                        bool list_on_stderr = true);
+
+// --time into the settings, then ReadPacing; false with `exit` set (usage).
+bool ReadFlowSettings(const Command* command, const Args& args, ProgramSettings& settings, int& exit);
+// --fast/--design-timing, --no-verify and --gap-ms into the settings.
+bool ReadPacing(const Command* command, const Args& args, ProgramSettings& settings, int& exit);
+// SIGINT and SIGTERM set FlowSession::Interrupted instead of ending the program.
+void StopCleanlyOnInterrupt();
+
+// While a batch runs, the line every OpenAndScan hands out instead of opening
+// and scanning its own: the commands' own --device, --address and pacing
+// apply, --port, --baud and --time are the batch's.
+ScannedLine*& SharedLine();
+std::optional<ScannedLine> UseSharedLine(ScannedLine& shared, const Command* command, const Args& args, int& exit);
 
 // --address N, 1..255; or 0 for --device CHIPID|NAME, which the session's
 // DeviceAt(0) resolves after the scan.

@@ -38,7 +38,9 @@ bool FlowSession::RunUntil(const std::function<bool()>& done) {
     if (uart_.TakePortRemoved()) port_lost_ = true;
     return done() || port_lost_ || Interrupted().load();
   });
-  if (port_lost_) std::fprintf(stderr, "velmora-cli: the port went away\n");
+  if (port_lost_)
+    std::fprintf(stderr, "velmora-cli: %s\n",
+                 line_label_.empty() ? "the port went away" : (line_label_ + ": the port went away").c_str());
   return done();
 }
 
@@ -63,7 +65,8 @@ bool FlowSession::Scan() {
   if (Interrupted()) ExitInterrupted("the scan did not finish");
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::fprintf(stderr, "scan: %zu device%s found in %.1f s\n", devices_.size(),
+  std::fprintf(stderr, "scan%s: %zu device%s found in %.1f s\n",
+               line_label_.empty() ? "" : (" of " + line_label_).c_str(), devices_.size(),
                devices_.size() == 1 ? "" : "s", seconds);
   if (list_on_stderr_)
     for (const DeviceRecord& r : devices_) std::fprintf(stderr, "  %s\n", DeviceLine(r, settings_.config_code_page).c_str());
@@ -170,6 +173,7 @@ void FlowSession::OnSequenceEnded(SequenceKind, bool) {
 void FlowSession::OnFastModeFallback(SequenceKind kind, const DeviceRecord& record) {
   // For the rest of this run only: a script's timing does not depend on earlier runs.
   RememberDesignTiming(settings_, record.chip_id, std::nullopt);
+  if (!FellBack(record.chip_id)) fell_back_.push_back(record.chip_id);
   if (progress_shown_) std::fprintf(stderr, "\r\033[K");
   std::fprintf(stderr, "velmora-cli: %s\n",
                FastModeFallbackText(kLanguageEnglish, kind, Shown(record)).c_str());
@@ -182,6 +186,12 @@ void FlowSession::OnFastModeFallback(SequenceKind kind, const DeviceRecord& reco
 void FlowSession::OnAddressConflict(const DeviceRecord& record) {
   std::fprintf(stderr, "velmora-cli: %s\n",
                AddressConflictText(kLanguageEnglish, Shown(record), record.address).c_str());
+}
+
+bool FlowSession::FellBack(const ChipId& chip_id) const {
+  for (const ChipId& c : fell_back_)
+    if (c == chip_id) return true;
+  return false;
 }
 
 void FlowSession::OnMeterReading(const DeviceRecord& record, bool online) {

@@ -44,6 +44,14 @@ class FlowSession : public protocol::FlowOwner {
 
   protocol::Flows& flows() { return flows_; }
   bool progress_on_terminal() const { return progress_on_terminal_; }
+  // Lines worked in parallel share one terminal: their sessions leave the
+  // running percentages out and name their line in the scan's result.
+  void set_progress_on_terminal(bool on) { progress_on_terminal_ = on; }
+  void set_line_label(std::string label) { line_label_ = std::move(label); }
+  // Whether the port went away during this session (nothing more can be done on it).
+  bool port_lost() const { return port_lost_; }
+  // Whether a sequence on this device fell back from fast mode in this run.
+  bool FellBack(const ChipId& chip_id) const;
 
   // Ends the program after Ctrl-C: "velmora-cli: interrupted; <what>" on
   // stderr, status 130. Callers leave no partial file behind: files are
@@ -89,6 +97,8 @@ class FlowSession : public protocol::FlowOwner {
   bool progress_on_terminal_ = false;
   bool list_on_stderr_ = true;
   std::string selector_;
+  std::string line_label_;
+  std::vector<ChipId> fell_back_;
   std::string progress_label_;
   bool progress_shown_ = false;
   bool port_lost_ = false;

@@ -1,0 +1,187 @@
+// velmora-cli backup: every device on one or more lines read into a folder,
+// one scan per line and the lines in parallel, with a manifest that restore
+// and drift go by.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "cli/command.h"
+#include "cli/fleet_lines.h"
+#include "cli/json_text.h"
+#include "cli/manifest.h"
+#include "cli/terminal_text.h"
+#include "model/parameter_file.h"
+#include "model/wire_text.h"
+#include "platform/profile/file_write.h"
+#include "platform/profile/profile_file.h"
+#include "platform/profile/writable_probe.h"
+
+namespace velmora::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// An earlier backup is never overwritten: a folder that holds a manifest
+// gets the new backup in a subfolder named by the time it starts.
+fs::path BackupFolder(const fs::path& out) {
+  std::error_code ignored;
+  if (!fs::exists(out / kManifestName, ignored)) return out;
+  return out / UtcFolderStamp();
+}
+
+std::string TimingUsed(const FlowSession& session, const DeviceRecord& device) {
+  if (!session.settings().fast_mode) return "design";
+  return session.FellBack(device.chip_id) ? "fast, fell back to design" : "fast";
+}
+
+// Reads one device into its file; the entry says how it went.
+void BackUpDevice(FleetLine& line, DeviceRecord& device, const fs::path& folder, ManifestDevice& entry) {
+  FlowSession& session = *line.session;
+  const std::string& code_page = session.settings().config_code_page;
+  entry.line = line.port;
+  entry.address = device.address;
+  entry.chip_id = device.ChipIdText();
+  entry.name = DecodeWireText(device.name, code_page);
+  entry.inputs = device.channel_count[0];
+  entry.outputs = device.channel_count[1];
+  entry.ok = false;
+  if (session.port_lost()) {
+    entry.error = "the line went away before it was read";
+  } else if (device.sync == SyncState::kAddressConflict) {
+    entry.error = "two devices answer its address; scan the line again";
+  } else {
+    const auto started = std::chrono::steady_clock::now();
+    entry.time = UtcTimestamp();
+    if (!session.RunSequence(protocol::SequenceKind::kReadAll, device)) {
+      entry.error = session.port_lost() ? "the line went away during the read"
+                                        : "the read did not finish: the device stopped answering";
+    } else {
+      device.sync = SyncState::kInSync;
+      entry.file = BackupFileName(entry.chip_id, entry.name);
+      const fs::path path = folder / entry.file;
+      std::string written;
+      bool existed = false;
+      if (const profile::Status status = WriteParameterFile(&device, path); !status.ok) {
+        entry.error = "cannot write " + path.string() + ": " + status.reason;
+      } else if (const profile::Status read = profile::ReadTextFile(path, written, existed); !read.ok || !existed) {
+        entry.error = "cannot read " + path.string() + " back: " + read.reason;
+      } else {
+        entry.ok = true;
+        entry.sha256 = Sha256Hex(written);
+        entry.timing = TimingUsed(session, device);
+        entry.seconds = SecondsSince(started);
+      }
+    }
+  }
+  if (!entry.ok) entry.file.clear();
+  SayOnStderr(entry.ok ? "backup: " + DeviceOnLine(line, device) + ": read into " + entry.file + "\n"
+                       : "backup: " + DeviceOnLine(line, device) + ": FAILED: " + entry.error + "\n");
+}
+
+void PrintSummary(const Manifest& manifest) {
+  for (const ManifestDevice& d : manifest.devices)
+    std::printf("%s\t%s\t%u\t%s\t%s\t%ux%u\t%s\n", d.ok ? "ok" : "failed", d.line.c_str(), d.address,
+                d.chip_id.c_str(), EscapeControls(d.name).c_str(), d.inputs, d.outputs,
+                d.ok ? d.file.c_str() : d.error.c_str());
+  for (const ManifestLine& l : manifest.lines)
+    if (!l.ok) std::printf("failed\t%s\t-\t-\t-\t-\t%s\n", l.port.c_str(), l.error.c_str());
+}
+
+}  // namespace
+
+int RunBackup(int argc, char** argv) {
+  const Command* self = FindCommand("backup");
+  const ParseResult parsed = ParseArgs(argc, argv, 1, FleetScanOptions({{"out"}, {}}));
+  if (!parsed.error.empty()) return UsageError(self, parsed.error);
+  if (!parsed.args.positionals.empty()) return UsageError(self, "backup takes no words besides its options");
+  int exit = kExitOk;
+  FleetOptions options;
+  if (!ReadFleetOptions(self, parsed.args, true, options, exit)) return exit;
+  const auto out = parsed.args.value("out");
+  if (!out || out->empty()) return UsageError(self, "--out DIR is required");
+
+  // A backup takes minutes: find out first whether its files can be kept.
+  const fs::path folder = BackupFolder(*out);
+  std::error_code made;
+  fs::create_directories(folder, made);
+  if (made) {
+    std::fprintf(stderr, "velmora-cli: cannot make the folder %s: %s\n", folder.string().c_str(),
+                 made.message().c_str());
+    return kExitFailed;
+  }
+  if (const profile::Status writable = profile::ProbeWritableFolder(folder); !writable.ok) {
+    std::fprintf(stderr, "velmora-cli: cannot write in %s: %s\n", folder.string().c_str(), writable.reason.c_str());
+    return kExitFailed;
+  }
+  if (folder != fs::path(*out))
+    std::fprintf(stderr, "backup: %s holds an earlier backup; this one goes into %s\n", out->c_str(),
+                 folder.string().c_str());
+
+  Manifest manifest;
+  manifest.created = UtcTimestamp();
+  manifest.program = std::string("velmora-cli ") + VELMORA_VERSION;
+  const auto started = std::chrono::steady_clock::now();
+  // Each line fills only its own slot.
+  std::vector<std::vector<ManifestDevice>> per_line(options.ports.size());
+  std::vector<FleetLine> lines = RunLines(options, [&](FleetLine& line) {
+    std::size_t slot = 0;
+    while (options.ports[slot] != line.port) ++slot;
+    DeviceList& devices = line.session->devices();
+    per_line[slot].resize(devices.size());
+    for (std::size_t i = 0; i < devices.size(); ++i) BackUpDevice(line, devices[i], folder, per_line[slot][i]);
+  });
+
+  bool all_ok = true;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    ManifestLine entry;
+    entry.port = lines[i].port;
+    entry.devices_found = lines[i].session ? static_cast<int>(lines[i].session->devices().size()) : 0;
+    if (!lines[i].error.empty()) {
+      entry.ok = false;
+      entry.error = lines[i].error;
+    } else if (lines[i].session->port_lost()) {
+      entry.ok = false;
+      entry.error = "the line went away";
+    } else if (entry.devices_found == 0) {
+      entry.ok = false;
+      entry.error = "the scan found no device";
+    }
+    all_ok = all_ok && entry.ok;
+    manifest.lines.push_back(entry);
+    for (ManifestDevice& d : per_line[i]) {
+      all_ok = all_ok && d.ok;
+      manifest.devices.push_back(std::move(d));
+    }
+  }
+  const fs::path manifest_path = folder / kManifestName;
+  if (const profile::Status written = profile::WriteWholeFile(manifest_path, ManifestText(manifest)); !written.ok) {
+    std::fprintf(stderr, "velmora-cli: cannot write %s: %s\n", manifest_path.string().c_str(),
+                 written.reason.c_str());
+    return kExitFailed;
+  }
+  std::size_t saved = 0;
+  for (const ManifestDevice& d : manifest.devices) saved += d.ok ? 1 : 0;
+  const double seconds = SecondsSince(started);
+  std::fprintf(stderr, "backup: %zu of %zu device%s on %zu line%s saved in %s in %.1f s%s\n", saved,
+               manifest.devices.size(), manifest.devices.size() == 1 ? "" : "s", lines.size(),
+               lines.size() == 1 ? "" : "s", folder.string().c_str(), seconds, all_ok ? "" : "; not all succeeded");
+  if (parsed.args.has("json"))
+    std::printf("%s\n", JsonObject()
+                            .Add("folder", JsonString(folder.string()))
+                            .Add("ok", JsonBool(all_ok))
+                            .Add("seconds", JsonFixed(seconds, 1))
+                            .Add("manifest", ManifestText(manifest))
+                            .Text()
+                            .c_str());
+  else
+    PrintSummary(manifest);
+  return all_ok ? kExitOk : kExitFailed;
+}
+
+}  // namespace velmora::cli
