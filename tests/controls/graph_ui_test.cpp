@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "ui_fixture.h"
 #include "platform/ui/basic_controls.h"
@@ -404,6 +405,47 @@ int Mismatches(const QImage& actual, const QImage& expected) {
       bad += !found;
     }
   return bad;
+}
+
+// The background, the plot's window and the grid are painted once and reused:
+// a change of colour, font or size after a paint must show at the next paint,
+// exactly as a graph built that way paints it. A drag's shading and curve
+// come out the same at 100 % and 200 % as on a fresh graph.
+TEST_F(Graph, TheReusedBackgroundFollowsEveryChange) {
+  struct Case {
+    const char* what;
+    std::function<void(CGraphUI&)> change;
+    std::string attributes;  // the same, as a fresh graph's layout has it
+    double scale;
+  };
+  const Case cases[] = {
+      {"window colour", [](CGraphUI& g) { g.SetAttribute("windowbkcolor", "#CC2A2D33"); },
+       R"(windowbkcolor="#CC2A2D33")", 1.0},
+      {"grid colour", [](CGraphUI& g) { g.SetAttribute("gridcolor", "#FF806040"); }, R"(gridcolor="#FF806040")", 1.0},
+      {"scale text colour", [](CGraphUI& g) { g.SetAttribute("scaletextcolor", "#FFFF0000"); },
+       R"(scaletextcolor="#FFFF0000")", 1.0},
+      {"scale font", [](CGraphUI& g) { g.SetAttribute("scalefont", "2"); }, R"(scalefont="2")", 1.0},
+      {"background", [](CGraphUI& g) { g.SetBkColor(0xFF203040); }, R"(bkcolor="#FF203040")", 1.0},
+      {"window line", [](CGraphUI& g) { g.SetAttribute("windowlinecolor", "#FF00FF00"); },
+       R"(windowlinecolor="#FF00FF00")", 1.0},
+      {"200 %", [](CGraphUI&) {}, "", 2.0},
+  };
+  for (const Case& c : cases) {
+    Build(c.attributes);
+    ASSERT_TRUE(graph->SetBand(4, 1200, 600, 200, kShapePeaking, true));
+    Paint(c.scale);
+    Click(Centre(graph->GetHandleRects()[4]));
+    const QImage fresh = Paint(c.scale);
+
+    Build();
+    ASSERT_TRUE(graph->SetBand(4, 1200, 600, 200, kShapePeaking, true));
+    Paint(1.0);  // the background is now held at 100 % with the layout's look
+    c.change(*graph);
+    pm->LayoutIfNeeded();
+    Paint(c.scale);
+    Click(Centre(graph->GetHandleRects()[4]));
+    EXPECT_TRUE(Paint(c.scale) == fresh) << c.what;
+  }
 }
 
 TEST_F(Graph, PictureMatchesTheReference) {
