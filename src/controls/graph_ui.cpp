@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStaticText>
+#include <QTransform>
 
 #include <algorithm>
 #include <cctype>
@@ -212,7 +213,7 @@ void CGraphUI::PaintGrid(QPainter& painter, int cw, int lh) {
     const std::string text = f < 1000 ? FormatInt("%d", f) : FormatInt("%dk", f / 1000);
     // Centred on its line, so that "100" reads as 100 Hz and not as the frequency
     // under its last digit.
-    const QStaticText& label = ScaleLabel(text);
+    const QStaticText& label = ScaleLabel(text, painter.font());
     const double centre = static_cast<int>(plot_.left + Column(f));
     painter.drawStaticText(QPointF(centre - label.size().width() / 2, plot_.bottom), label);
   }
@@ -226,7 +227,7 @@ void CGraphUI::PaintGrid(QPainter& painter, int cw, int lh) {
   for (int k = 0, n = 14; n >= -14; ++k, n -= 2) {
     if (n < -12 || n > 12) continue;
     const int top = static_cast<int>(k * (2 * H / 28.0) + (plot_.top - lh / 2));
-    const QStaticText& label = ScaleLabel(FormatInt("%d", n));
+    const QStaticText& label = ScaleLabel(FormatInt("%d", n), painter.font());
     painter.drawStaticText(QPointF(plot_.left - 5 - label.size().width(), top), label);
   }
   painter.restore();
@@ -372,15 +373,18 @@ UiRect CGraphUI::PaintHandle(QPainter& painter, const Handle& h, int cw, int lh)
   return hit;
 }
 
-// The scales' texts keep their layout from paint to paint (a drag repaints
-// often); the painter's font at the time of drawing is what they are set in.
-const QStaticText& CGraphUI::ScaleLabel(const std::string& text) {
+// The scales' texts keep their layout from paint to paint; each is laid out
+// in the font it is drawn in before its size centres it (a text not yet laid
+// out measures in the default font, and the layer keeps what it was painted
+// with).
+const QStaticText& CGraphUI::ScaleLabel(const std::string& text, const QFont& font) {
   auto found = scale_labels_.find(text);
   if (found == scale_labels_.end()) {
     QStaticText label(QString::fromStdString(text));
     label.setTextFormat(Qt::PlainText);
     found = scale_labels_.emplace(text, std::move(label)).first;
   }
+  found->second.prepare(QTransform(), font);
   return found->second;
 }
 

@@ -110,7 +110,7 @@ class CGraphUI : public ui::CControlUI {
   void PaintShading(QPainter& painter);
   void PaintHandles(QPainter& painter);
   ui::UiRect PaintHandle(QPainter& painter, const Handle& handle, int cw, int lh);
-  const QStaticText& ScaleLabel(const std::string& text);
+  const QStaticText& ScaleLabel(const std::string& text, const QFont& font);
   const QImage& HandleImage(int width, int height, const std::string& label, bool selected, qreal ratio);
   void StartBlink();
   void OnButtonDown(int x, int y);

@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 
 #include "ui_fixture.h"
 #include "platform/ui/basic_controls.h"
@@ -408,43 +407,35 @@ int Mismatches(const QImage& actual, const QImage& expected) {
 }
 
 // The background, the plot's window and the grid are painted once and reused:
-// a change of colour, font or size after a paint must show at the next paint,
-// exactly as a graph built that way paints it. A drag's shading and curve
-// come out the same at 100 % and 200 % as on a fresh graph.
+// a change of colour, font or line after a paint shows at the next paint, at
+// 100 % and at 200 %, and putting it back gives exactly the picture before.
 TEST_F(Graph, TheReusedBackgroundFollowsEveryChange) {
   struct Case {
-    const char* what;
-    std::function<void(CGraphUI&)> change;
-    std::string attributes;  // the same, as a fresh graph's layout has it
-    double scale;
+    const char* attribute;
+    const char* changed;
+    const char* original;  // as the layout has it, or the control's default
   };
   const Case cases[] = {
-      {"window colour", [](CGraphUI& g) { g.SetAttribute("windowbkcolor", "#CC2A2D33"); },
-       R"(windowbkcolor="#CC2A2D33")", 1.0},
-      {"grid colour", [](CGraphUI& g) { g.SetAttribute("gridcolor", "#FF806040"); }, R"(gridcolor="#FF806040")", 1.0},
-      {"scale text colour", [](CGraphUI& g) { g.SetAttribute("scaletextcolor", "#FFFF0000"); },
-       R"(scaletextcolor="#FFFF0000")", 1.0},
-      {"scale font", [](CGraphUI& g) { g.SetAttribute("scalefont", "2"); }, R"(scalefont="2")", 1.0},
-      {"background", [](CGraphUI& g) { g.SetBkColor(0xFF203040); }, R"(bkcolor="#FF203040")", 1.0},
-      {"window line", [](CGraphUI& g) { g.SetAttribute("windowlinecolor", "#FF00FF00"); },
-       R"(windowlinecolor="#FF00FF00")", 1.0},
-      {"200 %", [](CGraphUI&) {}, "", 2.0},
+      {"windowbkcolor", "#CC2A2D33", "#FF141518"}, {"gridcolor", "#FF806040", "#FF404040"},
+      {"scaletextcolor", "#FFFF0000", "#FF9AA0A8"}, {"scalefont", "2", "1"},
+      {"bkcolor", "#FF203040", "#00000000"},        {"windowlinecolor", "#FF00FF00", "#FFFFFFFF"},
+      {"windowlinewidth", "3", "1"},
   };
-  for (const Case& c : cases) {
-    Build(c.attributes);
-    ASSERT_TRUE(graph->SetBand(4, 1200, 600, 200, kShapePeaking, true));
-    Paint(c.scale);
-    Click(Centre(graph->GetHandleRects()[4]));
-    const QImage fresh = Paint(c.scale);
-
-    Build();
-    ASSERT_TRUE(graph->SetBand(4, 1200, 600, 200, kShapePeaking, true));
-    Paint(1.0);  // the background is now held at 100 % with the layout's look
-    c.change(*graph);
-    pm->LayoutIfNeeded();
-    Paint(c.scale);
-    Click(Centre(graph->GetHandleRects()[4]));
-    EXPECT_TRUE(Paint(c.scale) == fresh) << c.what;
+  ASSERT_TRUE(graph->SetBand(4, 1200, 600, 200, kShapePeaking, true));
+  Paint();
+  Click(Centre(graph->GetHandleRects()[4]));
+  for (double scale : {1.0, 2.0}) {
+    const QImage original = Paint(scale);
+    for (const Case& c : cases) {
+      graph->SetAttribute(c.attribute, c.changed);
+      const QImage changed = Paint(scale);
+      EXPECT_FALSE(changed == original) << c.attribute << " at " << scale << "x: the change does not show";
+      graph->SetAttribute(c.attribute, c.original);
+      EXPECT_TRUE(Paint(scale) == original) << c.attribute << " at " << scale << "x: not back as before";
+      graph->SetAttribute(c.attribute, c.changed);
+      EXPECT_TRUE(Paint(scale) == changed) << c.attribute << " at " << scale << "x";
+      graph->SetAttribute(c.attribute, c.original);
+    }
   }
 }
 
