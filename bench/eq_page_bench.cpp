@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -22,15 +24,27 @@ namespace {
 
 using namespace velmora;
 
-double MedianMs(int runs, const std::function<void()>& work) {
-  std::vector<double> times;
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Median wall time, and beside it the painting thread's median CPU time: on a
+// busy machine the difference is time spent waiting for a processor.
+double MedianMs(int runs, const std::function<void()>& work, double* cpu_ms) {
+  std::vector<double> times, cpu;
   QElapsedTimer clock;
   for (int i = 0; i < runs; ++i) {
+    const double cpu_start = ThreadCpuMs();
     clock.start();
     work();
     times.push_back(clock.nsecsElapsed() / 1e6);
+    cpu.push_back(ThreadCpuMs() - cpu_start);
   }
   std::sort(times.begin(), times.end());
+  std::sort(cpu.begin(), cpu.end());
+  *cpu_ms = cpu[cpu.size() / 2];
   return times[times.size() / 2];
 }
 
@@ -88,15 +102,22 @@ int main(int argc, char** argv) {
     };
     paint();  // fonts and caches
     std::printf("at %.0fx (medians of %d):\n", scale, rounds);
-    bench::Figure("repaint of the whole page", MedianMs(rounds, paint), "ms", 16);
+    double cpu_ms = 0;
+    const double whole = MedianMs(rounds, paint, &cpu_ms);
+    std::printf("  (CPU of the painting thread: %.2f ms)\n", cpu_ms);
+    bench::Figure("repaint of the whole page", whole, "ms", 16);
     // A drag step: the graph's band moves, the page refreshes from the record and repaints.
     int step = 0;
-    bench::Figure("one drag step (refresh from the record + repaint)", MedianMs(rounds, [&] {
-                    d.equalizer_frequence[0][0][15] = 1000 + (++step % 50);
-                    refresh();
-                    paint();
-                  }),
-                  "ms", 16);
+    const double drag = MedianMs(
+        rounds,
+        [&] {
+          d.equalizer_frequence[0][0][15] = 1000 + (++step % 50);
+          refresh();
+          paint();
+        },
+        &cpu_ms);
+    std::printf("  (CPU of the painting thread: %.2f ms)\n", cpu_ms);
+    bench::Figure("one drag step (refresh from the record + repaint)", drag, "ms", 16);
   }
   return 0;
 }

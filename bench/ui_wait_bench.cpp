@@ -8,7 +8,9 @@
 //   1. a gain slider dragged for 10 s: a move every 16 ms (a mouse at 60 Hz), each
 //      queueing a gain write 1 ms later, as the slider's arming does;
 //   2. 100 edits committed by Return: each queues its write 100 ms later (the
-//      deferred write) and is timed to its first byte on the emulated line.
+//      deferred write) and is timed to its first byte on the emulated line, at
+//      design timing (a meter read is followed by the design's 50 ms pause) and
+//      in fast mode (the console's default: the fast gap, a meter read every 20 ms).
 // The device is a thread on a pseudo-terminal that answers every request at once
 // and notes when the first byte of each write arrives. Beside the waits, the
 // machine's own scheduling noise over the same run (how late a 1 ms sleep wakes):
@@ -183,7 +185,8 @@ void BenchDrag(CUart& uart, int seconds) {
     bench::Fail(kProgram, "the drag's frames were not sent within 10 s");
 }
 
-void BenchEditToWire(CUart& uart, Device& device, int edits) {
+// `meter_ms`: the meter poll's tick (200 ms at design timing, 20 ms in fast mode).
+void BenchEditToWire(CUart& uart, Device& device, int edits, const char* timing, int meter_ms) {
   Waits waits;
   std::vector<double> latencies, queued_to_line;
   auto next_meter = Clock::now();
@@ -198,7 +201,7 @@ void BenchEditToWire(CUart& uart, Device& device, int edits) {
       const auto now = Clock::now();
       if (now >= next_meter) {
         MeterTick(uart, waits);
-        next_meter += std::chrono::milliseconds(200);
+        next_meter += std::chrono::milliseconds(meter_ms);
       }
       if (!queued && now >= armed_until) {
         uart.Enqueue(GainWrite(sequence, 0));
@@ -214,9 +217,9 @@ void BenchEditToWire(CUart& uart, Device& device, int edits) {
   }
   std::sort(queued_to_line.begin(), queued_to_line.end());
   std::sort(latencies.begin(), latencies.end());
-  std::printf("edit to wire, %d edits with the meter poll (of which from the queue to the line: median %.1f, "
+  std::printf("edit to wire at %s, %d edits with the meter poll (of which from the queue to the line: median %.1f, "
               "worst %.1f ms):\n",
-              edits, queued_to_line[queued_to_line.size() / 2], queued_to_line.back());
+              timing, edits, queued_to_line[queued_to_line.size() / 2], queued_to_line.back());
   bench::Figure("edit to wire, median", latencies[latencies.size() / 2], "ms", 130);
   bench::Figure("edit to wire, worst", latencies.back(), "ms", 260);
 }
@@ -226,14 +229,17 @@ void BenchEditToWire(CUart& uart, Device& device, int edits) {
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const bench::Options options = bench::ParseOptions(argc, argv);
-  bench::Watchdog watchdog(kProgram, std::chrono::seconds(options.quick ? 60 : 180));
+  bench::Watchdog watchdog(kProgram, std::chrono::seconds(options.quick ? 60 : 240));
   Pty pty;
   Device device(pty.master);
   CUart uart(std::make_unique<CSerialPort>());
   if (!uart.Open(pty.slave, 115200)) bench::Fail(kProgram, "cannot open " + pty.slave);
   watchdog.Phase("slider drag");
   BenchDrag(uart, options.quick ? 1 : 10);
-  watchdog.Phase("edits to the wire");
-  BenchEditToWire(uart, device, options.quick ? 5 : 100);
+  watchdog.Phase("edits to the wire, design timing");
+  BenchEditToWire(uart, device, options.quick ? 5 : 100, "design timing", 200);
+  watchdog.Phase("edits to the wire, fast mode");
+  uart.SetTiming(LinkTiming::Fast());
+  BenchEditToWire(uart, device, options.quick ? 5 : 100, "fast mode (the default)", 20);
   return 0;
 }

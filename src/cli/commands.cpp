@@ -24,7 +24,7 @@ const OptionHelp kDesignTiming{"--design-timing",
 const OptionHelp kNoVerify{"--no-verify",
                            "no read-back after the write-all (by default the device is read back and what differs "
                            "rewritten once); the success then says \"not read back\""};
-const OptionHelp kGap{"--gap-ms MS", "the pause between frames, 0..1000 ms (fast 3, otherwise 50)"};
+const OptionHelp kGap{"--gap-ms MS", "the pause between frames, 0..1000 ms (fast 1, otherwise 50)"};
 
 const OptionHelp kLines{"--port P", "a line (repeatable): every line is scanned once and worked in its own "
                                     "thread, with its own link engine and fast-mode fall-back"};
@@ -287,7 +287,7 @@ void PrintUsage(std::FILE* out, const Command* command) {
                "3 refused by a check (nothing sent), 130 interrupted. Each command's --help lists its own.\n"
                "Fast mode is the default: the same frames, each step as soon as its reply is there "
                "(a device that misses replies falls back to design timing); --design-timing: every "
-               "step on the design's ticks; --gap-ms: the pause between frames (fast 3, otherwise 50).\n"
+               "step on the design's ticks; --gap-ms: the pause between frames (fast 1, otherwise 50).\n"
                "A write-all (write, copy) is read back and what differs rewritten once; --no-verify "
                "skips that and the success says \"not read back\".\n");
 }

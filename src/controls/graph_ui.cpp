@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStaticText>
+#include <QTransform>
 
 #include <algorithm>
 #include <cctype>
@@ -146,12 +147,43 @@ const ui::TFontInfo& CGraphUI::FontInfo(int index) const {
 }
 
 void CGraphUI::PaintBkImage(QPainter& painter) {
-  CControlUI::PaintBkImage(painter);
   const ui::TFontInfo& scale = FontInfo(scale_font_);
   const int cw = scale.ave_char_width, lh = scale.height;
   // Room on the left for the widest gain label ("-12", three characters).
   plot_ = {rect_.left + cw / 2 + (9 * cw) / 2, rect_.top + lh + lh / 2, rect_.right - (3 * cw) / 2,
            rect_.bottom - lh};
+  if (rect_.empty()) return;
+  const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  const QFont& font = manager_ ? manager_->GetFont(scale_font_) : scale.font;
+  LayerKey key{rect_.width(), rect_.height(), ratio, bk_color_, window_bk_color_, grid_color_,
+               scale_text_color_, window_line_color_, window_line_width_, border_round_, bk_image_,
+               font.key().toStdString()};
+  if (layer_.isNull() || !(key == layer_key_)) {
+    layer_ = QImage(static_cast<int>(std::ceil(rect_.width() * ratio)),
+                    static_cast<int>(std::ceil(rect_.height() * ratio)), QImage::Format_ARGB32_Premultiplied);
+    if (layer_.isNull()) {  // no memory for it: paint in place
+      CControlUI::PaintBkColor(painter);
+      PaintStaticLayer(painter, cw, lh);
+      return;
+    }
+    layer_.setDevicePixelRatio(ratio);
+    layer_.fill(Qt::transparent);
+    {
+      QPainter layer_painter(&layer_);
+      layer_painter.translate(-rect_.left, -rect_.top);
+      CControlUI::PaintBkColor(layer_painter);
+      PaintStaticLayer(layer_painter, cw, lh);
+    }
+    // An opaque background covers every pixel: the copy is then a plain copy of
+    // rows instead of a blend.
+    if ((bk_color_ >> 24) == 0xFF && border_round_ == 0) layer_.reinterpretAsFormat(QImage::Format_RGB32);
+    layer_key_ = std::move(key);
+  }
+  painter.drawImage(QPointF(rect_.left, rect_.top), layer_);
+}
+
+void CGraphUI::PaintStaticLayer(QPainter& painter, int cw, int lh) {
+  CControlUI::PaintBkImage(painter);
   CRenderEngine::DrawColor(painter, plot_, window_bk_color_);
   if (!bk_image_.empty()) CRenderEngine::DrawImageString(painter, manager_, plot_, bk_image_);
   PaintGrid(painter, cw, lh);
@@ -181,7 +213,7 @@ void CGraphUI::PaintGrid(QPainter& painter, int cw, int lh) {
     const std::string text = f < 1000 ? FormatInt("%d", f) : FormatInt("%dk", f / 1000);
     // Centred on its line, so that "100" reads as 100 Hz and not as the frequency
     // under its last digit.
-    const QStaticText& label = ScaleLabel(text);
+    const QStaticText& label = ScaleLabel(text, painter.font());
     const double centre = static_cast<int>(plot_.left + Column(f));
     painter.drawStaticText(QPointF(centre - label.size().width() / 2, plot_.bottom), label);
   }
@@ -195,7 +227,7 @@ void CGraphUI::PaintGrid(QPainter& painter, int cw, int lh) {
   for (int k = 0, n = 14; n >= -14; ++k, n -= 2) {
     if (n < -12 || n > 12) continue;
     const int top = static_cast<int>(k * (2 * H / 28.0) + (plot_.top - lh / 2));
-    const QStaticText& label = ScaleLabel(FormatInt("%d", n));
+    const QStaticText& label = ScaleLabel(FormatInt("%d", n), painter.font());
     painter.drawStaticText(QPointF(plot_.left - 5 - label.size().width(), top), label);
   }
   painter.restore();
@@ -242,19 +274,32 @@ void CGraphUI::PaintShading(QPainter& painter) {
   const bool high_pass = band.type == kShapeHighPass, low_pass = band.type == kShapeLowPass;
   if (high_pass && !(band.frequency > 20 && band.enabled)) return;
   if (low_pass && !(band.frequency < 20000 && band.enabled)) return;
-  // One-pixel columns, blended by their alpha; filled in one call.
-  shade_columns_.clear();
-  for (int j = 0; j + 1 < W; ++j) {
+  // One-pixel columns, blended by their alpha, filled as one polygon: the
+  // column tops left to right, then their bottoms back (an empty column has
+  // its top on its bottom). A fill per column would be hundreds of fills, and
+  // at 200 % each tall one is spread over worker threads and waited for.
+  const int columns = W - 1;
+  if (columns <= 0) return;
+  shade_outline_.resize(static_cast<std::size_t>(4 * columns));
+  bool any = false;
+  for (int j = 0; j < columns; ++j) {
     const int row = plot_.top + static_cast<int>(H / 2 - response_.selected[j]);
-    const int top = high_pass || low_pass ? row : std::min(row, zero_row);
+    int top = high_pass || low_pass ? row : std::min(row, zero_row);
     const int bottom = high_pass || low_pass ? plot_.bottom : std::max(row, zero_row);
-    if (bottom > top) shade_columns_.emplace_back(plot_.left + j, top, 1, bottom - top);
+    if (bottom > top) any = true;
+    else top = bottom;
+    const int x = plot_.left + j;
+    shade_outline_[2 * j] = QPoint(x, top);
+    shade_outline_[2 * j + 1] = QPoint(x + 1, top);
+    shade_outline_[4 * columns - 1 - 2 * j] = QPoint(x, bottom);
+    shade_outline_[4 * columns - 2 - 2 * j] = QPoint(x + 1, bottom);
   }
+  if (!any) return;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setPen(Qt::NoPen);
   painter.setBrush(ui::ToQColor(kShadeColor));
-  painter.drawRects(shade_columns_.data(), static_cast<int>(shade_columns_.size()));
+  painter.drawPolygon(shade_outline_.data(), static_cast<int>(shade_outline_.size()), Qt::WindingFill);
   painter.restore();
 }
 
@@ -328,15 +373,18 @@ UiRect CGraphUI::PaintHandle(QPainter& painter, const Handle& h, int cw, int lh)
   return hit;
 }
 
-// The scales' texts keep their layout from paint to paint (a drag repaints
-// often); the painter's font at the time of drawing is what they are set in.
-const QStaticText& CGraphUI::ScaleLabel(const std::string& text) {
+// The scales' texts keep their layout from paint to paint; each is laid out
+// in the font it is drawn in before its size centres it (a text not yet laid
+// out measures in the default font, and the layer keeps what it was painted
+// with).
+const QStaticText& CGraphUI::ScaleLabel(const std::string& text, const QFont& font) {
   auto found = scale_labels_.find(text);
   if (found == scale_labels_.end()) {
     QStaticText label(QString::fromStdString(text));
     label.setTextFormat(Qt::PlainText);
     found = scale_labels_.emplace(text, std::move(label)).first;
   }
+  found->second.prepare(QTransform(), font);
   return found->second;
 }
 

@@ -78,6 +78,12 @@ class CGraphUI : public ui::CControlUI {
   const ui::UiRect& GetLowPassRect() const { return low_pass_rect_; }
 
  protected:
+  // The background, the plot's window and its grid and scales change only with
+  // the control's size, colours and fonts: they are painted once into a layer
+  // (PaintBkImage) and copied, so a paint draws only the curve, the shading and
+  // the handles. Large fills are what the toolkit spreads over worker threads,
+  // and on a busy machine the painting thread waits for each of them.
+  void PaintBkColor(QPainter&) override {}
   void PaintBkImage(QPainter& painter) override;
   void PaintForeImage(QPainter& painter) override;
   // The graph writes only its own texts (scales, tips, labels).
@@ -97,12 +103,14 @@ class CGraphUI : public ui::CControlUI {
   const ui::TFontInfo& FontInfo(int index) const;
   double Column(double frequency) { return axis_.ToColumn(frequency, plot_.width()); }
   int FrequencyAt(int x);
+  // What the layer holds, painted in the control's own coordinates.
+  void PaintStaticLayer(QPainter& painter, int cw, int lh);
   void PaintGrid(QPainter& painter, int cw, int lh);
   void PaintResponse(QPainter& painter);
   void PaintShading(QPainter& painter);
   void PaintHandles(QPainter& painter);
   ui::UiRect PaintHandle(QPainter& painter, const Handle& handle, int cw, int lh);
-  const QStaticText& ScaleLabel(const std::string& text);
+  const QStaticText& ScaleLabel(const std::string& text, const QFont& font);
   const QImage& HandleImage(int width, int height, const std::string& label, bool selected, qreal ratio);
   void StartBlink();
   void OnButtonDown(int x, int y);
@@ -136,6 +144,18 @@ class CGraphUI : public ui::CControlUI {
   int window_line_width_ = 1;
   int pass_font_ = 0, scale_font_ = 0;
 
+  // The layer and what it was painted from.
+  struct LayerKey {
+    int width = 0, height = 0;
+    qreal ratio = 0;
+    ui::ARGB bk = 0, window_bk = 0, grid = 0, scale_text = 0, window_line = 0;
+    int window_line_width = 0, border_round = 0;
+    std::string bk_image, font;
+    bool operator==(const LayerKey&) const = default;
+  };
+  LayerKey layer_key_;
+  QImage layer_;
+
   std::unordered_map<std::string, QStaticText> scale_labels_;  // by text (ScaleLabel)
   std::unordered_map<std::string, QImage> handle_images_;  // by look (HandleImage)
 
@@ -144,7 +164,7 @@ class CGraphUI : public ui::CControlUI {
   FrequencyAxis axis_;
   EqResponse response_;             // reused from paint to paint
   std::vector<QPointF> curve_points_;
-  std::vector<QRect> shade_columns_;
+  std::vector<QPoint> shade_outline_;  // the selected band's shading (PaintShading)
 };
 
 // Makes a graph with its defaults, for a window's builder callback ("Graph" tag).

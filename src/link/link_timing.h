@@ -9,7 +9,7 @@ namespace velmora {
 
 struct LinkTiming {
   static constexpr int kDesignGapMs = 50;
-  static constexpr int kFastGapMs = 3;
+  static constexpr int kFastGapMs = 1;
 
   bool fast = false;
   int gap_ms = kDesignGapMs;  // pause after a transaction

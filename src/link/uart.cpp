@@ -95,9 +95,12 @@ void CUart::Stop(std::atomic<bool>& running, std::thread& thread) {
 }
 
 bool CUart::SleepFor(int milliseconds, const std::atomic<bool>& running) {
+  return SleepUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds), running);
+}
+
+bool CUart::SleepUntil(std::chrono::steady_clock::time_point until, const std::atomic<bool>& running) {
   std::unique_lock lock(sleep_mutex_);
-  return !wake_.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                         [&running] { return !running.load(); });
+  return !wake_.wait_until(lock, until, [&running] { return !running.load(); });
 }
 
 OpenResult CUart::Open(const std::string& name, int baud) {
@@ -117,15 +120,22 @@ void CUart::SetTiming(const LinkTiming& timing) {
   fast_ = timing.fast;
 }
 
+std::chrono::microseconds CUart::PauseAfter(const LinkTiming& timing, std::size_t frame_bytes,
+                                            bool waited_for_reply, bool missed_attempt, int baud) {
+  using std::chrono::microseconds, std::chrono::milliseconds;
+  const microseconds gap = milliseconds(std::max(0, timing.gap_ms));
+  if (!timing.fast) return gap;
+  if (missed_attempt) return std::max(gap, microseconds(milliseconds(LinkTiming::kDesignGapMs)));
+  if (waited_for_reply || baud <= 0) return gap;
+  // Ten bits a byte (start, eight data, stop), rounded up to whole microseconds.
+  const long long bits = static_cast<long long>(frame_bytes) * 10 * 1'000'000;
+  return gap + microseconds((bits + baud - 1) / baud);
+}
+
 int CUart::PauseAfterMs(const LinkTiming& timing, std::size_t frame_bytes, bool waited_for_reply,
                         bool missed_attempt, int baud) {
-  const int gap = std::max(0, timing.gap_ms);
-  if (!timing.fast) return gap;
-  if (missed_attempt) return std::max(gap, LinkTiming::kDesignGapMs);
-  if (waited_for_reply || baud <= 0) return gap;
-  // Ten bits a byte (start, eight data, stop), rounded up to whole milliseconds.
-  const long long bits = static_cast<long long>(frame_bytes) * 10 * 1000;
-  return gap + static_cast<int>((bits + baud - 1) / baud);
+  const auto pause = PauseAfter(timing, frame_bytes, waited_for_reply, missed_attempt, baud);
+  return static_cast<int>((pause.count() + 999) / 1000);
 }
 
 void CUart::Close() {
@@ -234,9 +244,10 @@ void CUart::SendLoop() {
 }
 
 void CUart::RunTransactionCycle() {
+  using Clock = std::chrono::steady_clock;
   bool had_frame = false;
   bool nothing_waiting = false;
-  int pause_ms = 0;
+  Clock::time_point pause_until{};
   // Before the look, so that a frame handed over after it ends the idle wait.
   const std::uint32_t signal_seen = work_signal_.load(std::memory_order_acquire);
   {
@@ -255,7 +266,7 @@ void CUart::RunTransactionCycle() {
       }
       nothing_waiting = send_queue_.empty() && !had_frame;
       waited_for_reply_ = false;
-      if (had_frame) pause_ms = PauseAfterMs(timing(), frame.size(), false, false, baud_);
+      if (had_frame) pause_until = Clock::now() + PauseAfter(timing(), frame.size(), false, false, baud_);
       if (had_frame && IsOpen()) {
         DiscardStaleBytes();
         bool done = false;
@@ -272,7 +283,8 @@ void CUart::RunTransactionCycle() {
         }
         if (!done && frame[kOffOpcode] == kOpcodeReadStatus)
           PushReply(MakeNoAnswerStatusReply(frame[kOffAddress]));
-        pause_ms = PauseAfterMs(timing(), frame.size(), waited_for_reply_, missed, baud_);
+        // From the end of the transaction: what follows here is no line time.
+        pause_until = Clock::now() + PauseAfter(timing(), frame.size(), waited_for_reply_, missed, baud_);
       }
     } catch (const std::exception& e) {
       ReportException("send loop", e);
@@ -283,7 +295,7 @@ void CUart::RunTransactionCycle() {
     if (had_frame) FrameDone();
   }
   if (had_frame)
-    SleepFor(pause_ms, send_running_);
+    SleepUntil(pause_until, send_running_);
   else if (!nothing_waiting)  // frames held back by an upload that has just started
     SleepFor(kPauseWhenIdleMs, send_running_);
   else if (send_running_)
@@ -348,12 +360,15 @@ bool CUart::Attempt(const Bytes& frame) {
 // out that much sooner. What arrives is matched as a whole (a late reply may come
 // first), and nothing that comes after the window counts.
 bool CUart::AwaitReply(const Bytes& frame) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ReplyWaitMs(frame[kOffOpcode]));
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(ReplyWaitMs(frame[kOffOpcode]));
+  const auto poll = fast_ ? std::chrono::microseconds(kFastReplyPollUs) : std::chrono::milliseconds(kReplyPollMs);
   std::array<std::uint8_t, 2 * kTransactionRead> buffer{};
   std::size_t n = 0;
   while (n < buffer.size()) {
-    const bool last = std::chrono::steady_clock::now() >= deadline;
-    if (!last && !SleepFor(fast_ ? kFastReplyPollMs : kReplyPollMs, send_running_)) return false;
+    const auto now = Clock::now();
+    const bool last = now >= deadline;
+    if (!last && !SleepUntil(std::min(now + poll, deadline), send_running_)) return false;
     const std::size_t got = ReadPort(std::span(buffer).subspan(n));
     if (got > 0) {
       heard_bytes_ = true;

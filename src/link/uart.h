@@ -37,6 +37,7 @@
 //   open is the port's own atomic flag.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -64,7 +65,10 @@ class CUart : public LinkQueue, public PortControl {
   static constexpr int kRetryPauseMs = 25;
   static constexpr int kReplyPollMs = 2;           // how often a request's reply is looked for
   static constexpr int kPauseAfterFrameMs = LinkTiming::kDesignGapMs;  // design timing's gap
-  static constexpr int kFastReplyPollMs = 1;
+  // In fast mode the next request waits for the reply to be seen: a reply looked
+  // for every millisecond is seen half a millisecond late on average, as long as
+  // the gap itself.
+  static constexpr int kFastReplyPollUs = 200;
   static constexpr int kPauseWhenIdleMs = 100;
   static constexpr int kMonitorPollMs = 100;
   static constexpr int kUploadPollMs = 50;
@@ -93,11 +97,16 @@ class CUart : public LinkQueue, public PortControl {
   void SetTiming(const LinkTiming& timing) override;
   std::uint64_t failed_attempts() const override { return failed_attempts_.load(); }
   std::uint64_t garbled_attempts() const override { return garbled_attempts_.load(); }
-  // The pause after a transaction of `frame`: the gap, and in fast mode the
-  // time the frame still needs on the wire unless its reply was waited for.
-  // After a missed attempt fast mode leaves at least the design gap, so that a
-  // late answer (to the first attempt or the retry) is off the line before
-  // the next frame: a device answering on top of it would garble both.
+  // The pause after a transaction of `frame`, counted from its end (a frame
+  // written, a reply complete): the gap, and in fast mode the time the frame
+  // still needs on the wire unless its reply was waited for, to the microsecond
+  // (whole milliseconds would add half a millisecond to every frame of a
+  // write-all). After a missed attempt fast mode leaves at least the design
+  // gap, so that a late answer (to the first attempt or the retry) is off the
+  // line before the next frame: a device answering on top of it would garble both.
+  static std::chrono::microseconds PauseAfter(const LinkTiming& timing, std::size_t frame_bytes,
+                                              bool waited_for_reply, bool missed_attempt, int baud);
+  // The same rounded up to whole milliseconds, for clocks that count them.
   static int PauseAfterMs(const LinkTiming& timing, std::size_t frame_bytes, bool waited_for_reply,
                           bool missed_attempt, int baud);
 
@@ -145,8 +154,9 @@ class CUart : public LinkQueue, public PortControl {
   void WakeSendLoop();
   void ReportException(const char* where, const std::exception& e);
   std::size_t ReadPort(std::span<std::uint8_t> buffer);
-  // Interruptible sleep: false when `running` was cleared meanwhile.
+  // Interruptible sleeps: false when `running` was cleared meanwhile.
   bool SleepFor(int milliseconds, const std::atomic<bool>& running);
+  bool SleepUntil(std::chrono::steady_clock::time_point until, const std::atomic<bool>& running);
   void Stop(std::atomic<bool>& running, std::thread& thread);
 
   std::atomic<bool> hex_monitor_{false};

@@ -406,6 +406,39 @@ int Mismatches(const QImage& actual, const QImage& expected) {
   return bad;
 }
 
+// The background, the plot's window and the grid are painted once and reused:
+// a change of colour, font or line after a paint shows at the next paint, at
+// 100 % and at 200 %, and putting it back gives exactly the picture before.
+TEST_F(Graph, TheReusedBackgroundFollowsEveryChange) {
+  struct Case {
+    const char* attribute;
+    const char* changed;
+    const char* original;  // as the layout has it, or the control's default
+  };
+  const Case cases[] = {
+      {"windowbkcolor", "#CC2A2D33", "#FF141518"}, {"gridcolor", "#FF806040", "#FF404040"},
+      {"scaletextcolor", "#FFFF0000", "#FF9AA0A8"}, {"scalefont", "2", "1"},
+      {"bkcolor", "#FF203040", "#00000000"},        {"windowlinecolor", "#FF00FF00", "#FFFFFFFF"},
+      {"windowlinewidth", "3", "1"},
+  };
+  ASSERT_TRUE(graph->SetBand(4, 1200, 600, 200, kShapePeaking, true));
+  Paint();
+  Click(Centre(graph->GetHandleRects()[4]));
+  for (double scale : {1.0, 2.0}) {
+    const QImage original = Paint(scale);
+    for (const Case& c : cases) {
+      graph->SetAttribute(c.attribute, c.changed);
+      const QImage changed = Paint(scale);
+      EXPECT_FALSE(changed == original) << c.attribute << " at " << scale << "x: the change does not show";
+      graph->SetAttribute(c.attribute, c.original);
+      EXPECT_TRUE(Paint(scale) == original) << c.attribute << " at " << scale << "x: not back as before";
+      graph->SetAttribute(c.attribute, c.changed);
+      EXPECT_TRUE(Paint(scale) == changed) << c.attribute << " at " << scale << "x";
+      graph->SetAttribute(c.attribute, c.original);
+    }
+  }
+}
+
 TEST_F(Graph, PictureMatchesTheReference) {
   // A technician's typical output EQ: a low cut, a low shelf, two peaks and a high
   // shelf, with band 4 selected.

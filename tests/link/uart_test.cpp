@@ -248,8 +248,8 @@ TEST_P(LinkEngine, CarriesEachRequestAsOneTransactionWithOneRetry) {
 }
 
 // The pause after a transaction: design timing's fixed gap; in fast mode the
-// gap counts from the moment an unanswered frame has left the wire, and a
-// missed attempt gets the design gap at least.
+// gap counts from the moment an unanswered frame has left the wire, to the
+// microsecond, and a missed attempt gets the design gap at least.
 TEST(LinkTiming, ThePauseAfterATransaction) {
   struct Case {
     LinkTiming timing;
@@ -257,21 +257,27 @@ TEST(LinkTiming, ThePauseAfterATransaction) {
     bool waited_for_reply;
     bool missed_attempt;
     int baud;
-    int pause_ms;
+    long long pause_us;
   };
+  const long long gap_us = LinkTiming::kFastGapMs * 1000LL;
   const Case cases[] = {
-      {LinkTiming::Design(), 40, false, false, 115200, 50},  // design: the gap alone
-      {LinkTiming::Design(20), 40, true, true, 115200, 20},
-      {LinkTiming::Fast(), 40, true, false, 115200, LinkTiming::kFastGapMs},  // answered: it has left
-      {LinkTiming::Fast(), 40, false, false, 115200, LinkTiming::kFastGapMs + 4},  // 3.47 ms on the wire
-      {LinkTiming::Fast(0), 12, false, false, 9600, 13},  // 12.5 ms at 9600 baud
+      {LinkTiming::Design(), 40, false, false, 115200, 50'000},  // design: the gap alone
+      {LinkTiming::Design(20), 40, true, true, 115200, 20'000},
+      {LinkTiming::Fast(), 40, true, false, 115200, gap_us},         // answered: it has left
+      {LinkTiming::Fast(), 40, false, false, 115200, gap_us + 3473},  // 3.47 ms on the wire
+      {LinkTiming::Fast(0), 12, false, false, 9600, 12'500},          // 12.5 ms at 9600 baud
       {LinkTiming::Fast(-5), 0, false, false, 115200, 0},
-      {LinkTiming::Fast(), 8, true, true, 115200, LinkTiming::kDesignGapMs},  // a late answer may follow
-      {LinkTiming::Fast(80), 8, true, true, 115200, 80},
+      {LinkTiming::Fast(), 8, true, true, 115200, LinkTiming::kDesignGapMs * 1000LL},  // a late answer may follow
+      {LinkTiming::Fast(80), 8, true, true, 115200, 80'000},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(CUart::PauseAfterMs(c.timing, c.bytes, c.waited_for_reply, c.missed_attempt, c.baud), c.pause_ms)
+  for (const Case& c : cases) {
+    const auto pause = CUart::PauseAfter(c.timing, c.bytes, c.waited_for_reply, c.missed_attempt, c.baud);
+    EXPECT_EQ(pause.count(), c.pause_us) << c.bytes << " bytes at " << c.baud;
+    // Clocks that count milliseconds round it up: never shorter than the line needs.
+    EXPECT_EQ(CUart::PauseAfterMs(c.timing, c.bytes, c.waited_for_reply, c.missed_attempt, c.baud),
+              (c.pause_us + 999) / 1000)
         << c.bytes << " bytes at " << c.baud;
+  }
 }
 
 // Bytes that come between transactions (a reply after its window closed) are

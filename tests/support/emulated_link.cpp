@@ -88,9 +88,7 @@ void EmulatedLink::RunTransaction(const Bytes& frame) {
   busy_until_ = now_;
   for (Bytes& reply : transaction_replies_) replies_.push_back({std::move(reply), now_});
   transaction_replies_.clear();
-  const int pause_ms =
-      CUart::PauseAfterMs(timing_, frame.size(), waited_for_reply_, missed, baud_);
-  free_at_ = now_ + pause_ms * sim::kMillis;
+  free_at_ = now_ + CUart::PauseAfter(timing_, frame.size(), waited_for_reply_, missed, baud_).count();
 }
 
 bool EmulatedLink::Attempt(const Bytes& frame) {
@@ -106,7 +104,7 @@ bool EmulatedLink::Attempt(const Bytes& frame) {
   if (cls == kClassRequest) {
     // Polled as it arrives; the reply ends the wait as soon as it is complete.
     const sim::Micros deadline = now_ + ReplyWait(opcode);
-    const sim::Micros poll = (timing_.fast ? CUart::kFastReplyPollMs : CUart::kReplyPollMs) * sim::kMillis;
+    const sim::Micros poll = timing_.fast ? CUart::kFastReplyPollUs : CUart::kReplyPollMs * sim::kMillis;
     while (true) {
       const bool last = now_ >= deadline;
       if (!last) AdvanceTo(now_ + poll);
