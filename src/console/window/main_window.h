@@ -42,6 +42,7 @@ class Flows;
 namespace velmora::console {
 
 class DeviceFlowsHost;
+class OfflineDeviceCommands;
 
 class MainWindow : public ui::WindowImplBase {
  public:
@@ -139,6 +140,9 @@ class MainWindow : public ui::WindowImplBase {
   DeviceTree& tree();
   DynamicsPages& dynamics();
   MenuBar& menus();
+  // The window manager's close asks first, as the close button does.
+  void HostClosed() override;
+  OfflineDeviceCommands& offline_commands();
 
  private:
   using MessageHandler = ui::LRESULT (MainWindow::*)(ui::UINT, ui::WPARAM, ui::LPARAM, bool&);

@@ -166,8 +166,8 @@ void Navigation::OpenPage(const std::string& button) {
 
 // --- Per-device arrangement ---------------------------------------------------------
 
-void Navigation::SaveViewState(std::uint32_t address) {
-  ViewState& state = ctx_.StateOf(address).view;
+void Navigation::SaveViewState(DeviceKey device) {
+  ViewState& state = ctx_.States().At(device).view;
   for (const auto& [button, row] : NavButtonTable())
     if (!row.page.empty())
       if (CControlUI* page = ctx_.Find(row.page)) state.pages[row.page] = page->IsOwnVisible();
@@ -183,8 +183,8 @@ void Navigation::SaveViewState(std::uint32_t address) {
   }
 }
 
-void Navigation::RestoreViewState(std::uint32_t address) {
-  const ViewState& state = ctx_.StateOf(address).view;
+void Navigation::RestoreViewState(DeviceKey device) {
+  const ViewState& state = ctx_.States().At(device).view;
   auto home = state.pages.find(kWindowHome);
   if (home == state.pages.end()) return;
   if (home->second) {
