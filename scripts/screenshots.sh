@@ -19,7 +19,8 @@ if [ ! -e "$settings" ]; then
 fi
 dir=$(mktemp -d)
 sim_pid=
-trap 'kill $sim_pid 2>/dev/null; wait $sim_pid 2>/dev/null; rm -rf "$dir"; [ -z "$made_settings" ] || rm -f "$settings"' EXIT
+# Each step may fail (the simulator is gone already): the rest still runs.
+trap 'kill $sim_pid 2>/dev/null || :; wait $sim_pid 2>/dev/null || :; rm -rf "$dir"; [ -z "$made_settings" ] || rm -f "$settings"' EXIT
 for scale in 1 2; do
   "$build/src/sim/velmora-sim" --config "$here/../tests/console/lines/one-8x8.ini" --link "$dir/line" >"$dir/sim.out" 2>&1 &
   sim_pid=$!
