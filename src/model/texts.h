@@ -364,6 +364,46 @@ inline constexpr TextPair kUpdateCancelled{
     "升级已取消：设备未升级，将停留在引导程序中，直到固件被完整发送"};
 inline constexpr TextPair kImportCancelled{"Import cancelled: the device did not take the parameter image",
                                            "导入已取消：设备未接收参数文件"};
+// Offline devices from parameter files, and the recent files (their own block).
+inline constexpr TextPair kOfflineMark{"File", "文件"};
+inline constexpr TextPair kOfflineNewName{"New %1 x %2", "新建 %1 x %2"};
+inline constexpr TextPair kOfflineUnsaved{"offline device, not saved", "离线设备，未保存"};
+inline constexpr TextPair kOfflineCloseTip{"Close the offline device", "关闭离线设备"};
+inline constexpr TextPair kOfflineOpenTitle{"Open a parameter file as an offline device", "将参数文件作为离线设备打开"};
+inline constexpr TextPair kOfflineSaveTitle{"Save the offline device", "保存离线设备"};
+inline constexpr TextPair kOfflineNewTitle{"New offline device", "新建离线设备"};
+inline constexpr TextPair kOfflineSendTitle{"Send to device", "发送到设备"};
+inline constexpr TextPair kOfflineInputs{"Inputs", "输入通道数"};
+inline constexpr TextPair kOfflineOutputs{"Outputs", "输出通道数"};
+inline constexpr TextPair kOfflineTarget{"Device", "设备"};
+inline constexpr TextPair kOfflineAlreadyOpen{"%1 is already open as an offline device.", "%1 已作为离线设备打开。"};
+inline constexpr TextPair kOfflineNotOnLine{
+    "%1 is an offline device: it is not on the line. Send it to a device first (File, Send to device...).",
+    "%1 是离线设备，不在线路上。请先将其发送到设备（文件，发送到设备...）。"};
+inline constexpr TextPair kOfflineNoneSelected{"Select an offline device in the list first.", "请先在列表中选择一台离线设备。"};
+inline constexpr TextPair kOfflineNoDeviceOnLine{
+    "No device is on the line to send to. Scan the line first.", "线路上没有可发送的设备。请先扫描线路。"};
+inline constexpr TextPair kOfflineCountsDiffer{
+    "Not sent: %1 has %2 inputs x %3 outputs, the offline device %4 x %5. Only a device of the same channel counts takes it.",
+    "未发送：%1 有 %2 个输入 x %3 个输出，离线设备为 %4 x %5。只能发送到通道数相同的设备。"};
+inline constexpr TextPair kOfflineDeviceBlocked{
+    "Not sent: nothing may be sent to %1 now (%2).", "未发送：现在不能向 %1 发送任何数据（%2）。"};
+inline constexpr TextPair kOfflineSent{"Sent to %1.", "已发送到 %1。"};
+inline constexpr TextPair kOfflineCloseUnsaved{
+    "%1 has changes that are not saved. Close it and lose them?", "%1 有未保存的修改。关闭并放弃这些修改吗？"};
+inline constexpr TextPair kOfflineSaveFailed{
+    "Not saved, the file is as it was: %1 (%2)", "未保存，文件保持原样：%1（%2）"};
+inline constexpr TextPair kOfflineValuesOutOfRange{
+    "%1 values of the file were beyond their range and were set to the nearest allowed value.",
+    "文件中有 %1 个值超出范围，已设为最接近的允许值。"};
+inline constexpr TextPair kOfflineQuitUnsaved{
+    "Offline devices with changes that are not saved: %1. Close the console and lose them?",
+    "以下离线设备有未保存的修改：%1。关闭软件并放弃这些修改吗？"};
+inline constexpr TextPair kRecentFiles{"Recent files", "最近的文件"};
+inline constexpr TextPair kRecentNone{"(none)", "（无）"};
+inline constexpr TextPair kRecentMissing{"%1 no longer exists; it was taken off the recent files.",
+                                         "%1 已不存在，已从最近的文件中删除。"};
+inline constexpr TextPair kOk{"OK", "确定"};
 
 }  // namespace texts
 

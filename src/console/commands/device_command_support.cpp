@@ -20,6 +20,12 @@ DeviceRecord* DeviceForCommand(PageContext& context) {
   }
   DeviceRecord* device = context.CurrentDevice();
   if (!device) ShowTip(context, context.Text(texts::kSelectADevice), MB_ICONINFORMATION);
+  // An offline device has address 0, which no command may go to.
+  if (device && IsOffline(device->sync)) {
+    ShowTip(context, Fill(context.Text(texts::kOfflineNotOnLine), {context.DeviceCaption(*device)}),
+            MB_ICONINFORMATION);
+    return nullptr;
+  }
   return device;
 }
 

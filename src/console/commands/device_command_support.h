@@ -23,7 +23,7 @@ namespace velmora::console {
 class PageContext;
 
 // The selected device of a non-empty list; otherwise nullptr after telling
-// the user why, with the caption "Tips".
+// the user why, with the caption "Tips" (an offline device is not on the line).
 DeviceRecord* DeviceForCommand(PageContext& context);
 
 // A message box captioned texts::kTips.

@@ -13,6 +13,9 @@
 #include "console/window/notify_table.h"
 #include "console/window/page_context.h"
 #include "console/commands/sequence_wait.h"
+#include "console/commands/offline_device_commands.h"
+#include "console/window/sync_display.h"
+#include "model/offline_devices.h"
 
 namespace velmora::console {
 
@@ -41,6 +44,10 @@ void ParameterFileCommands::Bind(NotifyTable& table) {
 }
 
 void ParameterFileCommands::SaveToPc() {
+  if (DeviceRecord* current = ctx_.CurrentDevice(); current && IsOffline(current->sync)) {
+    SaveOfflineToPc(*current);
+    return;
+  }
   DeviceRecord* device = DeviceForCommand(ctx_);
   if (!device) return;
   const std::optional<std::string> chosen = AskForFile(ctx_, ParameterFileDialog(ctx_, true, *device));
@@ -54,7 +61,7 @@ void ParameterFileCommands::SaveToPc() {
             MB_ICONWARNING);
 }
 
-bool ParameterFileCommands::AcceptFile(const DeviceRecord& device, const std::string& path) {
+bool AcceptParameterFile(PageContext& ctx_, const DeviceRecord& device, const std::string& path) {
   std::string error;
   const std::optional<ParameterFileShape> shape = ReadParameterFileShape(path, error);
   if (!shape) {
@@ -64,7 +71,7 @@ bool ParameterFileCommands::AcceptFile(const DeviceRecord& device, const std::st
             MB_ICONWARNING);
     return false;
   }
-  auto ask = [this](const std::string& text) {
+  auto ask = [&ctx_](const std::string& text) {
     return ctx_.MessageBox(text, ctx_.Text(texts::kQuestion), MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
   };
   // One sentence in one language.
@@ -92,10 +99,14 @@ bool ParameterFileCommands::AcceptFile(const DeviceRecord& device, const std::st
 }
 
 void ParameterFileCommands::LoadFromPc() {
+  if (DeviceRecord* current = ctx_.CurrentDevice(); current && IsOffline(current->sync)) {
+    LoadIntoOffline(*current);
+    return;
+  }
   DeviceRecord* device = DeviceForCommand(ctx_);
   if (!device) return;
   const std::optional<std::string> path = AskForFile(ctx_, ParameterFileDialog(ctx_, false, *device));
-  if (!path || !AcceptFile(*device, *path)) return;
+  if (!path || !AcceptParameterFile(ctx_, *device, *path)) return;
 
   const std::uint32_t address = device->address;
   const std::string text = ctx_.Text(texts::kSynchronizingTo);
@@ -121,6 +132,32 @@ void ParameterFileCommands::LoadFromPc() {
     ShowTip(ctx_,
             Fill(ctx_.Text(texts::kValuesClamped), {std::to_string(read.clamped_values)}),
             MB_ICONINFORMATION);
+}
+
+bool ParameterFileCommands::SaveOfflineToPc(DeviceRecord& record) {
+  const std::optional<std::string> chosen = AskForFile(ctx_, ParameterFileDialog(ctx_, true, record));
+  // The dialog ran a loop of its own: the device may have been closed.
+  OfflineDevice* device = FindOffline(ctx_.OfflineDevices(), &record);
+  if (!chosen || !device) return false;
+  return offline_.SaveTo(*device, WithExtension(*chosen, kParameterFileExtension));
+}
+
+bool ParameterFileCommands::LoadIntoOffline(DeviceRecord& record) {
+  const std::optional<std::string> path = AskForFile(ctx_, ParameterFileDialog(ctx_, false, record));
+  OfflineDevice* device = FindOffline(ctx_.OfflineDevices(), &record);
+  if (!path || !device || !AcceptParameterFile(ctx_, record, *path)) return false;
+  const ParameterFileRead read = ReadParameterFile(&record, *path);
+  if (!read.status.ok) {
+    ShowTip(ctx_, ctx_.Text(texts::kNotAParameterFile) + *path + " (" + read.status.reason + ")", MB_ICONWARNING);
+    return false;
+  }
+  // The record now holds the file's values, its own file does not.
+  device->unsaved = true;
+  ShowSyncState(ctx_, record);
+  ctx_.RefreshAllPages();
+  if (read.clamped_values > 0)
+    ShowTip(ctx_, Fill(ctx_.Text(texts::kValuesClamped), {std::to_string(read.clamped_values)}), MB_ICONINFORMATION);
+  return true;
 }
 
 }  // namespace velmora::console

@@ -85,7 +85,7 @@ void ChannelPages::Bind(NotifyTable& table, PageRefreshTable& refresh) {
       };
       const auto page = [this, side, mute](TNotifyUI& m) {
         const DeviceRecord* current = ctx_.CurrentDevice();
-        OnSwitch(m, side, current ? ctx_.StateOf(current->address).channels.channel[side] : 0, mute);
+        OnSwitch(m, side, current ? ctx_.StateOf(*current).channels.channel[side] : 0, mute);
       };
       table.BindFamily("selectchanged", strips[side], strip, true);
       // The bare stem changes nothing of the device; it selects like any box.
@@ -187,7 +187,7 @@ void ChannelPages::OnSwitchAll(TNotifyUI& msg, int side, bool mute) {
                            },
                            .refresh = [&](DeviceRecord& d) {
                              RefreshHomeStrip(side);
-                             RefreshSidePage(side, ctx_.StateOf(d.address).channels.channel[side]);
+                             RefreshSidePage(side, ctx_.StateOf(d).channels.channel[side]);
                            },
                            .write = [&](const DeviceRecord& d) {
                              // Inputs are written one frame per channel; one frame carries every output.

@@ -3,9 +3,11 @@
 #include <QTimer>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <utility>
 
 #include "console/window/page_edit.h"
+#include "model/offline_devices.h"
 #include "model/texts.h"
 #include "model/wire_text.h"
 #include "platform/ui/list_controls.h"
@@ -56,7 +58,7 @@ DeviceRecord* DeviceTree::DeviceOfControl(const std::string& name) {
 // --- Nodes ------------------------------------------------------------------------------
 
 void DeviceTree::OnDeviceFound(const DeviceRecord& record) {
-  ctx_.StateOf(record.address) = DeviceState{};
+  ctx_.StateOf(record) = DeviceState{};
   AddDeviceNode(record.name, static_cast<int>(record.address) - 1);
   ShowSyncState(ctx_, record);
 }
@@ -96,8 +98,130 @@ void DeviceTree::AddDeviceNode(const std::string& name, int n) {
   });
   apply(node, "treenodestyle");
   root->AddChildNode(node);
+  KeepOfflineNodesLast();
   ApplyDeviceNodeTexts(ctx_, n);
   ShowListHint();
+}
+
+int DeviceTree::DeviceNodeCount() const {
+  auto* root = ctx_.FindAs<CTreeNodeUI>(kTreeRoot);
+  if (!root) return 0;
+  int count = 0;
+  for (int i = 0; i < root->GetCountChild(); ++i)
+    if (MemberStem(root->GetChildNode(i)->GetName()) == std::string(kTreeRoot)) ++count;
+  return count;
+}
+
+// --- Offline devices ------------------------------------------------------------------------
+
+void DeviceTree::AddOfflineNode(const OfflineDevice& device) {
+  auto* root = ctx_.FindAs<CTreeNodeUI>(kTreeRoot);
+  if (!root) return;
+  const int id = static_cast<int>(device.id);
+  auto style = [root](const char* attribute) {
+    const char* list = root->GetCustomAttribute(attribute);
+    return std::string(list ? list : "");
+  };
+  auto* node = new CTreeNodeUI;
+  node->ApplyAttributeList(style("treenodestyle"));
+  node->SetName(Member(kOfflineNode, id));
+  // The line devices' looks, under names of the offline family, so that no
+  // handler of a line device takes them for one.
+  auto add = [&](CControlUI* child, const std::string& attributes, const char* stem) {
+    child->ApplyAttributeList(attributes);
+    child->SetName(Member(stem, id));
+    node->Add(child);
+    return child;
+  };
+  CControlUI* mark = add(new CLabelUI, style("labelstyle"), kOfflineMark);
+  mark->SetFixedWidth(40);
+  mark->SetTextColor(0xFFFFD27A);
+  mark->SetBkColor(0xFF3A3320);
+  add(new CLabelUI, "height=\"24\" padding=\"0,6,0,0\" align=\"left\" textcolor=\"#FFE6E8EB\" endellipsis=\"true\"",
+      kOfflineName);
+  add(new CLabelUI, style("labeltipsstyle"), kOfflineTips);
+  CControlUI* close = add(new CButtonUI, style("buttondeletestyle"), kOfflineClose);
+  const std::uint32_t closing = device.id;
+  table_.Bind("click", close->GetName(), [this, closing](TNotifyUI&) {
+    // After the click has been handled: the button is part of the node.
+    QTimer::singleShot(0, &lifetime_, [this, closing] {
+      if (close_offline_) close_offline_(closing);
+    });
+  });
+  if (auto* hide = ctx_.FindAs<CCheckBoxUI>(kHideDeviceList)) node->SetVisible(!hide->GetCheck());
+  root->AddChildNode(node);
+  ShowOfflineNode(device);
+  ShowListHint();
+}
+
+void DeviceTree::ShowOfflineNode(const OfflineDevice& device) {
+  const int id = static_cast<int>(device.id);
+  if (CControlUI* name = ctx_.Find(Member(kOfflineName, id)))
+    name->SetToolTip(device.path.empty() ? DisplayName(device.record) : device.path);
+  ShowSyncState(ctx_, device.record);
+}
+
+void DeviceTree::RemoveOfflineNode(std::uint32_t id) {
+  auto* root = ctx_.FindAs<CTreeNodeUI>(kTreeRoot);
+  const DeviceKey key = OfflineDeviceKey(id);
+  if (shown_device_ == key) shown_device_.reset();
+  ctx_.States().Drop(key);
+  if (!root) return;
+  for (int i = 0; i < root->GetCountChild(); ++i) {
+    CTreeNodeUI* node = root->GetChildNode(i);
+    if (node->GetName() != Member(kOfflineNode, static_cast<int>(id))) continue;
+    table_.Unbind("click", Member(kOfflineClose, static_cast<int>(id)));
+    root->RemoveChildNode(node);
+    break;
+  }
+  ShowListHint();
+}
+
+void DeviceTree::SelectOfflineNode(std::uint32_t id) {
+  auto* tree = ctx_.FindAs<CTreeViewUI>(kTreeView);
+  auto* node = ctx_.FindAs<CTreeNodeUI>(Member(kOfflineNode, static_cast<int>(id)));
+  if (tree && node) tree->SelectItem(node->GetIndex(), true);
+}
+
+void DeviceTree::KeepOfflineNodesLast() {
+  auto* root = ctx_.FindAs<CTreeNodeUI>(kTreeRoot);
+  auto* tree = ctx_.FindAs<CTreeViewUI>(kTreeView);
+  if (!root || !tree || ctx_.OfflineDevices().empty()) return;
+  // Nothing out of place: no device node after an offline one.
+  bool offline_seen = false, out_of_place = false;
+  for (int i = 0; i < root->GetCountChild(); ++i) {
+    const bool offline = MemberStem(root->GetChildNode(i)->GetName()) == std::string(kOfflineNode);
+    if (!offline && offline_seen) out_of_place = true;
+    offline_seen = offline_seen || offline;
+  }
+  if (!out_of_place) return;
+  std::optional<std::uint32_t> selected;
+  if (IListItemUI* item = tree->GetListItem(tree->GetCurSel()))
+    if (MemberStem(item->AsControl()->GetName()) == std::string(kOfflineNode))
+      if (const auto n = MemberNumber(item->AsControl()->GetName())) selected = static_cast<std::uint32_t>(*n);
+  for (const OfflineDevice& device : ctx_.OfflineDevices()) {
+    for (int i = 0; i < root->GetCountChild(); ++i) {
+      CTreeNodeUI* node = root->GetChildNode(i);
+      if (node->GetName() != Member(kOfflineNode, static_cast<int>(device.id))) continue;
+      table_.Unbind("click", Member(kOfflineClose, static_cast<int>(device.id)));
+      root->RemoveChildNode(node);
+      break;
+    }
+  }
+  // Made again at the end; the selection is put back without the pages'
+  // switch (they already show that device).
+  const std::optional<DeviceKey> shown = shown_device_;
+  for (const OfflineDevice& device : ctx_.OfflineDevices()) {
+    const DeviceKey key = OfflineDeviceKey(device.id);
+    const DeviceState kept = ctx_.States().At(key);
+    AddOfflineNode(device);
+    ctx_.States().At(key) = kept;
+  }
+  shown_device_ = shown;
+  if (selected) {
+    if (auto* node = ctx_.FindAs<CTreeNodeUI>(Member(kOfflineNode, static_cast<int>(*selected))))
+      tree->SelectItem(node->GetIndex(), true);
+  }
 }
 
 void DeviceTree::ShowListHint() {
@@ -105,7 +229,7 @@ void DeviceTree::ShowListHint() {
   auto* root = ctx_.FindAs<CTreeNodeUI>(kTreeRoot);
   if (!hint || !root) return;
   auto* hide = ctx_.FindAs<CCheckBoxUI>(kHideDeviceList);
-  const int nodes = root->GetCountChild();
+  const int nodes = DeviceNodeCount();
   // Hidden devices are said, so that the count over an empty list reads right.
   if (nodes > 0 && hide && hide->GetCheck()) {
     hint->SetText(Fill(ctx_.Text(texts::kDevicesHidden), {std::to_string(nodes)}));
@@ -117,10 +241,11 @@ void DeviceTree::ShowListHint() {
 }
 
 void DeviceTree::Clear() {
-  shown_device_ = -1;
+  if (shown_device_ && *shown_device_ < OfflineDeviceKey(0)) shown_device_.reset();
   if (auto* root = ctx_.FindAs<CTreeNodeUI>(kTreeRoot)) {
-    while (root->GetCountChild() > 0) {
-      CTreeNodeUI* node = root->GetChildNode(root->GetCountChild() - 1);
+    for (int i = root->GetCountChild() - 1; i >= 0; --i) {
+      CTreeNodeUI* node = root->GetChildNode(i);
+      if (MemberStem(node->GetName()) != std::string(kTreeRoot)) continue;  // an offline device stays
       if (const auto n = MemberNumber(node->GetName())) table_.Unbind("click", Member(kButtonDelete, *n));
       root->RemoveChildNode(node);
     }
@@ -160,7 +285,7 @@ void DeviceTree::RemoveDevice(int position) {
   const bool was_current = current && current->address == address;
   devices.erase(devices.begin() + position);  // later records move down, keeping their addresses
   ctx_.States().Drop(address);  // its channels, view, crosspoint and EQ state
-  if (shown_device_ == static_cast<int>(address)) shown_device_ = -1;
+  if (shown_device_ == DeviceKey{address}) shown_device_.reset();
   if (devices.empty()) flows_.meters().Stop();
   if (root) {
     CTreeNodeUI* node = root->GetChildNode(position);
@@ -182,8 +307,13 @@ void DeviceTree::RemoveDevice(int position) {
 // --- Selection and reading ---------------------------------------------------------------
 
 void DeviceTree::SaveShownDevice() {
-  if (shown_device_ >= 0 && FindDevice(ctx_.Devices(), static_cast<std::uint32_t>(shown_device_)))
-    navigation_.SaveViewState(static_cast<std::uint32_t>(shown_device_));
+  if (!shown_device_) return;
+  const bool exists =
+      *shown_device_ >= OfflineDeviceKey(0)
+          ? std::any_of(ctx_.OfflineDevices().begin(), ctx_.OfflineDevices().end(),
+                        [this](const OfflineDevice& d) { return OfflineDeviceKey(d.id) == *shown_device_; })
+          : FindDevice(ctx_.Devices(), static_cast<std::uint32_t>(*shown_device_)) != nullptr;
+  if (exists) navigation_.SaveViewState(*shown_device_);
 }
 
 void DeviceTree::OnTreeItemSelect(TNotifyUI&) {
@@ -191,14 +321,27 @@ void DeviceTree::OnTreeItemSelect(TNotifyUI&) {
   if (!tree) return;
   IListItemUI* item = tree->GetListItem(tree->GetCurSel());
   if (!item) return;
-  const std::optional<int> n = MemberNumber(item->AsControl()->GetName());
+  const std::string item_name = item->AsControl()->GetName();
+  const std::optional<int> n = MemberNumber(item_name);
   if (!n) return;
+  if (MemberStem(item_name) == std::string(kOfflineNode)) {
+    // An offline device: nothing to read, its record is all there is.
+    const DeviceKey key = OfflineDeviceKey(static_cast<std::uint32_t>(*n));
+    if (shown_device_ == key) return;
+    SaveShownDevice();
+    navigation_.RestoreViewState(key);
+    shown_device_ = key;
+    channels_.RefreshAllPages();
+    channels_.UpdateChannelVisibility();
+    ShowSyncBanner(ctx_);
+    return;
+  }
   const auto address = static_cast<std::uint32_t>(*n + 1);
   DeviceRecord* device = FindDevice(ctx_.Devices(), address);
   if (!device) {
     if (ctx_.Find(kDevicePanel)) {
       SaveShownDevice();
-      shown_device_ = -1;
+      shown_device_.reset();
     }
     return;
   }
@@ -210,12 +353,13 @@ void DeviceTree::OnTreeItemSelect(TNotifyUI&) {
     navigation_.RestoreViewState(address);
     channels_.RefreshAllPages();
     channels_.UpdateChannelVisibility();
-    shown_device_ = static_cast<int>(address);
+    shown_device_ = address;
+    ShowSyncBanner(ctx_);
     return;
   }
   navigation_.ShowHomeView();
   if (!ReadBehindWaitDialog(address)) return;
-  shown_device_ = static_cast<int>(address);
+  shown_device_ = address;
 }
 
 void DeviceTree::OnSyncButton(TNotifyUI& msg) {
@@ -405,7 +549,7 @@ void DeviceTree::OnHideDeviceList(TNotifyUI& msg) {
   ShowListHint();
   if (!box->GetCheck() || !ctx_.Find(kDevicePanel)) return;
   SaveShownDevice();
-  shown_device_ = -1;
+  shown_device_.reset();
 }
 
 bool DeviceTree::SetOnline(std::uint32_t address, bool online) {
@@ -422,7 +566,7 @@ void DeviceTree::ShowAllOffline() {
   // Without a port no device is on the line: no second reading is needed.
   for (const DeviceRecord& device : ctx_.Devices()) {
     SetOnline(device.address, false);
-    LinePresence& presence = ctx_.StateOf(device.address).line;
+    LinePresence& presence = ctx_.StateOf(device).line;
     presence.missed = LinePresence::kOfflineReadings;
     presence.off_line = true;
   }

@@ -11,10 +11,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/ui/ui_types.h"
 #include "protocol/flow_owner.h"
+#include "console/window/device_state.h"
 
 namespace velmora::protocol {
 class Flows;
@@ -22,6 +24,7 @@ class Flows;
 
 namespace velmora {
 class DeviceRecord;
+struct OfflineDevice;
 }  // namespace velmora
 
 namespace velmora::console {
@@ -42,8 +45,22 @@ class DeviceTree {
   void OnDeviceFound(const DeviceRecord& record);
   // The node of address n + 1; `name` is the device's name as the line carries it.
   void AddDeviceNode(const std::string& name, int n);
-  // Every node, record and per-device state goes (a new scan).
+  // Every node, record and per-device state of the line goes (a new scan);
+  // the offline devices stay.
   void Clear();
+
+  // Offline devices: their nodes come after the devices on the line, each with
+  // its own mark, the file's name (a star while it holds changes not saved) and
+  // a close button.
+  void AddOfflineNode(const OfflineDevice& device);
+  // The node shows the device again (its name, its unsaved mark).
+  void ShowOfflineNode(const OfflineDevice& device);
+  // The node and the device's per-device state go (the record is the caller's).
+  void RemoveOfflineNode(std::uint32_t id);
+  // Selects the node of the device (the pages switch to it).
+  void SelectOfflineNode(std::uint32_t id);
+  // Called with the id when a node's close button is clicked.
+  void SetOfflineCloseHandler(std::function<void(std::uint32_t)> handler) { close_offline_ = std::move(handler); }
   // The badge beside the panel's title: the number of devices, or nothing.
   void ShowDeviceCount(bool shown);
 
@@ -93,6 +110,11 @@ class DeviceTree {
   DeviceRecord* DeviceOfControl(const std::string& name);
   void RemoveDevice(int position);
   void SaveShownDevice();
+  // The offline nodes go back after the devices on the line (a device found
+  // later is added at the end); the selection stays where it was.
+  void KeepOfflineNodesLast();
+  // Device nodes only (the offline ones follow them).
+  int DeviceNodeCount() const;
   std::string DisplayName(const DeviceRecord& device) const;
   void ShowFallbackNotice();
 
@@ -106,7 +128,8 @@ class DeviceTree {
   protocol::Flows& flows_;
   SequenceWait& wait_;
   QObject lifetime_;  // queued work of this page is dropped with it
-  int shown_device_ = -1;           // the device whose view state is live
+  std::optional<DeviceKey> shown_device_;  // the device whose view state is live
+  std::function<void(std::uint32_t)> close_offline_;
   bool count_shown_ = false;        // the badge shows the count
   bool sync_dialog_open_ = false;   // a failure message waits for the dialog to close
   bool sync_failure_pending_ = false;

@@ -164,7 +164,7 @@ void DynamicsPage::Bind(NotifyTable& table, PageRefreshTable& refresh) {
 }
 
 int DynamicsPage::Channel(const DeviceRecord& device) const {
-  return ctx_.StateOf(device.address).channels.channel[d_.side];
+  return ctx_.StateOf(device).channels.channel[d_.side];
 }
 
 protocol::TimerRequestId DynamicsPage::WriteFor(const DeviceRecord& device, int channel) const {
@@ -194,7 +194,7 @@ void DynamicsPage::Clamp(const DynamicsRow& row, std::int64_t& value) const {
 
 void DynamicsPage::NoticeUnwritableOnce(const DeviceRecord& device, int channel) const {
   if (!HoldsDeviceValues(device)) return;
-  bool& shown = ctx_.StateOf(device.address).unwritable_notice_shown;
+  bool& shown = ctx_.StateOf(device).unwritable_notice_shown;
   if (shown) return;
   std::string which;
   for (const DynamicsRow& row : d_.rows) {

@@ -35,7 +35,7 @@ void EnergyPage::RefreshMeters() {
   if (!device) return;
   if (CControlUI* subtitle = ctx_.Find(kEnergyDevice)) subtitle->SetText(ctx_.DeviceCaption(*device));
   if (CControlUI* channel = ctx_.Find(kPinkNoiseChannel))
-    channel->SetText(std::string("IN ") + static_cast<char>('A' + ctx_.StateOf(device->address).channels.input()));
+    channel->SetText(std::string("IN ") + static_cast<char>('A' + ctx_.StateOf(*device).channels.input()));
   const std::uint32_t now = MonotonicMs();
   for (int side = 0; side < 2; ++side) {
     const std::size_t count = ChannelsInTables(*device, side);
@@ -66,7 +66,7 @@ void EnergyPage::OnPinkNoise(bool play) {
                            .refresh = {},
                            .write = [&](const DeviceRecord& d) {
                              return protocol::TimerRequestId::PinkNoise(static_cast<std::uint8_t>(d.address),
-                                                                        ctx_.StateOf(d.address).channels.input(), play);
+                                                                        ctx_.StateOf(d).channels.input(), play);
                            }});
 }
 

@@ -134,16 +134,16 @@ int EqPage::BandsOf(const DeviceRecord& d, int side) {
 }
 
 int EqPage::Channel(const DeviceRecord& d, int side) {
-  return std::clamp(ctx_.StateOf(d.address).channels.channel[static_cast<std::size_t>(side)], 0, kChannelsInTables - 1);
+  return std::clamp(ctx_.StateOf(d).channels.channel[static_cast<std::size_t>(side)], 0, kChannelsInTables - 1);
 }
 
 int& EqPage::SelectedBand(const DeviceRecord& d, int side) {
-  return ctx_.StateOf(d.address).eq.selected_band[static_cast<std::size_t>(side)]
+  return ctx_.StateOf(d).eq.selected_band[static_cast<std::size_t>(side)]
                                                  [static_cast<std::size_t>(Channel(d, side))];
 }
 
 int& EqPage::StripOffset(const DeviceRecord& d, int side) {
-  return ctx_.StateOf(d.address).eq.strip_offset[static_cast<std::size_t>(side)]
+  return ctx_.StateOf(d).eq.strip_offset[static_cast<std::size_t>(side)]
                                                 [static_cast<std::size_t>(Channel(d, side))];
 }
 
@@ -170,7 +170,7 @@ EditWrites EqPage::EveryBandWrite(const DeviceRecord& d, int side, int channel) 
 
 void EqPage::Refresh(int side) {
   const DeviceRecord* d = ctx_.CurrentDevice();
-  RefreshEqPage(side, d ? ctx_.StateOf(d->address).channels.channel[static_cast<std::size_t>(side)] : 0);
+  RefreshEqPage(side, d ? ctx_.StateOf(*d).channels.channel[static_cast<std::size_t>(side)] : 0);
 }
 
 void EqPage::FocusWindow(TNotifyUI& msg) {
@@ -200,7 +200,7 @@ void EqPage::RefreshEqPage(int side, int channel) {
   const auto s = static_cast<std::size_t>(side);
   const auto c = static_cast<std::size_t>(channel);
   const int bands = BandsOf(d, side);
-  const EqPageState& state = ctx_.StateOf(d.address).eq;
+  const EqPageState& state = ctx_.StateOf(d).eq;
   const int b = std::clamp(state.selected_band[s][c], 0, kBandsInTables - 1);
   const int o = std::clamp(state.strip_offset[s][c], 0, kBandsInTables - kStripButtons);
 
@@ -534,7 +534,7 @@ void EqPage::OnShowControl(TNotifyUI& msg, int side) {
 void EqPage::OnCopy(int side) {
   EditCurrentDevice(ctx_, {.store =
                                [&](DeviceRecord& d) {
-                                 ctx_.StateOf(d.address).eq.copy_source = Channel(d, side) + (side == 1 ? 0x10000 : 0);
+                                 ctx_.StateOf(d).eq.copy_source = Channel(d, side) + (side == 1 ? 0x10000 : 0);
                                  return false;
                                },
                            .refresh = {},
@@ -545,7 +545,7 @@ void EqPage::OnPaste(int side) {
   bool pasted = false;
   EditCurrentDevice(ctx_, {.store =
                                [&](DeviceRecord& d) {
-                                 const int source = ctx_.StateOf(d.address).eq.copy_source;
+                                 const int source = ctx_.StateOf(d).eq.copy_source;
                                  if (source < 0) return false;
                                  const auto from_side = static_cast<std::size_t>(source >= 0x10000 ? 1 : 0);
                                  const auto from = static_cast<std::size_t>(std::clamp(source & 0xFFFF, 0, kChannelsInTables - 1));

@@ -60,21 +60,21 @@ void MatrixPage::Bind(NotifyTable& table, PageRefreshTable& refresh) {
 void MatrixPage::OnCrosspointClick(int input, int output) {
   EditCurrentDevice(ctx_, {.store =
                                [&](DeviceRecord& d) {
-                                 ctx_.StateOf(d.address).crosspoint = (input << 8) + output;
+                                 ctx_.StateOf(d).crosspoint = (input << 8) + output;
                                  return false;  // a selection: nothing to write
                                },
-                           .refresh = [&](DeviceRecord& d) { RefreshMatrixPage(ctx_.StateOf(d.address).crosspoint); },
+                           .refresh = [&](DeviceRecord& d) { RefreshMatrixPage(ctx_.StateOf(d).crosspoint); },
                            .write = {}});
 }
 
 void MatrixPage::OnCrosspointDoubleClick(int input, int output) {
   EditCurrentDevice(ctx_, {.store =
                                [&](DeviceRecord& d) {
-                                 ctx_.StateOf(d.address).crosspoint = (input << 8) + output;
+                                 ctx_.StateOf(d).crosspoint = (input << 8) + output;
                                  d.router_enable[input][output] = !d.router_enable[input][output];
                                  return true;
                                },
-                           .refresh = [&](DeviceRecord& d) { RefreshMatrixPage(ctx_.StateOf(d.address).crosspoint); },
+                           .refresh = [&](DeviceRecord& d) { RefreshMatrixPage(ctx_.StateOf(d).crosspoint); },
                            .write = [&](const DeviceRecord& d) { return WriteFor(d, input, output); }});
 }
 
@@ -86,14 +86,14 @@ void MatrixPage::StoreLevel(int level, bool only_if_changed) {
   int input = 0, output = 0;
   EditCurrentDevice(ctx_, {.store =
                                [&](DeviceRecord& d) {
-                                 const int selected = ctx_.StateOf(d.address).crosspoint;
+                                 const int selected = ctx_.StateOf(d).crosspoint;
                                  input = SelectedInput(selected);
                                  output = SelectedOutput(selected);
                                  const bool changed = TableGet(d.router, input, output) != level;
                                  TableSet(d.router, input, output, level);
                                  return changed || !only_if_changed;
                                },
-                           .refresh = [&](DeviceRecord& d) { RefreshMatrixPage(ctx_.StateOf(d.address).crosspoint); },
+                           .refresh = [&](DeviceRecord& d) { RefreshMatrixPage(ctx_.StateOf(d).crosspoint); },
                            .write = [&](const DeviceRecord& d) { return WriteFor(d, input, output); }});
 }
 
@@ -103,7 +103,7 @@ TimerRequestId MatrixPage::WriteFor(const DeviceRecord& device, int input, int o
 }
 
 void MatrixPage::NoticeUnwritableOnce(const DeviceRecord& device, int input) const {
-  bool& shown = ctx_.StateOf(device.address).unwritable_notice_shown;
+  bool& shown = ctx_.StateOf(device).unwritable_notice_shown;
   if (shown) return;
   std::string which;
   for (int o = 0; o < static_cast<int>(ChannelsInTables(device, kSideOutput)); ++o) {
@@ -169,7 +169,7 @@ void MatrixPage::SetAll(bool diagonal_on) {
                                    }
                                  return true;
                                },
-                           .refresh = [&](DeviceRecord& d) { RefreshMatrixPage(ctx_.StateOf(d.address).crosspoint); },
+                           .refresh = [&](DeviceRecord& d) { RefreshMatrixPage(ctx_.StateOf(d).crosspoint); },
                            .write = [&](const DeviceRecord& d) {
                              std::vector<TimerRequestId> writes;
                              for (int i = 0; i < static_cast<int>(ChannelsInTables(d, 0)); ++i)

@@ -63,7 +63,7 @@ void ChannelSelector::SelectChannel(TNotifyUI& msg) {
   auto found = FamilyTable().find(msg.pSender->GetName());
   if (found == FamilyTable().end()) return;
   const auto [side, channel] = found->second;
-  int& selected = ctx_.StateOf(device->address).channels.channel[side];
+  int& selected = ctx_.StateOf(*device).channels.channel[side];
   if (selected == channel) return;
   SetListImage(side, channel, true);
   SetListImage(side, selected, false);
@@ -72,7 +72,7 @@ void ChannelSelector::SelectChannel(TNotifyUI& msg) {
 }
 
 void ChannelSelector::ShowSelection(const DeviceRecord& device) {
-  const ChannelSelection& selection = ctx_.StateOf(device.address).channels;
+  const ChannelSelection& selection = ctx_.StateOf(device).channels;
   for (int side = 0; side < 2; ++side)
     for (int k = 0; k < kFamilySize; ++k) SetListImage(side, k, k == selection.channel[side]);
 }
@@ -80,7 +80,7 @@ void ChannelSelector::ShowSelection(const DeviceRecord& device) {
 void ChannelSelector::RefreshAllPages() {
   const DeviceRecord* device = ctx_.CurrentDevice();
   if (!device) return;
-  const DeviceState& state = ctx_.StateOf(device->address);
+  const DeviceState& state = ctx_.StateOf(*device);
   refresh_.RefreshAll(state.channels.input(), state.channels.output(), state.crosspoint);
 }
 

@@ -54,8 +54,24 @@ inline constexpr char kMenuItemDeviceCopy[] = "menu_item_option_device_copy";
 inline constexpr char kMenuItemFirmwareUpdate[] = "menu_item_option_firmware_update";
 inline constexpr char kMenuItemReset[] = "menu_item_option_reset";
 inline constexpr char kMenuItemLanguage[] = "menu_item_option_language";
+// Offline devices (parameter files opened or made new) and the recent files.
+inline constexpr char kMenuItemOpenOffline[] = "menu_item_file_open";
+inline constexpr char kMenuItemNewOffline[] = "menu_item_file_new";
+inline constexpr char kMenuItemSaveOffline[] = "menu_item_file_save";
+inline constexpr char kMenuItemSendToDevice[] = "menu_item_file_send_to_device";
+inline constexpr char kMenuItemRecentTitle[] = "menu_item_file_recent";   // a heading, not a choice
+inline constexpr char kMenuItemRecent[] = "menu_item_file_recent_file";  // + "_" + 0..9
+inline constexpr int kRecentMenuItems = 10;
 
 // --- Device tree (families: + "_" + address - 1) -------------------------------------
+// Offline devices' nodes and their controls: + "_" + the offline device's id.
+// Their stems share no part with the line devices' controls, which the
+// notification table routes by what their names contain.
+inline constexpr char kOfflineNode[] = "treenode_offline";
+inline constexpr char kOfflineMark[] = "label_offline_mark";
+inline constexpr char kOfflineName[] = "label_offline_name";
+inline constexpr char kOfflineTips[] = "label_offline_tips";
+inline constexpr char kOfflineClose[] = "button_offline_close";
 inline constexpr char kDevicePanel[] = "device";
 inline constexpr char kTreeView[] = "treeview_device_list";
 inline constexpr char kTreeRoot[] = "treenode_device";  // also the nodes' stem

@@ -2,8 +2,9 @@
 // What the console remembers per device besides its record: the selected
 // channels, which pages were open and where the detail view was scrolled, the
 // matrix's selected crosspoint and the EQ pages' own state. One entry per device
-// address, made when the device is found (address 0, the offline placeholder, at
-// start-up) and dropped with it. A page that needs more per-device state adds a
+// (DeviceKey: a device on the line by its address, address 0 the placeholder
+// made at start-up, an offline device by its id, as all of them have address
+// 0), made when the device is found or opened and dropped with it. A page that needs more per-device state adds a
 // member here, so that it is made and dropped with the rest.
 //
 // User-interface thread only.
@@ -16,6 +17,11 @@
 #include <utility>
 
 namespace velmora::console {
+
+// What the per-device state is kept by: the address for the devices on the
+// line and the placeholder (0), the offline device's id above every address.
+using DeviceKey = std::uint64_t;
+inline constexpr DeviceKey OfflineDeviceKey(std::uint32_t id) { return (DeviceKey{1} << 32) | id; }
 
 // ChannelSelection: the selected input and output channel (0..7) of one device.
 struct ChannelSelection {
@@ -62,20 +68,21 @@ class DeviceStates {
  public:
   DeviceStates() { Create(0); }
   // A fresh entry (channels 0 and 0, crosspoint 0, no open pages, no scroll).
-  DeviceState& Create(std::uint32_t address) { return states_[address] = DeviceState{}; }
-  void Drop(std::uint32_t address) { states_.erase(address); }
-  // Every device's state goes (a new scan); the placeholder's is made again.
+  DeviceState& Create(DeviceKey key) { return states_[key] = DeviceState{}; }
+  void Drop(DeviceKey key) { states_.erase(key); }
+  // Every line device's state goes (a new scan); the placeholder's is made
+  // again. The offline devices are not on the line: theirs stay.
   void Reset() {
-    states_.clear();
+    std::erase_if(states_, [](const auto& entry) { return entry.first < OfflineDeviceKey(0); });
     Create(0);
   }
   // The entry, made on first use.
-  DeviceState& At(std::uint32_t address) { return states_[address]; }
-  bool Has(std::uint32_t address) const { return states_.count(address) > 0; }
+  DeviceState& At(DeviceKey key) { return states_[key]; }
+  bool Has(DeviceKey key) const { return states_.count(key) > 0; }
   std::size_t size() const { return states_.size(); }
 
  private:
-  std::map<std::uint32_t, DeviceState> states_;
+  std::map<DeviceKey, DeviceState> states_;
 };
 
 }  // namespace velmora::console

@@ -1,5 +1,6 @@
 #include "console/window/main_window.h"
 
+#include "console/commands/offline_device_commands.h"
 #include "console/commands/presets_command.h"
 #include "console/commands/scan_command.h"
 #include "console/commands/sequence_wait.h"
@@ -11,6 +12,7 @@
 #include "console/window/device_flows_host.h"
 #include "console/window/menu_bar.h"
 #include "console/window/navigation.h"
+#include "console/window/window_frame.h"
 #include "platform/serial/any_port.h"
 #include "protocol/flows.h"
 
@@ -102,6 +104,11 @@ DynamicsPages& MainWindow::dynamics() { return parts_.Get<DynamicsPages>(); }
 MenuBar& MainWindow::menus() { return parts_.Get<MenuBar>(); }
 
 Navigation& MainWindow::navigation() { return parts_.Get<Navigation>(); }
+OfflineDeviceCommands& MainWindow::offline_commands() { return parts_.Get<OfflineDeviceCommands>(); }
+
+void MainWindow::HostClosed() {
+  if (parts_.Get<WindowFrame>().MayClose()) Close(IDCANCEL);
+}
 
 bool MainWindow::transfer_done() const { return device_flows_->flows().sequence().done(); }
 

@@ -44,6 +44,7 @@ namespace velmora::console {
 
 class DeviceFlowsHost;
 class Navigation;
+class OfflineDeviceCommands;
 
 class MainWindow : public ui::WindowImplBase {
  public:
@@ -147,6 +148,9 @@ class MainWindow : public ui::WindowImplBase {
   DynamicsPages& dynamics();
   MenuBar& menus();
   Navigation& navigation();
+  // The window manager's close asks first, as the close button does.
+  void HostClosed() override;
+  OfflineDeviceCommands& offline_commands();
 
  private:
   using MessageHandler = ui::LRESULT (MainWindow::*)(ui::UINT, ui::WPARAM, ui::LPARAM, bool&);

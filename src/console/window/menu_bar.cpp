@@ -75,6 +75,7 @@ void MenuBar::PopUpMenu(const std::string& button) {
   CMenuWnd& shown = *menu;
   menus_[button] = std::move(menu);
   shown.SetOpener(QRect(window->mapToGlobal(QPoint(r.left, r.top)), QSize(r.right - r.left, r.bottom - r.top)));
+  if (auto prepare = preparers_.find(button); prepare != preparers_.end()) shown.SetPrepare(prepare->second);
   shown.Init(nullptr, MenuLayout(button, settings_.language == 1), point, anchor->GetManager(), nullptr,
              CMenuWnd::kAlignLeft | CMenuWnd::kAlignTop);
 }
@@ -117,7 +118,7 @@ void MenuBar::OnLanguageSwitch() {
   // The pages that spell out texts, for the current device's channels.
   int input = 0, output = 0;
   if (DeviceRecord* device = ctx_.CurrentDevice()) {
-    const DeviceState& state = ctx_.StateOf(device->address);
+    const DeviceState& state = ctx_.StateOf(*device);
     input = state.channels.input();
     output = state.channels.output();
   }

@@ -7,6 +7,7 @@
 // User-interface thread only.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@ class Flows;
 }
 namespace velmora::ui {
 class CMenuWnd;
+class CPaintManagerUI;
 }
 
 namespace velmora {
@@ -49,6 +51,10 @@ class MenuBar {
   void PopUpMenu(const std::string& button);
   // The button's menu window, or nullptr; it may have closed itself already.
   ui::CMenuWnd* MenuOf(const std::string& button) const;
+  // Runs on the button's menu each time it opens, before it is shown.
+  void SetMenuPreparer(const std::string& button, std::function<void(ui::CPaintManagerUI&)> prepare) {
+    preparers_[button] = std::move(prepare);
+  }
 
   // menu_item_file_load_from_device
   void OnReadAgain();
@@ -69,6 +75,7 @@ class MenuBar {
   ProgramSettings& settings_;
   const std::filesystem::path& settings_folder_;
   std::map<std::string, std::unique_ptr<ui::CMenuWnd>> menus_;  // one slot per button
+  std::map<std::string, std::function<void(ui::CPaintManagerUI&)>> preparers_;
   // Menus replaced while one of their items was still being handled (a handler
   // may run a modal loop in which the button is clicked again); deleted later.
   std::vector<std::unique_ptr<ui::CMenuWnd>> retired_;

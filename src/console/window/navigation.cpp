@@ -197,8 +197,8 @@ void Navigation::ShowPages(const std::vector<std::string>& pages) {
 
 // --- Per-device arrangement ---------------------------------------------------------
 
-void Navigation::SaveViewState(std::uint32_t address) {
-  ViewState& state = ctx_.StateOf(address).view;
+void Navigation::SaveViewState(DeviceKey device) {
+  ViewState& state = ctx_.States().At(device).view;
   for (const auto& [button, row] : NavButtonTable())
     if (!row.page.empty())
       if (CControlUI* page = ctx_.Find(row.page)) state.pages[row.page] = page->IsOwnVisible();
@@ -214,8 +214,8 @@ void Navigation::SaveViewState(std::uint32_t address) {
   }
 }
 
-void Navigation::RestoreViewState(std::uint32_t address) {
-  const ViewState& state = ctx_.StateOf(address).view;
+void Navigation::RestoreViewState(DeviceKey device) {
+  const ViewState& state = ctx_.States().At(device).view;
   auto home = state.pages.find(kWindowHome);
   if (home == state.pages.end()) return;
   if (home->second) {

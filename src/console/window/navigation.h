@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/ui/ui_types.h"
+#include "console/window/device_state.h"
 
 namespace velmora::console {
 
@@ -40,8 +41,8 @@ class Navigation {
   void Bind(NotifyTable& table);
 
   void ShowHomeView();
-  void SaveViewState(std::uint32_t address);
-  void RestoreViewState(std::uint32_t address);
+  void SaveViewState(DeviceKey device);
+  void RestoreViewState(DeviceKey device);
 
   // Handlers.
   void OnNavigationClick(ui::TNotifyUI& msg);

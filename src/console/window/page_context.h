@@ -43,6 +43,13 @@ class PageContext {
   // What the console keeps per device besides its record.
   virtual DeviceStates& States() = 0;
   DeviceState& StateOf(std::uint32_t address) { return States().At(address); }
+  // What the console keeps of the device the record is: an offline device's
+  // own entry (they all have address 0), else its address's.
+  DeviceKey KeyOf(const DeviceRecord& device) {
+    if (const OfflineDevice* offline = FindOffline(OfflineDevices(), &device)) return OfflineDeviceKey(offline->id);
+    return device.address;
+  }
+  DeviceState& StateOf(const DeviceRecord& device) { return States().At(KeyOf(device)); }
 
   // A control of the main window by name; nullptr when the layout lacks it.
   virtual ui::CControlUI* Find(const std::string& name) = 0;

@@ -44,9 +44,22 @@ void AskToRead(PageContext& ctx, DeviceRecord& device, const ParameterEdit& edit
 }  // namespace
 
 void EditDevice(PageContext& ctx, DeviceRecord& device, const ParameterEdit& edit) {
+  // An offline device has no line: the edit stays in its record, which then
+  // differs from its file.
+  if (IsOffline(device.sync)) {
+    const bool changed = edit.store ? edit.store(device) : true;
+    if (edit.refresh) edit.refresh(device);
+    if (!changed || !edit.write) return;
+    OfflineDevice* offline = FindOffline(ctx.OfflineDevices(), &device);
+    if (offline && !offline->unsaved) {
+      offline->unsaved = true;
+      ShowSyncState(ctx, device);
+    }
+    return;
+  }
   // An edit that writes nothing (a selection) changes nothing on any device.
   const EditRoute route =
-      edit.write ? RouteEdit(device, ctx.StateOf(device.address).line, edit.needs_read) : EditRoute::kSend;
+      edit.write ? RouteEdit(device, ctx.StateOf(device).line, edit.needs_read) : EditRoute::kSend;
   switch (route) {
     case EditRoute::kAskRead:
       AskToRead(ctx, device, edit);

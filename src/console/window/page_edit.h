@@ -10,7 +10,8 @@
 // edit is dropped either way (a frame is built from the whole record, so it
 // would carry values the device was never read for); a device off the line
 // keeps the edit in its record, marked "changes not sent", and nothing is
-// queued; a device in address conflict takes nothing. Every handler that changes a
+// queued; a device in address conflict takes nothing; an offline device keeps
+// the edit in its record and is marked unsaved (it has no line). Every handler that changes a
 // device goes through EditCurrentDevice, and nothing else arms a write; a
 // handler that only changes what the page shows (a selection) leaves `write`
 // empty. A page handler says only what differs:

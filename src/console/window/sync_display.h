@@ -7,6 +7,8 @@
 //
 // User-interface thread only.
 
+#include <string>
+
 #include "model/device_record.h"
 
 namespace velmora::console {
@@ -19,8 +21,15 @@ inline constexpr std::uint32_t kSyncDoubtBk = 0xFF5A4A1E;
 inline constexpr std::uint32_t kSyncDoubtText = 0xFFFFD27A;
 inline constexpr std::uint32_t kSyncBlockedBk = 0xFF5A2624;
 inline constexpr std::uint32_t kSyncBlockedText = 0xFFFF9A8F;
+// An offline device: a file's set of parameters, not a device on the line.
+inline constexpr std::uint32_t kOfflineBk = 0xFF2B2F3A;
+inline constexpr std::uint32_t kOfflineText = 0xFFB9C3FF;
 
-// The node's status line and, when the device is the current one, the banner.
+// The banner's text for an offline device, naming it.
+std::string OfflineBannerText(PageContext& ctx, const DeviceRecord& device);
+
+// The node's status line (an offline device's: its name, unsaved mark and
+// state) and, when the device is the current one, the banner.
 void ShowSyncState(PageContext& ctx, const DeviceRecord& device);
 // Every device's status line and the banner (a new selection, a language switch).
 void ShowAllSyncStates(PageContext& ctx);

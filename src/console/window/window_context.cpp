@@ -13,10 +13,21 @@
 namespace velmora::console {
 
 DeviceRecord* WindowContext::CurrentDevice() {
-  // The root node is the tree's item 0, so the selected item's index is the
-  // device's 1-based position in the list.
   auto* tree = dynamic_cast<ui::CTreeViewUI*>(Find(names::kTreeView));
-  return ::velmora::CurrentDevice(parts_.devices, parts_.placeholder, tree ? tree->GetCurSel() : -1);
+  const int selected = tree ? tree->GetCurSel() : -1;
+  // An offline device's node names it by its id.
+  if (ui::IListItemUI* item = tree ? tree->GetListItem(selected) : nullptr) {
+    const std::string& name = item->AsControl()->GetName();
+    if (names::MemberStem(name) == std::string(names::kOfflineNode)) {
+      const auto id = static_cast<std::uint32_t>(names::MemberNumber(name).value_or(0));
+      for (OfflineDevice& device : parts_.offline_devices)
+        if (device.id == id) return &device.record;
+      return nullptr;
+    }
+  }
+  // The root node is the tree's item 0 and the line's devices come first, so
+  // the selected item's index is the device's 1-based position in the list.
+  return ::velmora::CurrentDevice(parts_.devices, parts_.placeholder, selected);
 }
 
 ui::CControlUI* WindowContext::Find(const std::string& name) {

@@ -17,7 +17,9 @@ using namespace names;
 void WindowFrame::Bind(NotifyTable& table) {
   CWindowWnd& window = ctx_.Window();
   table.Bind("windowsize", kMainWindow, [this](TNotifyUI&) { OnWindowSize(); });
-  table.Bind("click", kButtonClose, [&window](TNotifyUI&) { window.Close(1); });
+  table.Bind("click", kButtonClose, [this, &window](TNotifyUI&) {
+    if (MayClose()) window.Close(1);
+  });
   table.Bind("click", kButtonMinimize, [&window](TNotifyUI&) { window.Minimize(); });
   table.Bind("click", kButtonMaximize, [this, &window](TNotifyUI&) {
     if (!window.IsMaximized()) window.Maximize();

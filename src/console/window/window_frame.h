@@ -5,6 +5,9 @@
 //
 // User-interface thread only.
 
+#include <functional>
+#include <utility>
+
 namespace velmora::ui {
 class CWindowWnd;
 class CPaintManagerUI;
@@ -24,8 +27,14 @@ class WindowFrame {
   void OnWindowSize();
   void ShowMaximizeButtons();
 
+  // Asked before the window closes (its button or the window manager): false
+  // keeps it open (work not saved that the user chose to keep).
+  void SetCloseGuard(std::function<bool()> guard) { close_guard_ = std::move(guard); }
+  bool MayClose() const { return !close_guard_ || close_guard_(); }
+
  private:
   PageContext& ctx_;
+  std::function<bool()> close_guard_;
 };
 
 }  // namespace velmora::console

@@ -5,6 +5,7 @@
 #include "console/commands/copy_command.h"
 #include "console/commands/effects_file_commands.h"
 #include "console/commands/firmware_update_command.h"
+#include "console/commands/offline_device_commands.h"
 #include "console/commands/parameter_file_commands.h"
 #include "console/commands/presets_command.h"
 #include "console/commands/return_offer.h"
@@ -21,6 +22,7 @@
 #include "console/window/channel_selection.h"
 #include "console/window/menu_bar.h"
 #include "console/window/navigation.h"
+#include "console/window/control_names.h"
 #include "console/window/window_frame.h"
 
 namespace velmora::console {
@@ -52,7 +54,8 @@ void WindowParts::MakeParts() {
   Add<DeviceTree>(s.context, s.notify, Get<Navigation>(), Get<ChannelSelector>(), s.flows, Get<SequenceWait>());
   Add<ScanCommand>(s.context, s.flows, Get<DeviceTree>(), Get<ChannelSelector>(),
                    [&link = s.link] { return link.IsOpen(); });
-  Add<ParameterFileCommands>(s.context, s.flows, Get<SequenceWait>());
+  Add<OfflineDeviceCommands>(s.context, Get<DeviceTree>(), s.flows, Get<SequenceWait>(), s.settings_folder);
+  Add<ParameterFileCommands>(s.context, s.flows, Get<SequenceWait>(), Get<OfflineDeviceCommands>());
   Add<EffectsFileCommands>(s.context, s.flows, s.link);
   Add<FirmwareUpdateCommand>(s.context, s.flows, s.link, [this] { Get<ScanCommand>().StartScan(); });
   Add<WriteVerifier>(s.context, s.flows);
@@ -60,6 +63,11 @@ void WindowParts::MakeParts() {
   Add<PresetsCommand>(s.context, s.flows);
   Add<CopyCommand>(s.context, s.flows, Get<SequenceWait>(), CopyCommand::Hooks{s.refresh_pages, {}});
   Add<MenuBar>(s.context, s.refresh, Get<DeviceTree>(), s.flows, s.settings, s.settings_folder);
+  // Offline devices with changes not saved are asked about before the window closes.
+  Get<WindowFrame>().SetCloseGuard([&offline = Get<OfflineDeviceCommands>()] { return offline.MayCloseWindow(); });
+  // The File menu lists the recent files as it opens.
+  Get<MenuBar>().SetMenuPreparer(names::kButtonFile, [&offline = Get<OfflineDeviceCommands>()](
+                                                         ui::CPaintManagerUI& menu) { offline.FillRecentItems(menu); });
 }
 
 }  // namespace velmora::console

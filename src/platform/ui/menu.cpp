@@ -33,6 +33,7 @@ void CMenuWnd::Init(CControlUI* owner_element, const std::string& layout, QPoint
   host_->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
   GetPaintManager().SetForceUseSharedRes(true);
   if (check_states) ApplyCheckStates(*check_states);
+  if (prepare_) prepare_(GetPaintManager());
 
   const QSize size = MeasureMenu();
   QPoint at = point;

@@ -13,8 +13,10 @@
 // menu never deletes itself: whoever creates it owns it, and may delete it at
 // any time once IsDispatching() is false (the window closes with the object).
 
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "platform/ui/list_controls.h"
 #include "platform/ui/window.h"
@@ -42,6 +44,9 @@ class CMenuWnd : public WindowImplBase {
   // A layout that cannot be read gives an empty menu; nothing is reported.
   void Init(CControlUI* owner_element, const std::string& layout, QPoint point, CPaintManagerUI* owner_manager,
             const std::map<std::string, bool>* check_states = nullptr, unsigned alignment = kAlignLeft | kAlignTop);
+  // Runs on the built menu in Init before it is measured and shown: elements
+  // the owner fills or hides as the menu opens (a list of recent files).
+  void SetPrepare(std::function<void(CPaintManagerUI&)> prepare) { prepare_ = std::move(prepare); }
 
   // The button that opened the menu, in global coordinates: a press on it closes
   // the menu and does not open it again.
@@ -72,6 +77,7 @@ class CMenuWnd : public WindowImplBase {
   QPoint top_left_;
   QRect opener_;
   int dispatching_ = 0;
+  std::function<void(CPaintManagerUI&)> prepare_;
 };
 
 class CMenuElementUI : public CListLabelElementUI {
