@@ -352,6 +352,13 @@ inline constexpr TextPair kPresetStoreSent{
 // The wait over a preset's check, after the recall, store or rename.
 inline constexpr TextPair kPresetChecking{"Checking...", "正在确认..."};
 
+// Undo and redo (their own block).
+// An undo that meets a record changed by something other than an edit.
+inline constexpr TextPair kUndoAfterOutsideChange{
+    "The last change to this device came from a read, a file load, a copy or a preset recall: it cannot be "
+    "undone on the device. Undo starts again from here.",
+    "此设备的上一次更改来自读取、文件载入、复制或预设调用，无法在设备上撤销。撤销将从此处重新开始。"};
+
 }  // namespace texts
 
 // One control's text (or tooltip) in both languages. A family row names a stem

@@ -54,6 +54,8 @@ inline constexpr char kMenuItemDeviceCopy[] = "menu_item_option_device_copy";
 inline constexpr char kMenuItemFirmwareUpdate[] = "menu_item_option_firmware_update";
 inline constexpr char kMenuItemReset[] = "menu_item_option_reset";
 inline constexpr char kMenuItemLanguage[] = "menu_item_option_language";
+inline constexpr char kMenuItemUndo[] = "menu_item_option_undo";
+inline constexpr char kMenuItemRedo[] = "menu_item_option_redo";
 
 // --- Device tree (families: + "_" + address - 1) -------------------------------------
 inline constexpr char kDevicePanel[] = "device";

@@ -19,6 +19,7 @@
 #include "console/pages/eq_page.h"
 #include "console/pages/matrix_page.h"
 #include "console/window/channel_selection.h"
+#include "console/window/edit_history_command.h"
 #include "console/window/menu_bar.h"
 #include "console/window/navigation.h"
 #include "console/window/window_frame.h"
@@ -60,6 +61,7 @@ void WindowParts::MakeParts() {
   Add<PresetsCommand>(s.context, s.flows);
   Add<CopyCommand>(s.context, s.flows, Get<SequenceWait>(), CopyCommand::Hooks{s.refresh_pages, {}});
   Add<MenuBar>(s.context, s.refresh, Get<DeviceTree>(), s.flows, s.settings, s.settings_folder);
+  Add<EditHistoryCommand>(s.context);
 }
 
 }  // namespace velmora::console
