@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console/window/control_names.h"
+#include "controls/graph_ui.h"
 #include "console/window/edit_history_command.h"
 #include "console/window/main_window.h"
 #include "model/texts.h"
@@ -144,6 +145,32 @@ TEST_F(UndoWithoutALine, ThePlaceholdersEditsAreUndoneAndNothingLeftSaysNothing)
   EXPECT_EQ(gains(), (std::vector<std::int32_t>{-600, -600}));
   EXPECT_EQ(Find("edit_gain_input_2")->GetText(), "-6.0");
   EXPECT_TRUE(dialogs_.messages().empty());
+}
+
+// A point dragged on the EQ graph (moves written at once and deferred): one step.
+TEST_F(UndoWithoutALine, AnEqPointDragIsOneStep) {
+  OpenWindow();
+  ASSERT_TRUE(RunUntil([&] { return !dialogs_.messages().empty(); }));
+  Forget();
+  DeviceRecord& d = *window_->context().CurrentDevice();
+  const DeviceRecord start = d;
+  auto* graph = dynamic_cast<controls::CGraphUI*>(Find("graph_input_eq"));
+  ASSERT_NE(graph, nullptr);
+  std::uint32_t at = 1000;
+  for (const int gain : {300, 500, 800, -200}) {
+    ASSERT_TRUE(graph->SetBand(4, 60 + gain / 10, gain, 100, 1, true));
+    TNotifyUI msg{"valuechanged", graph, at += 20, 0, 4};
+    window_->GetPaintManager().SendNotify(msg);
+  }
+  ASSERT_EQ(d.EqualizerGain(kSideInput, 0, 4), -200);
+  EXPECT_TRUE(UndoCurrentDevice(window_->context()));
+  EXPECT_EQ(d.EqualizerGain(kSideInput, 0, 4), start.EqualizerGain(kSideInput, 0, 4));
+  EXPECT_EQ(d.EqualizerFrequence(kSideInput, 0, 4), start.EqualizerFrequence(kSideInput, 0, 4));
+  EXPECT_EQ(graph->GetBand(4).gain, start.EqualizerGain(kSideInput, 0, 4));
+  EXPECT_FALSE(UndoCurrentDevice(window_->context()));
+  EXPECT_TRUE(RedoCurrentDevice(window_->context()));
+  EXPECT_EQ(d.EqualizerGain(kSideInput, 0, 4), -200);
+  EXPECT_EQ(d.EqualizerFrequence(kSideInput, 0, 4), 40);
 }
 
 // --- The window on the emulated line ------------------------------------------------------
