@@ -404,6 +404,12 @@ inline constexpr TextPair kRecentNone{"(none)", "（无）"};
 inline constexpr TextPair kRecentMissing{"%1 no longer exists; it was taken off the recent files.",
                                          "%1 已不存在，已从最近的文件中删除。"};
 inline constexpr TextPair kOk{"OK", "确定"};
+// Undo and redo (their own block).
+// An undo that meets a record changed by something other than an edit.
+inline constexpr TextPair kUndoAfterOutsideChange{
+    "The last change to this device came from a read, a file load, a copy or a preset recall: it cannot be "
+    "undone on the device. Undo starts again from here.",
+    "此设备的上一次更改来自读取、文件载入、复制或预设调用，无法在设备上撤销。撤销将从此处重新开始。"};
 
 }  // namespace texts
 

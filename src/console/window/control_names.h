@@ -62,6 +62,8 @@ inline constexpr char kMenuItemSendToDevice[] = "menu_item_file_send_to_device";
 inline constexpr char kMenuItemRecentTitle[] = "menu_item_file_recent";   // a heading, not a choice
 inline constexpr char kMenuItemRecent[] = "menu_item_file_recent_file";  // + "_" + 0..9
 inline constexpr int kRecentMenuItems = 10;
+inline constexpr char kMenuItemUndo[] = "menu_item_option_undo";
+inline constexpr char kMenuItemRedo[] = "menu_item_option_redo";
 
 // --- Device tree (families: + "_" + address - 1) -------------------------------------
 // Offline devices' nodes and their controls: + "_" + the offline device's id.

@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "console/window/main_window.h"
+#include "console/window/edit_history_command.h"
 #include "console/window/paint_manager_config_source.h"
 #include "settings/settings_folder.h"
 #include "model/texts.h"
@@ -32,6 +33,7 @@ void MainWindow::OnWindowInit(TNotifyUI&) {
   OpenFirstPort();                // 4. probe, open the first port, title "Velmora [port]"
   ApplyLanguageTexts();           // 5. the texts of the chosen language
   SetTimer(kMonitorRefreshTimer, kMonitorRefreshMs);  // 6. the serial monitor's refresh
+  parts_.Get<EditHistoryCommand>().InstallShortcuts();  // 7. undo and redo keys
 
   // Ports that come and go from now on (the probe's set is the starting point).
   port_watcher_ = std::make_unique<PortWatcher>(PortSource{options_.ports, options_.port_roots});

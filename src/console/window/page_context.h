@@ -12,6 +12,7 @@
 #include <string>
 
 #include "model/device_list.h"
+#include "model/edit_history.h"
 #include "model/offline_devices.h"
 #include "model/program_settings.h"
 #include "model/texts.h"
@@ -42,6 +43,9 @@ class PageContext {
   virtual const ProgramSettings& Settings() const = 0;
   // What the console keeps per device besides its record.
   virtual DeviceStates& States() = 0;
+  // Every device's edit history (undo and redo); nullptr where there is none
+  // (a page tested on its own).
+  virtual EditHistories* Histories() { return nullptr; }
   DeviceState& StateOf(std::uint32_t address) { return States().At(address); }
   // What the console keeps of the device the record is: an offline device's
   // own entry (they all have address 0), else its address's.

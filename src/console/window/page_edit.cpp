@@ -1,6 +1,10 @@
 #include "console/window/page_edit.h"
 
+#include <optional>
+
+#include "model/edit_history.h"
 #include "model/sync_state.h"
+#include "console/window/edit_history_command.h"
 #include "console/window/page_context.h"
 #include "console/window/sync_display.h"
 #include "console/window/sync_transitions.h"
@@ -46,20 +50,10 @@ void AskToRead(PageContext& ctx, DeviceRecord& device, const ParameterEdit& edit
 void EditDevice(PageContext& ctx, DeviceRecord& device, const ParameterEdit& edit) {
   // An offline device has no line: the edit stays in its record, which then
   // differs from its file.
-  if (IsOffline(device.sync)) {
-    const bool changed = edit.store ? edit.store(device) : true;
-    if (edit.refresh) edit.refresh(device);
-    if (!changed || !edit.write) return;
-    OfflineDevice* offline = FindOffline(ctx.OfflineDevices(), &device);
-    if (offline && !offline->unsaved) {
-      offline->unsaved = true;
-      ShowSyncState(ctx, device);
-    }
-    return;
-  }
+  const bool offline = IsOffline(device.sync);
   // An edit that writes nothing (a selection) changes nothing on any device.
   const EditRoute route =
-      edit.write ? RouteEdit(device, ctx.StateOf(device).line, edit.needs_read) : EditRoute::kSend;
+      edit.write && !offline ? RouteEdit(device, ctx.StateOf(device).line, edit.needs_read) : EditRoute::kSend;
   switch (route) {
     case EditRoute::kAskRead:
       AskToRead(ctx, device, edit);
@@ -73,9 +67,26 @@ void EditDevice(PageContext& ctx, DeviceRecord& device, const ParameterEdit& edi
     case EditRoute::kSend:
       break;
   }
+  // The record before the edit, for the history's step: only an edit that writes changes a device.
+  EditHistories* histories = edit.takes_step && edit.write ? ctx.Histories() : nullptr;
+  std::optional<DeviceRecord> before;
+  if (histories) before = device;
   const bool changed = edit.store ? edit.store(device) : true;
   if (edit.refresh) edit.refresh(device);
   if (!changed || !edit.write) return;
+  if (histories) {
+    EditKey key;
+    for (const protocol::TimerRequestId& id : edit.write(device).ids) key.push_back(id.Pack());
+    histories->For(OwnerOf(ctx, device)).NoteEdit(*before, device, key, EditMomentNow());
+  }
+  if (offline) {
+    OfflineDevice* file = FindOffline(ctx.OfflineDevices(), &device);
+    if (file && !file->unsaved) {
+      file->unsaved = true;
+      ShowSyncState(ctx, device);
+    }
+    return;
+  }
   if (route == EditRoute::kKeep) {
     // Kept for when the device is back: the offer then writes the record.
     if (device.sync != SyncState::kChangesNotSent) {

@@ -65,6 +65,10 @@ struct ParameterEdit {
   // False for an edit whose frame carries only what it sets (a device's name),
   // so it needs no read of the device first.
   bool needs_read = true;
+  // False for the undo and redo themselves: every other stored change is a
+  // step of the device's edit history (edit_history_command.h), or joins the
+  // last one while the same control keeps changing in one gesture.
+  bool takes_step = true;
 };
 
 // The device edited, or nullptr when there was none to edit.

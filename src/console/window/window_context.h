@@ -40,6 +40,7 @@ class WindowContext final : public PageContext {
   OfflineDeviceList& OfflineDevices() override { return parts_.offline_devices; }
   const ProgramSettings& Settings() const override { return parts_.settings; }
   DeviceStates& States() override { return parts_.states; }
+  EditHistories* Histories() override { return &histories_; }
   ui::CControlUI* Find(const std::string& name) override;
   ui::CWindowWnd& Window() override;
   int MessageBox(const std::string& text, const std::string& caption, ui::UINT type) override;
@@ -51,6 +52,7 @@ class WindowContext final : public PageContext {
 
  private:
   Parts parts_;
+  EditHistories histories_;  // kept while the console runs, by chip id and offline id
 };
 
 }  // namespace velmora::console

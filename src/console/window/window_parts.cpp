@@ -20,6 +20,7 @@
 #include "console/pages/eq_page.h"
 #include "console/pages/matrix_page.h"
 #include "console/window/channel_selection.h"
+#include "console/window/edit_history_command.h"
 #include "console/window/menu_bar.h"
 #include "console/window/navigation.h"
 #include "console/window/control_names.h"
@@ -68,6 +69,7 @@ void WindowParts::MakeParts() {
   // The File menu lists the recent files as it opens.
   Get<MenuBar>().SetMenuPreparer(names::kButtonFile, [&offline = Get<OfflineDeviceCommands>()](
                                                          ui::CPaintManagerUI& menu) { offline.FillRecentItems(menu); });
+  Add<EditHistoryCommand>(s.context);
 }
 
 }  // namespace velmora::console

@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
@@ -363,14 +365,25 @@ bool ScenarioRunner::Execute(const ScenarioStep& step) {
     return true;
   }
   if (verb == "screenshot") {
-    // The window in front: the newest visible one.
+    // The window in front: the newest visible one, with the popups open over it
+    // (a menu), as they show on the screen.
     const auto& managers = CPaintManagerUI::AllManagers();
     for (auto it = managers.rbegin(); it != managers.rend(); ++it) {
       QWidget* host = (*it)->GetPaintWindow();
       if (!host || !host->isVisible() || !CWindowWnd::FromHandle(host)) continue;
       if (host->windowType() == Qt::Popup) continue;
       (*it)->LayoutIfNeeded();
-      if (!host->grab().save(QString::fromStdString(arg(1)), "PNG"))
+      QPixmap picture = host->grab();
+      {
+        QPainter painter(&picture);
+        for (CPaintManagerUI* manager : managers) {
+          QWidget* popup = manager->GetPaintWindow();
+          if (!popup || !popup->isVisible() || popup->windowType() != Qt::Popup) continue;
+          manager->LayoutIfNeeded();
+          painter.drawPixmap(host->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
+        }
+      }
+      if (!picture.save(QString::fromStdString(arg(1)), "PNG"))
         return Fail("cannot write the screenshot " + arg(1));
       return true;
     }
