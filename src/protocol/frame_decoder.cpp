@@ -121,6 +121,17 @@ std::string LocalTime(std::chrono::system_clock::time_point time) {
   return text;
 }
 
+// Columns a UTF-8 text takes in a monospaced font: a Chinese character (three
+// bytes) takes two, so that the bytes line up after a Chinese word as after "reply".
+std::size_t DisplayWidth(const std::string& text) {
+  std::size_t width = 0;
+  for (unsigned char c : text) {
+    if ((c & 0xC0) == 0x80) continue;  // a continuation byte
+    width += c >= 0xE0 ? 2 : 1;
+  }
+  return width;
+}
+
 const TextPair& GarbleText(Garble garble) {
   switch (garble) {
     case Garble::kBadChecksum: return texts::kMonitorGarbledChecksum;
@@ -276,10 +287,9 @@ std::string FormatDecodedLine(const DecodedFrame& frame, std::int32_t language) 
                 address.c_str());
   std::string line = head;
   line += command;
-  // Pads by bytes: the names are ASCII; a Chinese word after one shifts the
-  // columns a little, never the order.
   constexpr std::size_t kCommandColumn = 28;
-  line.append(command.size() < kCommandColumn ? kCommandColumn - command.size() : 1, ' ');
+  const std::size_t width = DisplayWidth(command);
+  line.append(width < kCommandColumn ? kCommandColumn - width : 1, ' ');
   if (!mark.empty()) line += mark + "  ";
   line += Hex(frame.bytes);
   return line;
