@@ -55,9 +55,14 @@ const std::vector<Command>& Commands() {
        "0    a reply came from the device and was printed\n"
        "1    no reply (nobody answered, twice), or the port did not open\n"
        "2    bad arguments\n"},
-      {"monitor", "--port P [--baud B] [--hex]", "print what arrives on the line until interrupted", &RunMonitor,
-       Options({kPort, kBaud, {"--hex", "bytes as hexadecimal pairs instead of text"}}),
-       "velmora-cli monitor --port ttyUSB0 --hex",
+      {"monitor", "--port P [--baud B] [--hex | --decode [--device N] [--command NAME]]",
+       "print what arrives on the line until interrupted", &RunMonitor,
+       Options({kPort, kBaud, {"--hex", "bytes as hexadecimal pairs instead of text"},
+                {"--decode", "a frame a line: time, direction, device, the command's name, made-up and garbled "
+                             "replies marked, the bytes"},
+                {"--device N", "with --decode: only the frames to and from address N (0: broadcasts)"},
+                {"--command NAME", "with --decode: only this command's requests and replies (e.g. ReadInputGain)"}}),
+       "velmora-cli monitor --port ttyUSB0 --decode --device 1",
        "0    interrupted after monitoring\n1    the port did not open\n2    bad arguments\n"},
       {"upload", "--port P [--baud B] --address N [--kind firmware|parameters] FILE",
        "send an image to one device with YMODEM and print its result code", &RunUpload,

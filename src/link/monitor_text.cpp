@@ -41,3 +41,34 @@ std::string FormatMonitorText(ByteView bytes, bool hex) {
 }
 
 }  // namespace velmora
+
+namespace velmora {
+
+MonitorFeed::MonitorFeed(std::size_t kept_chunks) : cap_(kept_chunks > 0 ? kept_chunks : 1) {}
+
+void MonitorFeed::Record(MonitorDirection direction, ByteView bytes) {
+  if (bytes.empty()) return;
+  MonitorChunk chunk{std::chrono::system_clock::now(), direction, Bytes(bytes.begin(), bytes.end())};
+  std::lock_guard lock(mutex_);
+  chunks_.push_back(std::move(chunk));
+  while (chunks_.size() > cap_) {
+    chunks_.pop_front();
+    ++dropped_;
+  }
+}
+
+std::vector<MonitorChunk> MonitorFeed::Take() {
+  std::deque<MonitorChunk> taken;
+  {
+    std::lock_guard lock(mutex_);
+    taken.swap(chunks_);
+  }
+  return {std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end())};
+}
+
+std::uint64_t MonitorFeed::dropped() const {
+  std::lock_guard lock(mutex_);
+  return dropped_;
+}
+
+}  // namespace velmora

@@ -190,6 +190,18 @@ bool CUart::IsSendQueueEmpty() { return outstanding_.load(std::memory_order_acqu
 // together when it ends, so that a reply seen means its transaction is over.
 void CUart::PushReply(Bytes reply) { transaction_replies_.push_back(std::move(reply)); }
 
+void CUart::PushMadeUpReply(Bytes reply) {
+  frame_feed_.Record(MonitorDirection::kMadeUp, reply);
+  PushReply(std::move(reply));
+}
+
+// Called with line_mutex_ held.
+std::size_t CUart::WriteFrame(const Bytes& frame) {
+  const std::size_t written = port_->Write(frame);
+  frame_feed_.Record(MonitorDirection::kSent, ByteView(frame).first(std::min(written, frame.size())));
+  return written;
+}
+
 std::string CUart::TakeMonitorText() {
   std::lock_guard lock(monitor_mutex_);
   std::string text;
@@ -228,6 +240,7 @@ std::size_t CUart::ReadPort(std::span<std::uint8_t> buffer) {
 // Called with line_mutex_ held; takes the monitor lock inside it.
 void CUart::RecordReceived(ByteView bytes) {
   std::string text = FormatMonitorText(bytes, hex_monitor_);
+  frame_feed_.Record(MonitorDirection::kReceived, bytes);
   std::lock_guard lock(monitor_mutex_);
   debug_log_ += text;
   if (debug_log_.size() > kMaxDebugLog) debug_log_.erase(0, debug_log_.size() - kMaxDebugLog);
@@ -282,7 +295,7 @@ void CUart::RunTransactionCycle() {
           }
         }
         if (!done && frame[kOffOpcode] == kOpcodeReadStatus)
-          PushReply(MakeNoAnswerStatusReply(frame[kOffAddress]));
+          PushMadeUpReply(MakeNoAnswerStatusReply(frame[kOffAddress]));
         // From the end of the transaction: what follows here is no line time.
         pause_until = Clock::now() + PauseAfter(timing(), frame.size(), waited_for_reply_, missed, baud_);
       }
@@ -317,9 +330,9 @@ void CUart::DiscardStaleBytes() {
 bool CUart::Attempt(const Bytes& frame) {
   if (frame.size() < kMinFrameLength) {
     // Too short to carry a class and an opcode: written, never answered.
-    return port_->Write(frame) == frame.size();
+    return WriteFrame(frame) == frame.size();
   }
-  if (!IsOpen() || port_->Write(frame) < frame.size()) return false;
+  if (!IsOpen() || WriteFrame(frame) < frame.size()) return false;
 
   const std::uint8_t cls = frame[kOffClass];
   const std::uint8_t opcode = frame[kOffOpcode];
@@ -350,7 +363,7 @@ bool CUart::Attempt(const Bytes& frame) {
       return true;
     }
   }
-  if (scan_query) PushReply(MakeScanCollisionReply());
+  if (scan_query) PushMadeUpReply(MakeScanCollisionReply());
   return false;
 }
 

@@ -27,6 +27,9 @@
 //   monitor_mutex_  guards debug_log_. Worker threads take it inside line_mutex_;
 //                   the user-interface thread takes it alone.
 //   Order: line_mutex_, then monitor_mutex_.
+//   frame_feed_     its own lock, taken by the workers inside line_mutex_ to
+//                   record a frame sent, bytes received or a reply made up, and
+//                   by the decoded monitor alone to take them.
 //   sleep_mutex_    only pairs with wake_ so that the destructor can cut the
 //                   workers' sleeps short; never held while taking another lock,
 //                   never taken by the user-interface thread but to stop them.
@@ -51,6 +54,7 @@
 #include "link/frame.h"
 #include "link/hand_off.h"
 #include "link/link_queue.h"
+#include "link/monitor_text.h"
 #include "link/ymodem.h"
 #include "platform/serial/port.h"
 
@@ -114,6 +118,8 @@ class CUart : public LinkQueue, public PortControl {
   void SetHexMonitor(bool hex) { hex_monitor_ = hex; }
   bool hex_monitor() const { return hex_monitor_.load(); }
   std::string TakeMonitorText();
+  // What the decoded monitor reads: frames sent, bytes received, replies made up.
+  MonitorFeed& frame_feed() { return frame_feed_; }
 
   // Upload (user-interface thread). StartUpload opens the file and sets the pause
   // flag; false (result kFileNotOpened) when the file does not open or an upload
@@ -147,6 +153,9 @@ class CUart : public LinkQueue, public PortControl {
   void DiscardStaleBytes();
   void RecordReceived(ByteView bytes);
   void PushReply(Bytes reply);
+  void PushMadeUpReply(Bytes reply);
+  // Writes the frame and records what was written for the decoded monitor.
+  std::size_t WriteFrame(const Bytes& frame);
   // Moves the frames handed over by Enqueue onto send_queue_, dropping each that
   // is the same as a frame still waiting (send loop only).
   void AdmitIncoming();
@@ -174,6 +183,7 @@ class CUart : public LinkQueue, public PortControl {
   std::atomic<std::uint64_t> garbled_attempts_{0};
   std::string debug_log_;
   std::mutex monitor_mutex_;
+  MonitorFeed frame_feed_;
   HandOff replies_in_;          // send loop -> PopReply, a transaction's replies at once
   std::mutex reply_mutex_;      // the takers of replies only
   std::deque<Bytes> reply_queue_;

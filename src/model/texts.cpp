@@ -274,6 +274,15 @@ const std::vector<ControlText>& CopyDialogTexts() {
   return table;
 }
 
+const std::vector<ControlText>& DebugDialogTexts() {
+  static const std::vector<ControlText> table = {
+      {"hex_checkbox", {"Hex", "十六进制"}},      {"clear_button", {"Clear", "清除"}},
+      {"label_decoded", {"Decoded", "解码"}},     {"pause_checkbox", {"Pause", "暂停"}},
+      {"save_button", {"Save...", "保存..."}},    {"label_filter", {"Show:", "显示:"}},
+  };
+  return table;
+}
+
 const std::vector<ControlText>& SceneDialogTexts() {
   static const std::vector<ControlText> table = {
       {"title_label", {"Presets List", "调用/保存音效组"}},

@@ -411,6 +411,24 @@ inline constexpr TextPair kUndoAfterOutsideChange{
     "undone on the device. Undo starts again from here.",
     "此设备的上一次更改来自读取、文件载入、复制或预设调用，无法在设备上撤销。撤销将从此处重新开始。"};
 
+// The decoded line monitor (its own block).
+inline constexpr TextPair kMonitorReply{"reply", "应答"};
+inline constexpr TextPair kMonitorUnknownCommand{"unknown command", "未知命令"};
+inline constexpr TextPair kMonitorMadeUp{"[made up: no valid answer]", "[控制台生成：无有效应答]"};
+inline constexpr TextPair kMonitorGarbledNoFrame{"[garbled: no frame]", "[乱码：不成帧]"};
+inline constexpr TextPair kMonitorGarbledChecksum{"[garbled: bad checksum]", "[乱码：校验和错误]"};
+inline constexpr TextPair kMonitorGarbledClass{"[garbled: unknown class]", "[乱码：未知类别]"};
+inline constexpr TextPair kMonitorGarbledIncomplete{"[garbled: frame cut short]", "[乱码：帧不完整]"};
+inline constexpr TextPair kMonitorEveryDevice{"All devices", "全部设备"};
+inline constexpr TextPair kMonitorDevice{"Device %1", "设备 %1"};
+inline constexpr TextPair kMonitorEveryCommand{"All commands", "全部命令"};
+inline constexpr TextPair kMonitorTextFiles{"Text files", "文本文件"};
+inline constexpr TextPair kMonitorSaveTitle{"Save the decoded monitor", "保存解码监视"};
+inline constexpr TextPair kMonitorSaveFailed{"The monitor could not be saved: %1", "无法保存监视记录：%1"};
+// %1 the number of pieces.
+inline constexpr TextPair kMonitorDropped{"%1 pieces of traffic were dropped while the monitor was not read",
+                                          "监视未读取期间丢弃了 %1 段通信数据"};
+
 }  // namespace texts
 
 // One control's text (or tooltip) in both languages. A family row names a stem
@@ -429,6 +447,7 @@ const std::vector<ControlText>& ControlTexts();
 const std::vector<ControlText>& SettingDialogTexts();
 const std::vector<ControlText>& CopyDialogTexts();
 const std::vector<ControlText>& SceneDialogTexts();
+const std::vector<ControlText>& DebugDialogTexts();
 // The same for each device node of the tree: stems that take "_" and the
 // device's address minus one.
 const std::vector<ControlText>& DeviceNodeTexts();

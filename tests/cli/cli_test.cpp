@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+
+#include "child_process.h"
 #include "link/frame.h"
 #include "scripted_peer.h"
 #include "whole_file.h"
@@ -62,6 +65,10 @@ TEST(VelmoraCli, BadArgumentsPrintUsageAndExit2) {
       {"send", "--port", "/dev/null", "--baud", "fast", "--fill", "A5", "00", "F7", "01", "D0"},
       {"send", "--port"},                                                   // option without value
       {"monitor", "--port", "/dev/null", "--colour"},
+      {"monitor", "--port", "/dev/null", "--hex", "--decode"},
+      {"monitor", "--port", "/dev/null", "--device", "1"},                  // a filter without --decode
+      {"monitor", "--port", "/dev/null", "--decode", "--device", "300"},
+      {"monitor", "--port", "/dev/null", "--decode", "--command", "ReadEverything"},
       {"upload", "--port", "/dev/null", "fw.bin"},                          // no --address
       {"upload", "--port", "/dev/null", "--address", "0", "fw.bin"},
       {"upload", "--port", "/dev/null", "--address", "1", "--kind", "boot", "fw.bin"},
@@ -156,6 +163,88 @@ TEST(VelmoraCli, SendToASilentAddressSaysNoReplyAndFails) {
     EXPECT_EQ(run.out, "no reply\n");
     EXPECT_TRUE(peer->WaitForFrames(2));
     EXPECT_EQ(peer->frame_count(), 2u);  // the request and its one retry
+  }
+}
+
+std::string Hex(const Bytes& bytes) {
+  std::string text;
+  char pair[4];
+  for (std::uint8_t b : bytes) {
+    std::snprintf(pair, sizeof pair, "%s%02X", text.empty() ? "" : " ", b);
+    text += pair;
+  }
+  return text;
+}
+
+// `monitor --decode` on a line where a console and two devices talk: what it
+// prints, given the filter arguments. A marker reply from device 2 is said
+// until the monitor shows it (the port is open by then), then the traffic, then
+// an end marker.
+std::string MonitorDecoded(const std::vector<std::string>& filter, const std::vector<Bytes>& traffic) {
+  auto peer = testing::MakePtyPeer();
+  const velmora::testing::ScratchDir dir("monitor");
+  std::vector<std::string> args{"monitor", "--port", peer->port_name(), "--decode"};
+  args.insert(args.end(), filter.begin(), filter.end());
+  const pid_t pid = velmora::testing::SpawnChild(VELMORA_CLI_PATH, args, dir / "out", dir / "err");
+  EXPECT_GT(pid, 0);
+  if (pid <= 0) return {};
+  const Bytes marker = CommandFrame(FrameClass::kReply, 2, 0x80).Raw(Bytes{0, 0, 1, 0x78, 0x05}).Finish();
+  const Bytes end = CommandFrame(FrameClass::kReply, 2, 0x80).Raw(Bytes{0, 0, 1, 0xEE, 0x05}).Finish();
+  int polls = 0;
+  const bool open = testing::ScriptedPeer::WaitUntil(
+      [&] {
+        if (polls++ % 40 == 0) peer->Send(marker);  // every 200 ms or so
+        return velmora::testing::ReadWholeFile(dir / "out").find(Hex(marker)) != std::string::npos;
+      },
+      std::chrono::seconds(20));
+  EXPECT_TRUE(open) << velmora::testing::ReadWholeFile(dir / "err");
+  for (const Bytes& bytes : traffic) peer->Send(bytes);
+  peer->Send(end);
+  EXPECT_TRUE(testing::ScriptedPeer::WaitUntil(
+      [&] { return velmora::testing::ReadWholeFile(dir / "out").find(Hex(end)) != std::string::npos; },
+      std::chrono::seconds(20)));
+  ::kill(pid, SIGINT);
+  EXPECT_EQ(velmora::testing::WaitForChild(pid, std::chrono::seconds(10)), 0);
+  std::string out = velmora::testing::ReadWholeFile(dir / "out");
+  // From the first line after the markers that opened it.
+  const std::size_t last_marker = out.rfind(Hex(marker));
+  const std::size_t from = out.find('\n', last_marker);
+  return from == std::string::npos ? out : out.substr(from + 1);
+}
+
+TEST(VelmoraCli, MonitorDecodePrintsEachFrameByNameWithGarbledBytesMarkedAndFilters) {
+  const Bytes request = CommandFrame(FrameClass::kRequest, 1, 0xD0).Byte(0).Finish();
+  const Bytes reply = CommandFrame(FrameClass::kReply, 1, 0xD0).Raw(Bytes{1, 2, 3, 4, 5, 6, 7}).Finish();
+  const Bytes noise = {0x13, 0x37};
+  const Bytes write = CommandFrame(FrameClass::kWrite, 2, 0x10).Raw(Bytes{0, 1, 0x10, 0x00}).Finish();
+  const Bytes gain_request = CommandFrame(FrameClass::kRequest, 2, 0x80).Byte(0).Byte(0).Finish();
+  const std::vector<Bytes> traffic = {request, reply, noise, write, gain_request};
+  struct Case {
+    std::vector<std::string> filter;
+    std::vector<std::string> lines;  // what each line printed holds, in order
+  };
+  const Case cases[] = {
+      {{},
+       {"<  1    ReadStatus  ", "<  1    ReadStatus reply", "<  1    ReadStatus reply", "<  2    WriteDelay ",
+        "<  2    ReadInputGain  ", "<  2    ReadInputGain reply"}},
+      {{"--device", "2"}, {"<  2    WriteDelay ", "<  2    ReadInputGain  ", "<  2    ReadInputGain reply"}},
+      {{"--command", "ReadInputGain"}, {"<  2    ReadInputGain  ", "<  2    ReadInputGain reply"}},
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    for (const std::string& a : c.filter) name += a + " ";
+    SCOPED_TRACE(name);
+    const std::string out = MonitorDecoded(c.filter, traffic);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, next; (next = out.find('\n', at)) != std::string::npos; at = next + 1)
+      lines.push_back(out.substr(at, next - at));
+    ASSERT_EQ(lines.size(), c.lines.size()) << out;  // the end marker is the last line
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      EXPECT_NE(lines[i].find(c.lines[i]), std::string::npos) << i << ": " << lines[i];
+    if (c.filter.empty()) {
+      EXPECT_NE(lines[0].find(Hex(request)), std::string::npos) << lines[0];
+      EXPECT_NE(lines[2].find("[garbled: no frame]  13 37"), std::string::npos) << lines[2];
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 #include <filesystem>
 #include <fstream>
 
@@ -399,6 +400,36 @@ TEST_P(LinkEngine, TransactionBytesReachTheMonitorToo) {
   peer_->OnFrame([](const Bytes& f) { return f == ReadStatus(1) ? StatusReply(1) : Bytes{}; });
   uart_->Enqueue(ReadStatus(1));
   EXPECT_EQ(WaitForMonitorText(40), "A5 0D F8 01 D0 01 02 03 04 05 06 07 F2 \n");
+}
+
+// The decoded monitor's feed: each attempt's frame as written, the bytes read
+// back, and the reply the engine made up, in the order they happened.
+TEST_P(LinkEngine, TheFrameFeedHoldsWhatWasSentReceivedAndMadeUp) {
+  peer_->OnFrame([](const Bytes& f) { return f == ReadStatus(1) ? StatusReply(1) : Bytes{}; });
+  uart_->Enqueue(ReadStatus(1));
+  uart_->Enqueue(ReadStatus(4));  // nobody answers at 4
+  Drain();
+  std::vector<MonitorChunk> chunks;
+  ASSERT_TRUE(ScriptedPeer::WaitUntil([&] {  // the sentinel is recorded just after the peer saw it
+    for (MonitorChunk& chunk : uart_->frame_feed().Take()) chunks.push_back(std::move(chunk));
+    return !chunks.empty() && chunks.back().bytes == Sentinel();
+  }));
+  std::vector<std::pair<MonitorDirection, Bytes>> feed;
+  Bytes received;
+  for (const MonitorChunk& chunk : chunks) {
+    if (chunk.direction == MonitorDirection::kReceived) {
+      received.insert(received.end(), chunk.bytes.begin(), chunk.bytes.end());
+      continue;
+    }
+    if (!received.empty()) feed.emplace_back(MonitorDirection::kReceived, std::exchange(received, {}));
+    feed.emplace_back(chunk.direction, chunk.bytes);
+  }
+  const std::vector<std::pair<MonitorDirection, Bytes>> expected = {
+      {MonitorDirection::kSent, ReadStatus(1)},        {MonitorDirection::kReceived, StatusReply(1)},
+      {MonitorDirection::kSent, ReadStatus(4)},        {MonitorDirection::kSent, ReadStatus(4)},
+      {MonitorDirection::kMadeUp, MakeNoAnswerStatusReply(4)}, {MonitorDirection::kSent, Sentinel()},
+  };
+  EXPECT_EQ(feed, expected);
 }
 
 TEST_P(LinkEngine, ARemovedPortIsReportedOnceAndLaterFramesAreDropped) {

@@ -74,6 +74,7 @@ void MainWindow::BindWindow() {
   notify_table_.Bind("click", names::kButtonSet, [this](TNotifyUI&) { OnSetClicked(); });
   notify_table_.Bind("click", names::kButtonDebug, [this](TNotifyUI&) {
     if (!debug_dialog_) debug_dialog_ = std::make_unique<DebugDialog>();
+    debug_dialog_->SetLanguage(settings_.language);
     debug_dialog_->Toggle();
   });
 }

@@ -97,7 +97,9 @@ void MainWindow::ApplyLanguageTexts() { console::ApplyLanguageTexts(context_); }
 void MainWindow::RefreshMonitor() {
   // Only once the monitor exists (shown or hidden); until then the text waits in
   // the engine.
-  if (debug_dialog_) debug_dialog_->Refresh(*link_engine_);
+  if (!debug_dialog_) return;
+  debug_dialog_->SetLanguage(settings_.language);
+  debug_dialog_->Refresh(*link_engine_);
 }
 
 }  // namespace velmora::console

@@ -9,11 +9,18 @@
 #include <unistd.h>
 
 #include <deque>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 
 #include "console/window/main_window.h"
+#include "model/texts.h"
+#include "platform/ui/list_controls.h"
+#include "platform/ui/text_controls.h"
+#include "protocol/catalogue.h"
+#include "protocol/frame_decoder.h"
+#include "whole_file.h"
 #include "platform/ui/basic_controls.h"
 #include "window_fixture.h"
 #include "ui_fixture.h"
@@ -30,6 +37,16 @@ using ui::testing::RunUntil;
 struct Feed {
   std::mutex mutex;
   std::deque<std::uint8_t> bytes;
+  std::map<Bytes, Bytes> answers;  // what the device says to a frame written
+  void Answer(const Bytes& request, const Bytes& reply) {
+    std::lock_guard lock(mutex);
+    answers[request] = reply;
+  }
+  void Written(std::span<const std::uint8_t> frame) {
+    std::lock_guard lock(mutex);
+    const auto it = answers.find(Bytes(frame.begin(), frame.end()));
+    if (it != answers.end()) bytes.insert(bytes.end(), it->second.begin(), it->second.end());
+  }
   void Say(const Bytes& b) {
     std::lock_guard lock(mutex);
     bytes.insert(bytes.end(), b.begin(), b.end());
@@ -57,7 +74,10 @@ class FeedPort final : public Port {
     }
     return {n, false};
   }
-  std::size_t Write(std::span<const std::uint8_t> bytes) override { return bytes.size(); }
+  std::size_t Write(std::span<const std::uint8_t> bytes) override {
+    feed_->Written(bytes);
+    return bytes.size();
+  }
 
  private:
   std::shared_ptr<Feed> feed_;
@@ -120,6 +140,112 @@ TEST_F(Monitor, HexShowsOneFramePerLine) {
   ASSERT_TRUE(RunUntil([&] { return window_->link_engine().hex_monitor(); }));  // at the next refresh
   feed_->Say({0xA5, 0x06, 0xF2, 0x00, 0xE1, 0xD9, 0xA5, 0x06, 0xF7, 0x01, 0xD0, 0xCE});
   EXPECT_TRUE(Shows("A5 06 F2 00 E1 D9 \nA5 06 F7 01 D0 CE \n")) << Dialog().text();
+}
+
+// The decoded view: what the console sends and what comes back, by name and
+// device, the made-up reply marked; the filters, pause and save.
+Bytes StatusReply(std::uint8_t address) {
+  return CommandFrame(FrameClass::kReply, address, protocol::op::kReadStatus).Raw(Bytes{1, 2, 3, 4, 5, 6, 7}).Finish();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, next; (next = text.find('\n', at)) != std::string::npos; at = next + 1)
+    lines.push_back(text.substr(at, next - at));
+  return lines;
+}
+
+bool AnyLineHas(const std::string& text, const std::vector<std::string>& parts) {
+  for (const std::string& line : Lines(text)) {
+    bool all = true;
+    for (const std::string& part : parts) all = all && line.find(part) != std::string::npos;
+    if (all) return true;
+  }
+  return false;
+}
+
+TEST_F(Monitor, TheDecodedViewNamesFramesBothWaysMarksMadeUpRepliesAndFilters) {
+  ClickDebug();
+  ASSERT_TRUE(RunUntil([&] { return Dialog().IsInitialized(); }));
+  const std::int32_t language = window_->settings().language;
+  feed_->Answer(protocol::ReadStatus(1), StatusReply(1));
+  window_->link_engine().Enqueue(protocol::ReadStatus(1));
+  window_->link_engine().Enqueue(protocol::ReadStatus(2));  // nobody at 2: the engine makes the reply up
+  window_->link_engine().Enqueue(protocol::ReadInputGain(2, 0));
+  const std::string made_up = Text(language, texts::kMonitorMadeUp);
+  ASSERT_TRUE(RunUntil([&] { return AnyLineHas(Dialog().decoded_text(), {"ReadInputGain", "  >  2 "}); }, 10000))
+      << Dialog().decoded_text();
+  const std::string reply = " " + Text(language, texts::kMonitorReply);
+  const std::string all = Dialog().decoded_text();
+  EXPECT_TRUE(AnyLineHas(all, {"  >  1 ", "ReadStatus  ", "A5 07 F7 01 D0 00"})) << all;
+  EXPECT_TRUE(AnyLineHas(all, {"  <  1 ", "ReadStatus" + reply, "A5 0D F8 01 D0"})) << all;
+  EXPECT_TRUE(AnyLineHas(all, {"  <  2 ", "ReadStatus" + reply, made_up})) << all;
+  EXPECT_FALSE(AnyLineHas(all, {"  <  1 ", made_up})) << all;
+
+  // Device 2 only, then its ReadStatus only.
+  auto* devices = dynamic_cast<CComboUI*>(Dialog().GetPaintManager().FindControl("combo_device"));
+  auto* commands = dynamic_cast<CComboUI*>(Dialog().GetPaintManager().FindControl("combo_command"));
+  ASSERT_NE(devices, nullptr);
+  ASSERT_NE(commands, nullptr);
+  ASSERT_EQ(devices->GetListCount(), 3);  // every device, 1, 2
+  devices->SelectItem(2, true);
+  EXPECT_EQ(Dialog().filter().address, 2);
+  for (const std::string& line : Lines(Dialog().decoded_text())) EXPECT_NE(line.find("  2    "), std::string::npos) << line;
+  EXPECT_TRUE(AnyLineHas(Dialog().decoded_text(), {"ReadInputGain"}));
+  const auto& names = protocol::CommandNames();
+  const int status = static_cast<int>(std::find(names.begin(), names.end(), "ReadStatus") - names.begin()) + 1;
+  commands->SelectItem(status, true);
+  EXPECT_EQ(Dialog().filter().command, "ReadStatus");
+  const std::vector<std::string> shown = Lines(Dialog().decoded_text());
+  ASSERT_GE(shown.size(), 3u);  // two attempts and the made-up reply
+  for (const std::string& line : shown) {
+    EXPECT_NE(line.find("  2    ReadStatus"), std::string::npos) << line;
+    EXPECT_EQ(line.find("ReadInputGain"), std::string::npos) << line;
+  }
+
+  // Paused: frames are still decoded and kept, and shown once it goes on.
+  auto* pause = dynamic_cast<CCheckBoxUI*>(Dialog().GetPaintManager().FindControl("pause_checkbox"));
+  ASSERT_NE(pause, nullptr);
+  pause->SetCheck(true);
+  const std::string before = Dialog().decoded_text();
+  const std::size_t kept = Dialog().frames().size();
+  window_->link_engine().Enqueue(protocol::ReadStatus(2));
+  ASSERT_TRUE(RunUntil([&] { return Dialog().frames().size() >= kept + 3; }, 10000));
+  EXPECT_EQ(Dialog().decoded_text(), before);
+  pause->SetCheck(false);
+  ASSERT_TRUE(RunUntil([&] { return Lines(Dialog().decoded_text()).size() >= shown.size() + 3; }));
+
+  // Saved as shown.
+  const fs::path saved = settings_folder_.path() / "monitor.txt";
+  dialogs_.AnswerNextFile(saved.string());
+  Dialog().GetPaintManager().SendNotify(Dialog().GetPaintManager().FindControl("save_button"), "click");
+  EXPECT_EQ(velmora::testing::ReadWholeFile(saved), Dialog().decoded_text());
+  // A file that cannot be written is said, and nothing is lost from the view.
+  dialogs_.AnswerNextFile((settings_folder_.path() / "no-such-folder" / "monitor.txt").string());
+  const std::size_t boxes = dialogs_.messages().size();
+  EXPECT_FALSE(Dialog().Save());
+  ASSERT_EQ(dialogs_.messages().size(), boxes + 1);
+  EXPECT_NE(dialogs_.messages().back().text.find(Fill(Text(language, texts::kMonitorSaveFailed), {""})),
+            std::string::npos);
+  EXPECT_FALSE(Dialog().decoded_text().empty());
+}
+
+TEST_F(Monitor, TheDecodedViewFollowsTheConsolesLanguage) {
+  ClickDebug();
+  ASSERT_TRUE(RunUntil([&] { return Dialog().IsInitialized(); }));
+  window_->link_engine().Enqueue(protocol::ReadStatus(3));  // made up: nobody at 3
+  for (const std::int32_t language : {0, 1}) {
+    SCOPED_TRACE(language);
+    window_->settings().language = language;
+    const std::string marked = Text(language, texts::kMonitorMadeUp);
+    ASSERT_TRUE(RunUntil([&] { return Dialog().decoded_text().find(marked) != std::string::npos; }, 10000))
+        << Dialog().decoded_text();
+    for (const ControlText& row : DebugDialogTexts())
+      EXPECT_EQ(Dialog().GetPaintManager().FindControl(row.control)->GetText(), Text(language, row.text));
+    auto* devices = dynamic_cast<CComboUI*>(Dialog().GetPaintManager().FindControl("combo_device"));
+    ASSERT_NE(devices, nullptr);
+    EXPECT_EQ(devices->GetItemText(0), Text(language, texts::kMonitorEveryDevice));
+  }
 }
 
 // Resident memory of this process, in KiB, once the allocator has given back
