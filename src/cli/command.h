@@ -54,5 +54,6 @@ int RunImport(int argc, char** argv);
 int RunUpdate(int argc, char** argv);
 int RunPreset(int argc, char** argv);
 int RunCopy(int argc, char** argv);
+int RunDiff(int argc, char** argv);
 
 }  // namespace velmora::cli
