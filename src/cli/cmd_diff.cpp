@@ -54,11 +54,11 @@ bool LoadFile(Side& side) {
   if (read.clamped_values > 0)
     std::fprintf(stderr, "velmora-cli: %zu values in %s were out of range and are compared clamped\n",
                  read.clamped_values, side.file.c_str());
-  // Compared as a device holds it once written: a value beyond its field
-  // (a limiter threshold of 200 dB) is the most the field carries.
-  if (const int held = protocol::HoldAsWrittenAll(side.record, CliProgramSettings()); held > 0)
+  // Compared as the wire carries it: say what that changes.
+  DeviceRecord held = side.record;
+  if (const int count = protocol::HoldAsWrittenAll(held, CliProgramSettings()); count > 0)
     std::fprintf(stderr, "velmora-cli: %s: %d value%s beyond what the wire carries, compared as a device holds %s "
-                 "once written\n", side.file.c_str(), held, held == 1 ? "" : "s", held == 1 ? "it" : "them");
+                 "once written\n", side.file.c_str(), count, count == 1 ? "" : "s", count == 1 ? "it" : "them");
   side.name = side.file;
   side.json = JsonObject().Add("file", JsonString(side.file)).Text();
   return true;
@@ -153,7 +153,8 @@ int RunDiff(int argc, char** argv) {
   const Side& a = sides[0];
   const Side& b = sides[1];
   const bool same_channels = a.record.channel_count == b.record.channel_count;
-  const std::vector<ParameterDifference> differences = CompareWrittenParameters(a.record, b.record);
+  const std::vector<ParameterDifference> differences =
+      protocol::CompareAsWritten(a.record, b.record, CliProgramSettings());
   if (!same_channels)
     std::fprintf(stderr, "velmora-cli: %s has %s channels, %s has %s: only the channels both have are compared\n",
                  a.name.c_str(), Counts(a.record).c_str(), b.name.c_str(), Counts(b.record).c_str());

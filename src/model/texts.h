@@ -406,8 +406,8 @@ inline constexpr TextPair kCompareLeftOut{
     "Not compared: device and preset names, noise gate attack and release, the inputs' pass filters.",
     "不比较：设备名和预设名、噪声门启动与释放时间、输入的高低通滤波。"};
 inline constexpr TextPair kCompareFileHeld{
-    "%1 holds %2 values beyond what a device can hold: compared as a device holds them once written.",
-    "%1 中有 %2 个值超出设备可保存的范围：按写入后设备中的值比较。"};
+    "%1 holds %2 values beyond what a write carries: every value is compared as a write leaves it.",
+    "%1 中有 %2 个值超出写入可携带的范围：所有值均按写入后的值比较。"};
 inline constexpr TextPair kCompareFileUnreadable{"Cannot read %1: %2", "无法读取 %1：%2"};
 inline constexpr TextPair kCompareTakeFirst{"Take A", "取 A"};
 inline constexpr TextPair kCompareTakeSecond{"Take B", "取 B"};

@@ -10,4 +10,17 @@ int HoldAsWrittenAll(DeviceRecord& record, const ProgramSettings& settings) {
   return held;
 }
 
+std::vector<ParameterDifference> CompareAsWritten(const DeviceRecord& first, const DeviceRecord& second,
+                                                  const ProgramSettings& settings) {
+  DeviceRecord a = first, b = second;
+  HoldAsWrittenAll(a, settings);
+  HoldAsWrittenAll(b, settings);
+  std::vector<ParameterDifference> differences = CompareWrittenParameters(a, b);
+  for (ParameterDifference& d : differences) {
+    d.console = ParameterValue(first, d);
+    d.device = ParameterValue(second, d);
+  }
+  return differences;
+}
+
 }  // namespace velmora::protocol

@@ -94,8 +94,7 @@ TEST_P(CliDiffFiles, ListsExactlyWhatDiffersAndSaysSoInItsStatus) {
 
   const ChildRun run = Cli({a, b});
   EXPECT_EQ(run.status, c.status) << run.err;
-  if (c.edit_lines) EXPECT_EQ(Lines(run.out), EditLines(a, b));
-  else EXPECT_EQ(run.out, "");
+  EXPECT_EQ(Lines(run.out), c.edit_lines ? EditLines(a, b) : std::vector<std::string>{});
   EXPECT_NE(run.err.find(c.err_has), std::string::npos) << run.err;
 }
 

@@ -92,7 +92,8 @@ std::optional<CompareSide> CompareSession::LoadFile(const std::string& path, std
   CompareSide side;
   side.kind = Kind::kFile;
   side.path = path;
-  side.held_values = protocol::HoldAsWrittenAll(*file.record, ctx_.Settings());
+  DeviceRecord held = *file.record;
+  side.held_values = protocol::HoldAsWrittenAll(held, ctx_.Settings());
   side.file_record = std::make_shared<const DeviceRecord>(std::move(*file.record));
   return side;
 }
@@ -104,13 +105,7 @@ CompareResult CompareSession::Compare(const CompareSide& first, const CompareSid
   if (!a || !b || first.Same(second)) return result;
   result.compared = true;
   result.same_channels = a->channel_count == b->channel_count;
-  // An offline device is compared as a device would hold it (a file already is).
-  auto held = [&](const CompareSide& side, const DeviceRecord& record) {
-    DeviceRecord copy = record;
-    if (side.kind == Kind::kOffline) protocol::HoldAsWrittenAll(copy, ctx_.Settings());
-    return copy;
-  };
-  result.differences = CompareWrittenParameters(held(first, *a), held(second, *b));
+  result.differences = protocol::CompareAsWritten(*a, *b, ctx_.Settings());
   return result;
 }
 

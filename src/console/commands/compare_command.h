@@ -11,9 +11,9 @@
 // write that carries the parameter), so the sync state decides as it does for
 // any edit: a device not read is asked about, one off the line keeps it as a
 // change not sent, an offline device keeps it in its record. A file is read
-// once, when chosen, and never changed. A set that has not been on the wire (a
-// file, an offline device) is compared as a device holds it once written
-// (protocol/held_record.h): no difference means writing it changes nothing.
+// once, when chosen, and never changed. The sides are compared as the wire
+// carries their values (protocol/held_record.h): no difference means writing
+// one to the device of the other changes nothing.
 //
 // User-interface thread only.
 
@@ -37,8 +37,8 @@ struct CompareSide {
   std::uint32_t address = 0;     // kDevice
   std::uint32_t offline_id = 0;  // kOffline: OfflineDevice::id
   std::string path;              // kFile
-  std::shared_ptr<const DeviceRecord> file_record;  // kFile: as a device holds it once written
-  int held_values = 0;  // kFile: values beyond their fields, fitted
+  std::shared_ptr<const DeviceRecord> file_record;  // kFile: as read
+  int held_values = 0;  // kFile: values beyond what their fields carry
 
   static CompareSide Device(std::uint32_t address) {
     CompareSide side;

@@ -59,7 +59,6 @@ class CompareTest : public ::testing::Test {
       chip[7] = n;
       DeviceRecord& d = AppendDiscoveredDevice(devices_, chip, 4, 4, n == 1 ? "Stage" : "Fill", bands);
       d.sync = SyncState::kInSync;
-      protocol::HoldAsWrittenAll(d, settings_);  // as a device read back holds it
     }
     OfflineDevice plan{DeviceRecord(0, std::nullopt, 4, 4, ""), "/jobs/plan.ini", false, 7};
     plan.record.sync = SyncState::kOffline;
@@ -287,7 +286,7 @@ TEST_F(CompareDialogTest, ListsTheDifferencesByPageCountsThemAndFiltersByPage) {
                                         "OUT 2 EQ band 5 gain: 1  Stage 0.0 dB, 2  Fill -4.5 dB",
                                         "OUT 3 high-pass frequency: 1  Stage 20 Hz, 2  Fill 120 Hz",
                                         "OUT 4 compressor ratio: 1  Stage 1, 2  Fill 40",
-                                        "OUT 1 limiter threshold: 1  Stage 55 dB, 2  Fill -10 dB",
+                                        "OUT 1 limiter threshold: 1  Stage 200 dB, 2  Fill -10 dB",
                                         "IN B - OUT 3 matrix route: 1  Stage off, 2  Fill on",
                                     }));
   EXPECT_FALSE(Find("button_compare_read")->IsVisible());
