@@ -52,7 +52,6 @@ class CompareDialog : public ui::WindowImplBase {
   CompareSession& session_;
   std::vector<CompareSide> candidates_;
   CompareSide first_, second_;
-  CompareSide first_file_, second_file_;  // the file each drop-down's last item holds
   int page_filter_ = kAllPages;
   CompareResult result_;
   std::vector<std::size_t> shown_;  // indices into result_.differences, as listed
