@@ -58,5 +58,6 @@ int RunBackup(int argc, char** argv);
 int RunRestore(int argc, char** argv);
 int RunDrift(int argc, char** argv);
 int RunBatch(int argc, char** argv);
+int RunDiff(int argc, char** argv);
 
 }  // namespace velmora::cli

@@ -231,6 +231,22 @@ const std::vector<Command>& Commands() {
        "2    bad arguments, or a script line that is no command that scans (nothing is sent)\n"
        "N    otherwise the status of the first command that failed (see its --help)\n"
        "130  interrupted\n"},
+      {"diff", "[--port P [--time MS] [--design-timing] [--gap-ms MS] --device D|--address N]... [--json] [A.ini] [B.ini]",
+       "compare two parameter sets (files, or devices read whole) and list what differs by page and channel",
+       &RunDiff,
+       Options({kPort, kTime, kDesignTiming, kGap,
+                {"--device D", "a device as a side (repeatable): its chip id or name; read whole before the comparison"},
+                {"--address N", "a device as a side by its place in this run's scan, 1..255 (repeatable)"},
+                {"A.ini B.ini", "parameter files as sides; the devices named come first, then the files, in order"},
+                {"--json", "one JSON document: {\"a\",\"b\",\"same\",\"same_channels\",\"count\",\"differences\":"
+                           "[{\"page\",\"parameter\",\"channel\",\"index\",\"text\",\"a\",\"b\"}]}"}}),
+       "velmora-cli diff stage.ini stage-edited.ini\n"
+       "velmora-cli diff --port ttyUSB0 --device \"Stage left\" stage.ini\n"
+       "velmora-cli diff --port ttyUSB0 --address 1 --address 2 --json | jq .count",
+       "0    the same: no difference and the same channel counts\n"
+       "1    they differ (each difference on stdout, one line each), or their channel counts do\n"
+       "2    bad arguments, or trouble: a file that cannot be read, the port, a device not found or not read\n"
+       "130  interrupted\n"},
       {"settings", "[--skin DIR|ZIP] [--settings-folder DIR]",
        "print the program settings the console reads from its skin and Setting.ini", &RunSettings,
        Options({{"--skin DIR|ZIP", "the skin to read (default the skin.zip beside the program)"},

@@ -1,6 +1,7 @@
 #include "model/record_comparison.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "model/display_units.h"
 #include "model/texts.h"
@@ -265,6 +266,182 @@ std::string DifferenceText(const ParameterDifference& d, std::int32_t language) 
   const std::string device = ValueText(d.parameter, d.device, english);
   return Place(d, english) + Fill(Text(language, texts::kDifference),
                                   {Text(language, ParameterWords(d.parameter)), console, device});
+}
+
+}  // namespace velmora
+
+namespace velmora {
+
+namespace {
+
+// One parameter's field in a record, read and written as the comparison sees
+// it. Flags go through 0/1; the filter's shape is packed type x 16 + slope.
+template <typename Record, typename Visit>
+auto OnField(Record& r, const ParameterDifference& d, Visit visit) {
+  const std::size_t s = U(d.side), ch = U(d.channel), i = U(d.index);
+  switch (d.parameter) {
+    case P::kGain: return visit(r.gain[s][ch]);
+    case P::kMute: return visit(r.mute[s][ch]);
+    case P::kPolarity: return visit(r.polarity[s][ch]);
+    case P::kDelay: return visit(r.delay[s][ch]);
+    case P::kDelayEnable: return visit(r.delay_enable[s][ch]);
+    case P::kEqEnable: return visit(r.equalizer_enable[s][ch][i]);
+    case P::kEqFrequency: return visit(r.equalizer_frequence[s][ch][i]);
+    case P::kEqGain: return visit(r.equalizer_gain[s][ch][i]);
+    case P::kEqQ: return visit(r.equalizer_q[s][ch][i]);
+    case P::kEqType: return visit(r.equalizer_type[s][ch][i]);
+    case P::kNoiseGateEnable: return visit(r.noise_gate_enable[ch]);
+    case P::kNoiseGateThreshold: return visit(r.noise_gate_start_gate[ch]);
+    case P::kNoiseGateReleaseLevel: return visit(r.noise_gate_release_gate[ch]);
+    case P::kFilterEnable: return visit(r.filter_enable[s][ch][i]);
+    case P::kFilterFrequency: return visit(r.filter_frequence[s][ch][i]);
+    case P::kFilterShape: break;  // two fields: the callers pack them
+    case P::kCompressorEnable: return visit(r.compressor_enable[ch]);
+    case P::kCompressorThreshold: return visit(r.compressor_start_gate[ch]);
+    case P::kCompressorAttack: return visit(r.compressor_start_time[ch]);
+    case P::kCompressorRelease: return visit(r.compressor_release_time[ch]);
+    case P::kCompressorRatio: return visit(r.compressor_ratio[ch]);
+    case P::kLimiterEnable: return visit(r.limit_enable[ch]);
+    case P::kLimiterThreshold: return visit(r.limit_start_gate[ch]);
+    case P::kLimiterRelease: return visit(r.limit_release_time[ch]);
+    case P::kRouteEnable: return visit(r.router_enable[ch][i]);
+    case P::kRouteLevel: return visit(r.router[ch][i]);
+  }
+  return visit(r.filter_type[s][ch][i]);  // not reached for a filter's shape
+}
+
+// Whether the place lies inside the tables (a difference from a record of
+// more channels or bands than this one names nothing here).
+bool InTables(const ParameterDifference& d) {
+  std::size_t indices = 1;
+  switch (PageOf(d.parameter)) {
+    case ComparedPage::kEqualizer: indices = kBands; break;
+    case ComparedPage::kPassFilter: indices = kFilters; break;
+    case ComparedPage::kMatrix: indices = kChannels; break;
+    default: break;
+  }
+  return d.side >= 0 && U(d.side) < kSides && d.channel >= 0 && U(d.channel) < kChannels && d.index >= 0 &&
+         U(d.index) < indices;
+}
+
+template <typename Field>
+bool Store(Field& field, std::int32_t value) {
+  const Field wanted = static_cast<Field>(std::is_same_v<Field, bool> ? value != 0 : value);
+  if (field == wanted) return false;
+  field = wanted;
+  return true;
+}
+
+}  // namespace
+
+ComparedPage PageOf(VerifiedParameter parameter) {
+  switch (parameter) {
+    case P::kGain:
+    case P::kMute:
+    case P::kPolarity: return ComparedPage::kChannel;
+    case P::kDelay:
+    case P::kDelayEnable: return ComparedPage::kDelay;
+    case P::kEqEnable:
+    case P::kEqFrequency:
+    case P::kEqGain:
+    case P::kEqQ:
+    case P::kEqType: return ComparedPage::kEqualizer;
+    case P::kNoiseGateEnable:
+    case P::kNoiseGateThreshold:
+    case P::kNoiseGateReleaseLevel: return ComparedPage::kNoiseGate;
+    case P::kFilterEnable:
+    case P::kFilterFrequency:
+    case P::kFilterShape: return ComparedPage::kPassFilter;
+    case P::kCompressorEnable:
+    case P::kCompressorThreshold:
+    case P::kCompressorAttack:
+    case P::kCompressorRelease:
+    case P::kCompressorRatio: return ComparedPage::kCompressor;
+    case P::kLimiterEnable:
+    case P::kLimiterThreshold:
+    case P::kLimiterRelease: return ComparedPage::kLimiter;
+    case P::kRouteEnable:
+    case P::kRouteLevel: return ComparedPage::kMatrix;
+  }
+  return ComparedPage::kChannel;
+}
+
+std::string PageName(ComparedPage page, std::int32_t language) {
+  switch (page) {
+    case ComparedPage::kChannel: return Text(language, texts::kComparePageChannel);
+    case ComparedPage::kDelay: return Text(language, texts::kComparePageDelay);
+    case ComparedPage::kEqualizer: return Text(language, texts::kComparePageEqualizer);
+    case ComparedPage::kNoiseGate: return Text(language, texts::kComparePageNoiseGate);
+    case ComparedPage::kPassFilter: return Text(language, texts::kComparePagePassFilter);
+    case ComparedPage::kCompressor: return Text(language, texts::kComparePageCompressor);
+    case ComparedPage::kLimiter: return Text(language, texts::kComparePageLimiter);
+    case ComparedPage::kMatrix: return Text(language, texts::kComparePageMatrix);
+  }
+  return {};
+}
+
+const char* PageKey(ComparedPage page) {
+  static constexpr const char* kKeys[kComparedPages] = {"channel",    "delay",      "eq",      "noise_gate",
+                                                        "pass_filter", "compressor", "limiter", "matrix"};
+  return kKeys[static_cast<int>(page)];
+}
+
+const char* ParameterKey(VerifiedParameter parameter) {
+  switch (parameter) {
+    case P::kGain: return "gain";
+    case P::kMute: return "mute";
+    case P::kPolarity: return "polarity";
+    case P::kDelay: return "delay";
+    case P::kDelayEnable: return "delay_enable";
+    case P::kEqEnable: return "eq_enable";
+    case P::kEqFrequency: return "eq_frequency";
+    case P::kEqGain: return "eq_gain";
+    case P::kEqQ: return "eq_q";
+    case P::kEqType: return "eq_type";
+    case P::kNoiseGateEnable: return "noise_gate_enable";
+    case P::kNoiseGateThreshold: return "noise_gate_threshold";
+    case P::kNoiseGateReleaseLevel: return "noise_gate_release_level";
+    case P::kFilterEnable: return "filter_enable";
+    case P::kFilterFrequency: return "filter_frequency";
+    case P::kFilterShape: return "filter_shape";
+    case P::kCompressorEnable: return "compressor_enable";
+    case P::kCompressorThreshold: return "compressor_threshold";
+    case P::kCompressorAttack: return "compressor_attack";
+    case P::kCompressorRelease: return "compressor_release";
+    case P::kCompressorRatio: return "compressor_ratio";
+    case P::kLimiterEnable: return "limiter_enable";
+    case P::kLimiterThreshold: return "limiter_threshold";
+    case P::kLimiterRelease: return "limiter_release";
+    case P::kRouteEnable: return "route_enable";
+    case P::kRouteLevel: return "route_level";
+  }
+  return "";
+}
+
+std::string DifferenceText(const ParameterDifference& d, std::int32_t language, const std::string& first_name,
+                           const std::string& second_name) {
+  const bool english = language != 0;
+  return Fill(Text(language, texts::kDifferenceBetween),
+              {Place(d, english) + Text(language, ParameterWords(d.parameter)), first_name,
+               ValueText(d.parameter, d.console, english), second_name, ValueText(d.parameter, d.device, english)});
+}
+
+std::int32_t ParameterValue(const DeviceRecord& record, const ParameterDifference& d) {
+  if (!InTables(d)) return 0;
+  if (d.parameter == P::kFilterShape)
+    return record.FilterType(d.side, d.channel, d.index) * 16 + record.FilterSlope(d.side, d.channel, d.index);
+  return OnField(record, d, [](const auto& field) { return static_cast<std::int32_t>(field); });
+}
+
+bool StoreParameterValue(DeviceRecord& record, const ParameterDifference& d, std::int32_t value) {
+  if (!InTables(d)) return false;
+  if (d.parameter == P::kFilterShape) {
+    const std::size_t s = U(d.side), ch = U(d.channel), i = U(d.index);
+    const bool type = Store(record.filter_type[s][ch][i], value / 16);
+    const bool slope = Store(record.filter_slope[s][ch][i], value % 16);
+    return type || slope;
+  }
+  return OnField(record, d, [&](auto& field) { return Store(field, value); });
 }
 
 }  // namespace velmora

@@ -76,4 +76,43 @@ std::string DifferenceText(const ParameterDifference& difference, std::int32_t l
 // "IN A" / "OUT 3": how the pages name a channel.
 std::string ChannelName(int side, int channel);
 
+// Two parameter sets side by side (the Compare dialog, `velmora-cli diff`, the
+// drift check) use the same comparison, the console's record as the first
+// side. What they add: the page a difference is on, its words with the sides'
+// own names, and one side's value taken into the other record.
+
+// The pages of the window, in the order CompareWrittenParameters lists them.
+enum class ComparedPage {
+  kChannel,  // gain, mute, polarity (the input and output pages)
+  kDelay,
+  kEqualizer,
+  kNoiseGate,
+  kPassFilter,
+  kCompressor,
+  kLimiter,
+  kMatrix,
+};
+inline constexpr int kComparedPages = 8;
+
+ComparedPage PageOf(VerifiedParameter parameter);
+// "Delay": the page's name in the console's language, for a filter or a heading.
+std::string PageName(ComparedPage page, std::int32_t language);
+// "delay", "eq", "matrix": the page in machine-read output (--json).
+const char* PageKey(ComparedPage page);
+// "eq_gain", "route_level": the parameter in machine-read output.
+const char* ParameterKey(VerifiedParameter parameter);
+
+// DifferenceText with the sides named ("stage.ini", "1  Stage left") in place
+// of "console" and "device":
+// "OUT 3 limiter threshold: stage.ini -10 dB, 1  Stage left -12 dB".
+std::string DifferenceText(const ParameterDifference& difference, std::int32_t language,
+                           const std::string& first_name, const std::string& second_name);
+
+// The parameter a difference names, as `record` holds it (the value
+// CompareWrittenParameters puts in `console` or `device`).
+std::int32_t ParameterValue(const DeviceRecord& record, const ParameterDifference& place);
+// Stores `value` into that parameter of `record`; true when it changed. A
+// pass filter's shape takes the packed type x 16 + slope; flags take 0 or not.
+bool StoreParameterValue(DeviceRecord& record, const ParameterDifference& place, std::int32_t value);
+
 }  // namespace velmora

@@ -283,6 +283,16 @@ const std::vector<ControlText>& DebugDialogTexts() {
   return table;
 }
 
+const std::vector<ControlText>& CompareDialogTexts() {
+  static const std::vector<ControlText> table = {
+      {"title_label", {"Compare", "比较"}},       {"label_first", {"A", "A"}},
+      {"label_second", {"B", "B"}},               {"label_page", {"Page", "页面"}},
+      {"button_compare_read", {"Read first", "先读取"}},
+      {"button_close", {"Close", "关闭"}},
+  };
+  return table;
+}
+
 const std::vector<ControlText>& SceneDialogTexts() {
   static const std::vector<ControlText> table = {
       {"title_label", {"Presets List", "调用/保存音效组"}},

@@ -429,6 +429,55 @@ inline constexpr TextPair kMonitorSaveFailed{"The monitor could not be saved: %1
 inline constexpr TextPair kMonitorDropped{"%1 pieces of traffic were dropped while the monitor was not read",
                                           "监视未读取期间丢弃了 %1 段通信数据"};
 
+// Compare: two parameter sets side by side (the Compare dialog, velmora-cli diff).
+inline constexpr TextPair kCompareTitle{"Compare", "比较"};
+inline constexpr TextPair kComparePageAll{"All pages", "全部页面"};
+inline constexpr TextPair kComparePageChannel{"Input / Output", "输入/输出"};
+inline constexpr TextPair kComparePageDelay{"Delay", "延时"};
+inline constexpr TextPair kComparePageEqualizer{"Equalizer", "均衡器"};
+inline constexpr TextPair kComparePageNoiseGate{"Noise Gate", "噪声门"};
+inline constexpr TextPair kComparePagePassFilter{"Pass Filter", "高低通滤波"};
+inline constexpr TextPair kComparePageCompressor{"Compressor", "压缩器"};
+inline constexpr TextPair kComparePageLimiter{"Limiter", "限幅器"};
+inline constexpr TextPair kComparePageMatrix{"Matrix", "矩阵"};
+// "%1" the parameter's place and words, "%2"/"%4" the sides' names, "%3"/"%5" their values.
+inline constexpr TextPair kDifferenceBetween{"%1: %2 %3, %4 %5", "%1：%2 %3，%4 %5"};
+inline constexpr TextPair kCompareCount{"%1 differences", "%1 处不同"};
+inline constexpr TextPair kCompareOneDifference{"1 difference", "1 处不同"};
+inline constexpr TextPair kCompareNoDifference{"No difference", "没有不同"};
+inline constexpr TextPair kCompareShownOf{"%1 of %2 differences shown", "显示 %2 处不同中的 %1 处"};
+inline constexpr TextPair kCompareParameterFile{"Parameter file...", "参数文件..."};
+inline constexpr TextPair kCompareOfflineMark{"[offline] %1", "[离线] %1"};
+inline constexpr TextPair kCompareNewOffline{"new", "新建"};
+inline constexpr TextPair kCompareSameSide{"Both sides are the same set.", "两边是同一组参数。"};
+inline constexpr TextPair kCompareChooseSides{"Choose the two sides to compare.", "请选择要比较的两边。"};
+inline constexpr TextPair kCompareShapesDiffer{
+    "The sides have other channel counts (%1 and %2): only the channels both have are compared.",
+    "两边的通道数不同（%1 与 %2）：只比较两边都有的通道。"};
+inline constexpr TextPair kCompareNotRead{
+    "Device %1 has not been read: the console does not know what it holds. Read it first.",
+    "设备 %1 尚未读取：控制台不知道其中的参数。请先读取。"};
+inline constexpr TextPair kCompareUnknown{
+    "Device %1 was off the line: what it holds may differ from the console. Read it first.",
+    "设备 %1 曾离线：其中的参数可能与控制台不同。请先读取。"};
+inline constexpr TextPair kCompareNotSent{
+    "Device %1 has changes the console has not sent: the comparison shows the console's values.",
+    "设备 %1 有尚未发送的更改：比较的是控制台中的值。"};
+inline constexpr TextPair kCompareConflict{
+    "Device %1 shares its address with another device: its values cannot be trusted.",
+    "设备 %1 与另一台设备地址相同：其参数不可信。"};
+inline constexpr TextPair kCompareLeftOut{
+    "Not compared: device and preset names, noise gate attack and release, the inputs' pass filters.",
+    "不比较：设备名和预设名、噪声门启动与释放时间、输入的高低通滤波。"};
+inline constexpr TextPair kCompareFileHeld{
+    "%1 holds %2 values beyond what a write carries: every value is compared as a write leaves it.",
+    "%1 中有 %2 个值超出写入可携带的范围：所有值均按写入后的值比较。"};
+inline constexpr TextPair kCompareFileUnreadable{"Cannot read %1: %2", "无法读取 %1：%2"};
+inline constexpr TextPair kCompareTakeFirst{"Take A", "取 A"};
+inline constexpr TextPair kCompareTakeSecond{"Take B", "取 B"};
+inline constexpr TextPair kCompareTakeTip{"Set the other side's parameter to this side's value (as an edit)",
+                                          "把另一边的此参数设为这一边的值（如同编辑）"};
+
 }  // namespace texts
 
 // One control's text (or tooltip) in both languages. A family row names a stem
@@ -448,6 +497,7 @@ const std::vector<ControlText>& SettingDialogTexts();
 const std::vector<ControlText>& CopyDialogTexts();
 const std::vector<ControlText>& SceneDialogTexts();
 const std::vector<ControlText>& DebugDialogTexts();
+const std::vector<ControlText>& CompareDialogTexts();
 // The same for each device node of the tree: stems that take "_" and the
 // device's address minus one.
 const std::vector<ControlText>& DeviceNodeTexts();

@@ -111,5 +111,94 @@ TEST(RecordComparisonBands, OnlyTheBandsTheConsoleWrites) {
   EXPECT_EQ(DifferenceText(differences[0], 1), "OUT 1 EQ band 11 gain: console 0.0 dB, device 1.0 dB");
 }
 
+// One side's value taken into the other record: each parameter kind, on the
+// page it is listed under.
+struct TakeCase {
+  const char* name;
+  std::function<void(DeviceRecord&)> change;  // on the second side
+  ComparedPage page;
+};
+
+class RecordComparisonTake : public testing::TestWithParam<TakeCase> {};
+
+TEST_P(RecordComparisonTake, TheSecondSidesValueTakenLeavesNoDifference) {
+  DeviceRecord first(1, std::nullopt, 4, 6, "A");
+  first.router_enable[1][2] = true;  // a route's level is compared where the first side's route is on
+  DeviceRecord second = first;
+  GetParam().change(second);
+
+  const auto differences = CompareWrittenParameters(first, second);
+  ASSERT_EQ(differences.size(), 1u);
+  const ParameterDifference& d = differences[0];
+  EXPECT_EQ(PageOf(d.parameter), GetParam().page);
+  EXPECT_EQ(ParameterValue(first, d), d.console);
+  EXPECT_EQ(ParameterValue(second, d), d.device);
+
+  DeviceRecord taken = first;
+  EXPECT_TRUE(StoreParameterValue(taken, d, d.device));
+  EXPECT_FALSE(StoreParameterValue(taken, d, d.device)) << "a second store changes nothing";
+  EXPECT_TRUE(CompareWrittenParameters(taken, second).empty());
+  EXPECT_EQ(ParameterValue(taken, d), d.device);
+  // Nothing else moved: taking the first side's value back restores the record.
+  EXPECT_TRUE(StoreParameterValue(taken, d, d.console));
+  EXPECT_TRUE(CompareWrittenParameters(taken, first).empty());
+  EXPECT_TRUE(CompareWrittenParameters(first, taken).empty());
+}
+
+const TakeCase kTakeCases[] = {
+    {"Gain", [](DeviceRecord& d) { d.gain[kSideInput][3] = -2000; }, ComparedPage::kChannel},
+    {"Mute", [](DeviceRecord& d) { d.mute[kSideOutput][5] = true; }, ComparedPage::kChannel},
+    {"Polarity", [](DeviceRecord& d) { d.polarity[kSideInput][0] = true; }, ComparedPage::kChannel},
+    {"Delay", [](DeviceRecord& d) { d.delay[kSideOutput][2] = 882; }, ComparedPage::kDelay},
+    {"DelaySwitch", [](DeviceRecord& d) { d.delay_enable[kSideInput][1] = true; }, ComparedPage::kDelay},
+    {"EqGain", [](DeviceRecord& d) { d.SetEqualizerGain(kSideOutput, 4, 30, -600); }, ComparedPage::kEqualizer},
+    {"EqType", [](DeviceRecord& d) { d.SetEqualizerType(kSideInput, 2, 0, kEqLowShelf); }, ComparedPage::kEqualizer},
+    {"EqSwitch", [](DeviceRecord& d) { d.SetEqualizerEnable(kSideInput, 3, 7, true); }, ComparedPage::kEqualizer},
+    {"GateThreshold", [](DeviceRecord& d) { d.noise_gate_start_gate[3] = -70; }, ComparedPage::kNoiseGate},
+    {"FilterFrequency", [](DeviceRecord& d) { d.SetFilterFrequence(kSideOutput, 5, kLowPass, 8000); },
+     ComparedPage::kPassFilter},
+    {"FilterShape",  // type and slope, one choice
+     [](DeviceRecord& d) {
+       d.SetFilterType(kSideOutput, 0, kHighPass, 2);
+       d.SetFilterSlope(kSideOutput, 0, kHighPass, 7);
+     },
+     ComparedPage::kPassFilter},
+    {"CompressorRatio", [](DeviceRecord& d) { d.compressor_ratio[4] = 40; }, ComparedPage::kCompressor},
+    {"LimiterRelease", [](DeviceRecord& d) { d.limit_release_time[1] = 250; }, ComparedPage::kLimiter},
+    {"Route", [](DeviceRecord& d) { d.router_enable[3][5] = true; }, ComparedPage::kMatrix},
+    {"RouteLevel", [](DeviceRecord& d) { d.router[1][2] = 128; }, ComparedPage::kMatrix},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecordComparisonTake, testing::ValuesIn(kTakeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RecordComparisonTake, APlaceOutsideTheTablesNamesNothing) {
+  DeviceRecord record(1, std::nullopt, 8, 8, "A");
+  const DeviceRecord before = record;
+  for (const ParameterDifference place :
+       {ParameterDifference{VerifiedParameter::kGain, 2, 0, 0, 0, 0},
+        ParameterDifference{VerifiedParameter::kGain, kSideInput, 8, 0, 0, 0},
+        ParameterDifference{VerifiedParameter::kFilterShape, kSideOutput, 0, 2, 0, 0},
+        ParameterDifference{VerifiedParameter::kRouteLevel, kSideInput, 0, 8, 0, 0},
+        ParameterDifference{VerifiedParameter::kEqGain, kSideInput, 0, 31, 0, 0},
+        ParameterDifference{VerifiedParameter::kMute, kSideInput, -1, 0, 0, 0}}) {
+    EXPECT_EQ(ParameterValue(record, place), 0);
+    EXPECT_FALSE(StoreParameterValue(record, place, 5));
+  }
+  EXPECT_TRUE(CompareWrittenParameters(record, before).empty());
+}
+
+TEST(RecordComparisonWords, TheSidesAreNamedInTheConsolesLanguage) {
+  const ParameterDifference d{VerifiedParameter::kLimiterThreshold, kSideOutput, 2, 0, -10, -12};
+  EXPECT_EQ(DifferenceText(d, 1, "stage.ini", "1  Stage left"),
+            "OUT 3 limiter threshold: stage.ini -10 dB, 1  Stage left -12 dB");
+  EXPECT_EQ(DifferenceText(d, 0, "stage.ini", "1  Stage left"),
+            "OUT 3 限幅器阈值：stage.ini -10 dB，1  Stage left -12 dB");
+  EXPECT_EQ(PageName(ComparedPage::kLimiter, 1), "Limiter");
+  EXPECT_EQ(PageName(ComparedPage::kLimiter, 0), "限幅器");
+  EXPECT_STREQ(PageKey(ComparedPage::kEqualizer), "eq");
+  EXPECT_STREQ(ParameterKey(VerifiedParameter::kRouteLevel), "route_level");
+}
+
 }  // namespace
 }  // namespace velmora

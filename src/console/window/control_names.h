@@ -53,6 +53,7 @@ inline constexpr char kMenuItemEffect[] = "menu_item_file_effect";
 inline constexpr char kMenuItemDeviceCopy[] = "menu_item_option_device_copy";
 inline constexpr char kMenuItemFirmwareUpdate[] = "menu_item_option_firmware_update";
 inline constexpr char kMenuItemReset[] = "menu_item_option_reset";
+inline constexpr char kMenuItemCompare[] = "menu_item_option_compare";
 inline constexpr char kMenuItemLanguage[] = "menu_item_option_language";
 // Offline devices (parameter files opened or made new) and the recent files.
 inline constexpr char kMenuItemOpenOffline[] = "menu_item_file_open";

@@ -2,6 +2,7 @@
 
 #include "link/uart.h"
 #include "protocol/flows.h"
+#include "console/commands/compare_command.h"
 #include "console/commands/copy_command.h"
 #include "console/commands/effects_file_commands.h"
 #include "console/commands/firmware_update_command.h"
@@ -63,6 +64,7 @@ void WindowParts::MakeParts() {
   Add<ReturnOffer>(s.context, s.flows, Get<SequenceWait>(), Get<DeviceTree>());
   Add<PresetsCommand>(s.context, s.flows);
   Add<CopyCommand>(s.context, s.flows, Get<SequenceWait>(), CopyCommand::Hooks{s.refresh_pages, {}});
+  Add<CompareCommand>(s.context);
   Add<MenuBar>(s.context, s.refresh, Get<DeviceTree>(), s.flows, s.settings, s.settings_folder);
   // Offline devices with changes not saved are asked about before the window closes.
   Get<WindowFrame>().SetCloseGuard([&offline = Get<OfflineDeviceCommands>()] { return offline.MayCloseWindow(); });
