@@ -1,49 +1,18 @@
 // velmora-cli drift: every device of a backup read again and compared with
-// its file, parameter by parameter, with the comparison the console's write
-// verification uses.
+// its file, parameter by parameter, with the console's Compare: both sides as
+// a write leaves them, so that a value the file holds and no frame carries (a
+// limiter release of 5000 ms) is no drift once the device was restored.
 #include <cstdio>
 
 #include "cli/backup_folder.h"
 #include "cli/command.h"
 #include "cli/json_text.h"
 #include "model/record_comparison.h"
+#include "protocol/held_record.h"
 
 namespace velmora::cli {
 
 namespace {
-
-// The page of the console that shows the parameter.
-const char* PageOf(VerifiedParameter p) {
-  switch (p) {
-    case VerifiedParameter::kGain:
-    case VerifiedParameter::kMute:
-    case VerifiedParameter::kPolarity: return "channel";
-    case VerifiedParameter::kDelay:
-    case VerifiedParameter::kDelayEnable: return "delay";
-    case VerifiedParameter::kEqEnable:
-    case VerifiedParameter::kEqFrequency:
-    case VerifiedParameter::kEqGain:
-    case VerifiedParameter::kEqQ:
-    case VerifiedParameter::kEqType: return "EQ";
-    case VerifiedParameter::kNoiseGateEnable:
-    case VerifiedParameter::kNoiseGateThreshold:
-    case VerifiedParameter::kNoiseGateReleaseLevel: return "noise gate";
-    case VerifiedParameter::kFilterEnable:
-    case VerifiedParameter::kFilterFrequency:
-    case VerifiedParameter::kFilterShape: return "filters";
-    case VerifiedParameter::kCompressorEnable:
-    case VerifiedParameter::kCompressorThreshold:
-    case VerifiedParameter::kCompressorAttack:
-    case VerifiedParameter::kCompressorRelease:
-    case VerifiedParameter::kCompressorRatio: return "compressor";
-    case VerifiedParameter::kLimiterEnable:
-    case VerifiedParameter::kLimiterThreshold:
-    case VerifiedParameter::kLimiterRelease: return "limiter";
-    case VerifiedParameter::kRouteEnable:
-    case VerifiedParameter::kRouteLevel: return "matrix";
-  }
-  return "";
-}
 
 DeviceOutcome Outcome(const FleetLine& line, const DeviceRecord& device, std::string status, std::string detail) {
   DeviceOutcome o;
@@ -69,17 +38,18 @@ DeviceOutcome CheckDevice(FleetLine& line, DeviceRecord& device, CheckedFile& fi
                    line.session->port_lost() ? "the line went away during the read"
                                              : "the read did not finish: the device stopped answering");
   device.sync = SyncState::kInSync;
-  const std::vector<ParameterDifference> differences = CompareWrittenParameters(file.record, device);
+  const std::vector<ParameterDifference> differences =
+      protocol::CompareAsWritten(file.record, device, line.session->settings());
   if (differences.empty()) return Outcome(line, device, "same", file.entry->file);
   DeviceOutcome o = Outcome(line, device, "differs",
                             std::to_string(differences.size()) + " parameter" + (differences.size() == 1 ? "" : "s") +
-                                " differ from " + file.entry->file + " (\"console\" is the backup file)");
+                                " differ from " + file.entry->file);
   JsonArray list;
   for (const ParameterDifference& d : differences) {
-    const std::string text = DifferenceText(d, 1);
-    o.lines.push_back("[" + std::string(PageOf(d.parameter)) + "] " + text);
+    const std::string text = DifferenceText(d, kLanguageEnglish, "file", "device");
+    o.lines.push_back("[" + PageName(PageOf(d.parameter), kLanguageEnglish) + "] " + text);
     list.Add(JsonObject()
-                 .Add("page", JsonString(PageOf(d.parameter)))
+                 .Add("page", JsonString(PageKey(PageOf(d.parameter))))
                  .Add("channel", JsonString(ChannelName(d.side, d.channel)))
                  .Add("index", JsonInt(d.index))
                  .Add("text", JsonString(text))

@@ -210,7 +210,7 @@ const std::vector<Command>& Commands() {
                            "\"index\",\"text\",\"file\",\"device\"}]"}}),
        "velmora-cli drift /srv/venue/backup || mail -s \"venue settings changed\" tech@example.org\n"
        "  prints STATUS LINE ADDRESS CHIPID NAME DETAIL (same, differs, failed, not in the backup, not on the\n"
-       "  lines), each difference below its device: PAGE, then the console's wording (\"console\" = the file)",
+       "  lines), each difference below its device: [PAGE] then what differs, the file's value and the device's",
        "0    every device of the backup was found and holds what its file says\n"
        "1    something differs: a parameter, a device missing or new on a line, or one that could not be read\n"
        "2    bad arguments\n"

@@ -178,8 +178,8 @@ TEST_F(FleetCli, DriftNamesExactlyTheChangedParametersAndRestoreBringsTheFilesBa
 
   const ChildRun drift = Cli({"drift", bk.string(), "--time", "2000", "--json"});
   EXPECT_EQ(drift.status, 1) << drift.err;
-  for (const char* expected : {"\"status\":\"differs\"", "IN B gain: console 0.0 dB, device -6.0 dB",
-                               "IN A mute: console off, device on", "OUT 1 limiter threshold: console 0 dB, device -10 dB"})
+  for (const char* expected : {"\"status\":\"differs\"", "IN B gain: file 0.0 dB, device -6.0 dB",
+                               "IN A mute: file off, device on", "OUT 1 limiter threshold: file 0 dB, device -10 dB"})
     EXPECT_NE(drift.out.find(expected), std::string::npos) << expected << "\n" << drift.out;
   auto count = [](const std::string& text, const std::string& word) {
     std::size_t n = 0;
