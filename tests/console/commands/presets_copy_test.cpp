@@ -340,6 +340,12 @@ class SceneDialogTest : public DialogTest {
  protected:
   void OpenDialog(std::int32_t language = kLanguageEnglish) {
     device_.address = 1;
+    // As the window handles a recall check's end: the record takes the preset
+    // the device's status reports (the slot asked for, unless told otherwise).
+    parent_.on_message = [this, record = parent_.on_message](UINT msg, WPARAM wparam) {
+      record(msg, wparam);
+      if (msg == preset_message::kRecallChecked) device_.current_preset = reported_.value_or(static_cast<int>(wparam));
+    };
     for (int s = 0; s < 17; ++s) device_.SetPresetName(s, "Scene " + std::to_string(s));
     device_.SetPresetName(6, "\xD1\xDD\xB3\xF6");  // "演出" in GBK, as on the wire
     dialog_ = std::make_unique<SceneDialog>(device_, language, "GBK", [this] { return done_; }, [this] {
@@ -369,6 +375,7 @@ class SceneDialogTest : public DialogTest {
   }
 
   DeviceRecord device_ = MakePlaceholderRecord();
+  std::optional<int> reported_;  // the preset the device reports after a recall
   bool done_ = true;
   int cancels_ = 0;
   std::unique_ptr<SceneDialog> dialog_;
@@ -423,7 +430,7 @@ TEST_F(SceneDialogTest, NineteenCharactersAreSentTwentyRefusedWithTheCaptionOfHo
   EXPECT_EQ(dialogs_.service().messages().size(), 3u);
 }
 
-TEST_F(SceneDialogTest, RecallMovesTheMarkAndStoreLeavesIt) {
+TEST_F(SceneDialogTest, RecallMovesTheMarkToTheReportedPresetAndStoreLeavesIt) {
   device_.current_preset = 2;
   OpenDialog();
   Select(3);
@@ -441,10 +448,19 @@ TEST_F(SceneDialogTest, RecallMovesTheMarkAndStoreLeavesIt) {
                                                          {preset_message::kRecallFinished, 3},
                                                          {preset_message::kStoreStarts, 5},
                                                          {preset_message::kStoreFinished, 5}}));
+  // A recall the device did not take leaves the mark where the device says it is.
+  reported_ = 3;
+  Select(7);
+  dialog_->Recall();
+  EXPECT_EQ(device_.current_preset, 3);
+  EXPECT_EQ(Label(3), "*3");
+  EXPECT_EQ(Label(7), "7");
+  EXPECT_EQ(Marks(), 1);
+  RunUntil([&] { return posted_.size() >= 6; });
   Select(-1);
   dialog_->Recall();  // no row: nothing
   QApplication::processEvents();
-  EXPECT_EQ(posted_.size(), 4u);
+  EXPECT_EQ(posted_.size(), 6u);
 }
 
 TEST_F(SceneDialogTest, StoreAsksFirstNamingTheDeviceAndTheSlotAndCancelStoresNothing) {
