@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "cli/command.h"
+#include "cli/terminal_text.h"
 #include "cli/flow_command.h"
 #include "cli/parameter_file_check.h"
 #include "cli/write_verify.h"
@@ -36,14 +37,14 @@ int RunWrite(int argc, char** argv) {
   // Nothing is sent before the user knows what the file lacks.
   const ParameterFileRead check = CheckParameterFile(*device, file);
   if (!check.status.ok) {
-    std::fprintf(stderr, "velmora-cli: cannot read %s: %s\n", file.c_str(), check.status.reason.c_str());
+    std::fprintf(stderr, "velmora-cli: %s\n", EscapeControls(check.status.reason).c_str());  // it names the file
     return kExitFailed;
   }
   if (!FileContentAccepted(check, file, *device, parsed.args.has("force"))) return kExitFailed;
   if (!FileFitsDevice(*shape, *device, parsed.args.has("force"))) return kExitRefused;
   const ParameterFileRead read = ReadParameterFile(device, file);
   if (!read.status.ok) {
-    std::fprintf(stderr, "velmora-cli: cannot read %s: %s\n", file.c_str(), read.status.reason.c_str());
+    std::fprintf(stderr, "velmora-cli: %s\n", EscapeControls(read.status.reason).c_str());
     return kExitFailed;
   }
   if (read.clamped_values > 0) {
