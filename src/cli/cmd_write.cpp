@@ -26,8 +26,14 @@ int RunWrite(int argc, char** argv) {
   if (parsed.args.has("json") && parsed.args.has("no-verify"))
     return UsageError(self, "--json is for the verify report, which --no-verify leaves out");
   const std::string file = parsed.args.positionals[0];
-  const auto shape = CheckParameterFileBeforeScan(file);  // before spending a scan on it
-  if (!shape) return kExitFailed;
+  // Before spending a scan on it; but while a batch checks its lines, an
+  // earlier line may still write the file (read --out), so it is read when
+  // its own line runs.
+  std::optional<ParameterFileShape> shape;
+  if (!CheckingOnly()) {
+    shape = CheckParameterFileBeforeScan(file);
+    if (!shape) return kExitFailed;
+  }
 
   int exit = kExitOk;
   auto line = OpenAndScan(self, parsed.args, exit);

@@ -41,7 +41,9 @@ void StopCleanlyOnInterrupt();
 // While a batch checks its script before the scan, each command runs up to
 // its OpenAndScan, which checks only the options it would read (as
 // UseSharedLine does) and then answers kExitChecked instead of opening the
-// line: every line's arguments and files are checked before anything is sent.
+// line: every line's arguments (and where it writes) are checked before
+// anything is sent. Files a line reads are read when it runs: an earlier line
+// may write them.
 bool& CheckingOnly();
 inline constexpr int kExitChecked = -1;
 

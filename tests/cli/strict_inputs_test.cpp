@@ -199,12 +199,14 @@ TEST(StrictInputs, CommandLinesAreRefusedBeforeAnyLineIsOpened) {
   std::ofstream(dir / "no-out.txt") << "read --device A --out " << out << "\n\nread --device B\n";
   std::ofstream(dir / "stray.txt") << "read --device A --out " << out << " stray\n";
   std::ofstream(dir / "bad-folder.txt") << "read --device A --out " << (dir / "none/a.ini").string() << "\n";
+  std::ofstream(dir / "read-then-write.txt") << "read --device A --out " << out << "\nwrite --device B " << out << "\n";
   const struct {
     const char* what;
     int (*command)(int, char**);
     std::vector<std::string> words;
     int status;
     std::vector<std::string> err_parts;
+    bool opens_line = false;  // every check passed: the batch goes on to its line
   } cases[] = {
       {"a stray word after read's options", &RunRead, {"read", "--port", port, "--device", "A", "--out", out, "stray"},
        kExitUsage, {"'stray'"}},
@@ -216,6 +218,8 @@ TEST(StrictInputs, CommandLinesAreRefusedBeforeAnyLineIsOpened) {
        kExitUsage, {"'stray'", "line 1"}},
       {"a batch's output in no folder", &RunBatch, {"batch", "--port", port, (dir / "bad-folder.txt").string()},
        kExitFailed, {"none", "line 1", "nothing was run"}},
+      {"a file an earlier line writes is read when its line runs", &RunBatch,
+       {"batch", "--port", port, (dir / "read-then-write.txt").string()}, kExitFailed, {"cannot open " + port}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -223,7 +227,9 @@ TEST(StrictInputs, CommandLinesAreRefusedBeforeAnyLineIsOpened) {
     const std::string err = Stderr(dir.path(), [&] { status = RunCommand(c.command, c.words); });
     EXPECT_EQ(status, c.status) << err;
     for (const std::string& part : c.err_parts) EXPECT_NE(err.find(part), std::string::npos) << part << "\n" << err;
-    EXPECT_EQ(err.find("cannot open " + port), std::string::npos) << "no line was opened:\n" << err;
+    if (!c.opens_line) {
+      EXPECT_EQ(err.find("cannot open " + port), std::string::npos) << "no line was opened:\n" << err;
+    }
   }
 }
 
