@@ -160,6 +160,20 @@ TEST(StrictInputs, ABackupAsRootNeverWritesWhereAnotherUserCouldSwapTheFolder) {
   }
   EXPECT_EQ(ReadWholeFile(root_only / "secret"), "root only");
   EXPECT_FALSE(fs::exists(root_only / "20261213T030000Z"));
+
+  // dump says the console's words and, beside them, why.
+  fs::create_symlink(root_only / "secret", shared / "effects.bin");
+  ASSERT_EQ(::lchown((shared / "effects.bin").c_str(), other.uid(), other.gid()), 0);
+  int status = -1;
+  const std::string err = Stderr(dir.path(), [&] {
+    status = RunCommand(&RunDump, {"dump", "--port", (dir / "no-such-port").string(), "--address", "1", "--out",
+                                   (shared / "effects.bin").string()});
+  });
+  EXPECT_EQ(status, kExitFailed) << err;
+  EXPECT_NE(err.find("Create file fail: " + (shared / "effects.bin").string() + " is a link another user made"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(ReadWholeFile(root_only / "secret"), "root only");
 }
 
 TEST(StrictInputs, ABackupsFileThatIsALinkIsRefusedNeverFollowed) {
