@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <mutex>
 
 #include "cli/device_selector.h"
@@ -10,13 +11,25 @@
 #include "model/parameter_file.h"
 #include "model/wire_text.h"
 #include "model/parameter_file_shape.h"
+#include "platform/profile/held_folder.h"
 #include "platform/profile/profile_file.h"
 
 namespace velmora::cli {
 
 namespace fs = std::filesystem;
 
-CheckedFile LoadBackupFile(const Manifest& manifest, const fs::path& folder, const DeviceRecord& device) {
+std::optional<profile::HeldFolder> OpenBackupFolder(const fs::path& out, const std::string& stamp,
+                                                    profile::Status& status) {
+  auto top = profile::HeldFolder::Open(out, profile::HeldFolder::Use::kWrite, true, status);
+  if (!top) return std::nullopt;
+  // The lock is held for as long as the folder is: until the backup ends.
+  // Taken before the manifest is looked for, so that one written by a backup
+  // ending meanwhile is seen.
+  if (top->TryTakeAlone() && !top->Holds(kManifestName)) return top;
+  return top->MakeSubfolder(stamp, status);
+}
+
+CheckedFile LoadBackupFile(const Manifest& manifest, const profile::HeldFolder& folder, const DeviceRecord& device) {
   CheckedFile result;
   result.entry = manifest.Find(device.ChipIdText());
   if (!result.entry) {
@@ -24,24 +37,28 @@ CheckedFile LoadBackupFile(const Manifest& manifest, const fs::path& folder, con
     result.reason = "the backup holds no file of this device";
     return result;
   }
-  const fs::path path = folder / result.entry->file;
+  // Read once, as a name inside the folder (a link there is refused), and
+  // everything below works on these bytes, the ones the SHA-256 proves.
+  const std::string& name = result.entry->file;
+  const std::string shown = folder.Shown(name);
   std::string bytes;
   bool existed = false;
-  if (const profile::Status read = profile::ReadTextFile(path, bytes, existed); !read.ok || !existed) {
+  if (const profile::Status read = folder.ReadFile(name, bytes, existed, profile::kMaxProfileBytes);
+      !read.ok || !existed) {
     result.check = FileCheck::kUnreadable;
-    result.reason = "cannot read " + path.string() + ": " + (existed ? read.reason : "there is no such file");
+    result.reason = existed ? read.reason : "cannot read " + shown + ": there is no such file";
     return result;
   }
   if (Sha256Hex(bytes) != result.entry->sha256) {
     result.check = FileCheck::kUnreadable;
-    result.reason = path.string() + " was changed since the backup (its SHA-256 is not the manifest's)";
+    result.reason = shown + " was changed since the backup (its SHA-256 is not the manifest's)";
     return result;
   }
   std::string error;
-  const auto shape = ReadParameterFileShape(path, error);
+  const auto shape = ParameterFileShapeOfText(bytes, error);
   if (!shape) {
     result.check = FileCheck::kUnreadable;
-    result.reason = "cannot read " + path.string() + ": " + error;
+    result.reason = "cannot read " + shown + ": " + error;
     return result;
   }
   if (!ShapeFitsDevice(*shape, device)) {
@@ -50,14 +67,16 @@ CheckedFile LoadBackupFile(const Manifest& manifest, const fs::path& folder, con
     return result;
   }
   result.record = device;
-  const ParameterFileRead loaded = ReadParameterFile(&result.record, path);
+  const ParameterFileRead loaded = ReadParameterText(&result.record, bytes, shown);
   if (!loaded.status.ok) {
     result.check = FileCheck::kUnreadable;
-    result.reason = "cannot read " + path.string() + ": " + loaded.status.reason;
-  } else if (loaded.missing_values > 0 || !loaded.bad_values.empty()) {
+    result.reason = loaded.status.reason;
+  } else if (loaded.missing_values > 0 || !loaded.bad_values.empty() || !loaded.stray_sections.empty()) {
     result.check = FileCheck::kIncomplete;
-    result.reason = path.string() + " lacks " + std::to_string(loaded.missing_values) + " of " +
-                    std::to_string(loaded.expected_values) + " parameters or holds values that are no numbers";
+    result.reason = shown + " lacks " + std::to_string(loaded.missing_values) + " of " +
+                    std::to_string(loaded.expected_values) +
+                    " parameters, holds values that are no numbers or sections it should not";
+    if (!loaded.stray_sections.empty()) result.reason += " (" + loaded.stray_sections.front() + ")";
   }
   return result;
 }
@@ -107,21 +126,28 @@ std::vector<std::string> DeviceChoice::Unmatched() const {
 }
 
 std::vector<DeviceOutcome> MissingFromLines(const Manifest& manifest, const DeviceChoice& choice,
-                                            const std::vector<std::string>& chip_ids_seen) {
+                                            const std::vector<std::string>& chip_ids_seen,
+                                            const std::map<std::string, std::string>& unworked_lines) {
   std::vector<DeviceOutcome> missing;
   for (const ManifestDevice& entry : manifest.devices) {
     if (!entry.ok || !choice.ChoosesEntry(entry)) continue;
     if (std::find(chip_ids_seen.begin(), chip_ids_seen.end(), entry.chip_id) != chip_ids_seen.end()) continue;
-    missing.push_back({entry.line, entry.address, entry.chip_id, entry.name, "not on the lines",
-                       "in the backup (" + entry.file + ") but not found on any line", {}, {}});
+    // A device of a line that could not be worked was not looked for: say so.
+    const auto line = unworked_lines.find(entry.line);
+    std::string detail = line != unworked_lines.end()
+                             ? "in the backup (" + entry.file + "); its line was not worked: " + line->second
+                             : "in the backup (" + entry.file + ") but not found on any line";
+    missing.push_back({entry.line, entry.address, entry.chip_id, entry.name, "not on the lines", std::move(detail),
+                       {}, {}});
   }
   return missing;
 }
 
 void PrintOutcomes(const std::vector<DeviceOutcome>& outcomes) {
   for (const DeviceOutcome& o : outcomes) {
-    std::printf("%s\t%s\t%u\t%s\t%s\t%s\n", o.status.c_str(), o.line.c_str(), o.address, o.chip_id.c_str(),
-                EscapeControls(o.name).c_str(), EscapeControls(o.detail).c_str());
+    // Line, chip id and detail may come from the manifest: any bytes, a NUL included.
+    std::printf("%s\t%s\t%u\t%s\t%s\t%s\n", o.status.c_str(), EscapeControls(o.line).c_str(), o.address,
+                EscapeControls(o.chip_id).c_str(), EscapeControls(o.name).c_str(), EscapeControls(o.detail).c_str());
     for (const std::string& line : o.lines) std::printf("  %s\n", EscapeControls(line).c_str());
   }
   std::fflush(stdout);
@@ -151,12 +177,33 @@ std::string OutcomesJson(const std::string& folder, bool ok, const std::vector<D
       .Text();
 }
 
-namespace {
-
 DeviceOutcome OutcomeOf(const FleetLine& line, const DeviceRecord& device, std::string status, std::string detail) {
   return {line.port, device.address, device.ChipIdText(),
           DecodeWireText(device.name, line.session->settings().config_code_page), std::move(status),
           std::move(detail), {}, {}};
+}
+
+namespace {
+
+// A --device that is one device's chip id and another's name would choose
+// both: refused before anything is sent, naming both.
+std::string AmbiguousSelector(const Manifest& manifest, const std::vector<std::string>& selectors) {
+  for (const std::string& s : selectors) {
+    const auto chip = ParseChipId(s);
+    if (!chip) continue;
+    const std::string chip_text = DeviceRecord(0, *chip, 1, 1, "").ChipIdText();
+    const ManifestDevice *by_chip = nullptr, *by_name = nullptr;
+    for (const ManifestDevice& entry : manifest.devices) {
+      if (!entry.ok) continue;
+      if (entry.chip_id == chip_text) by_chip = &entry;
+      if (entry.name == s) by_name = &entry;
+    }
+    if (by_chip && by_name && by_chip != by_name)
+      return "--device " + EscapeControls(s) + " is the chip id of " + EscapeControls(by_chip->name) + " (" +
+             by_chip->chip_id + ") and the name of " + EscapeControls(by_name->name) + " (" + by_name->chip_id +
+             "); give the name of the first or the chip id of the second";
+  }
+  return "";
 }
 
 }  // namespace
@@ -172,9 +219,15 @@ int RunOverBackup(const BackupCommand& spec, int argc, char** argv) {
   FleetOptions options;
   if (!ReadFleetOptions(spec.command, parsed.args, false, options, exit)) return exit;
   std::string error;
-  const auto manifest = ReadManifest(folder, error);
+  profile::Status opened;
+  const auto held = profile::HeldFolder::Open(folder, profile::HeldFolder::Use::kRead, false, opened);
+  if (!held) {
+    std::fprintf(stderr, "velmora-cli: %s\n", EscapeControls(opened.reason).c_str());
+    return kExitFailed;
+  }
+  const auto manifest = ReadManifest(*held, error);
   if (!manifest) {
-    std::fprintf(stderr, "velmora-cli: %s\n", error.c_str());
+    std::fprintf(stderr, "velmora-cli: %s\n", EscapeControls(error).c_str());
     return kExitFailed;
   }
   if (options.ports.empty()) options.ports = ManifestPorts(*manifest);
@@ -184,6 +237,8 @@ int RunOverBackup(const BackupCommand& spec, int argc, char** argv) {
   }
   std::vector<std::string> selectors;
   if (const auto it = parsed.args.repeated.find("device"); it != parsed.args.repeated.end()) selectors = it->second;
+  if (const std::string ambiguous = AmbiguousSelector(*manifest, selectors); !ambiguous.empty())
+    return UsageError(spec.command, ambiguous);
   DeviceChoice choice(selectors);
   std::mutex choice_lock;
 
@@ -200,7 +255,7 @@ int RunOverBackup(const BackupCommand& spec, int argc, char** argv) {
         if (!choice.Chooses(device.ChipIdText(), DecodeWireText(device.name, code_page))) continue;
       }
       DeviceOutcome outcome;
-      CheckedFile file = LoadBackupFile(*manifest, folder, device);
+      CheckedFile file = LoadBackupFile(*manifest, *held, device);
       if (file.check == FileCheck::kNotInBackup)
         outcome = OutcomeOf(line, device, "not in the backup", "on the line but not in the backup");
       else if (device.sync == SyncState::kAddressConflict)
@@ -210,20 +265,26 @@ int RunOverBackup(const BackupCommand& spec, int argc, char** argv) {
       else
         outcome = spec.work(line, device, file);
       SayOnStderr(std::string(spec.verb) + ": " + DeviceOnLine(line, device) + ": " + outcome.status +
-                  (outcome.detail.empty() ? "" : " (" + outcome.detail + ")") + "\n");
+                  (outcome.detail.empty() ? "" : " (" + EscapeControls(outcome.detail) + ")") + "\n");
       per_line[slot].push_back(std::move(outcome));
     }
   });
 
   std::vector<DeviceOutcome> outcomes;
   std::vector<std::string> chip_ids_seen, failed_lines;
+  std::map<std::string, std::string> unworked_lines;  // port: why
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (!lines[i].error.empty()) failed_lines.push_back(lines[i].error);
-    else if (lines[i].session->port_lost()) failed_lines.push_back(lines[i].port + ": the line went away");
+    if (!lines[i].error.empty()) {
+      failed_lines.push_back(lines[i].error);
+      unworked_lines[lines[i].port] = lines[i].error;
+    } else if (lines[i].session->port_lost()) {
+      failed_lines.push_back(lines[i].port + ": the line went away");
+    }
     for (DeviceOutcome& o : per_line[i]) outcomes.push_back(std::move(o));
     chip_ids_seen.insert(chip_ids_seen.end(), seen[i].begin(), seen[i].end());
   }
-  for (DeviceOutcome& missing : MissingFromLines(*manifest, choice, chip_ids_seen)) outcomes.push_back(std::move(missing));
+  for (DeviceOutcome& missing : MissingFromLines(*manifest, choice, chip_ids_seen, unworked_lines))
+    outcomes.push_back(std::move(missing));
   for (const std::string& s : choice.Unmatched()) {
     bool listed = false;  // a device of the backup, named above
     for (const ManifestDevice& entry : manifest->devices)
@@ -239,7 +300,7 @@ int RunOverBackup(const BackupCommand& spec, int argc, char** argv) {
     if (o.status == "refused") refused = true;
     else failed = true;
   }
-  for (const std::string& l : failed_lines) std::fprintf(stderr, "velmora-cli: %s\n", l.c_str());
+  for (const std::string& l : failed_lines) std::fprintf(stderr, "velmora-cli: %s\n", EscapeControls(l).c_str());
   const bool ok = !failed && !refused;
   if (parsed.args.has("json")) {
     std::printf("%s\n", OutcomesJson(folder.string(), ok, outcomes, failed_lines).c_str());

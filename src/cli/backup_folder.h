@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,8 +16,17 @@
 #include "cli/fleet_lines.h"
 #include "cli/manifest.h"
 #include "model/device_record.h"
+#include "platform/profile/held_folder.h"
 
 namespace velmora::cli {
+
+// The folder a backup into `out` writes: `out` itself (made when missing),
+// unless it holds a manifest or another backup holds it now; then a new
+// subfolder named `stamp` ("20261213T030000Z"), or "stamp-2"... when that
+// exists, so that two backups never share a folder. Refused, with `status`
+// set, when `out` is a link or folder another user could swap.
+std::optional<profile::HeldFolder> OpenBackupFolder(const std::filesystem::path& out, const std::string& stamp,
+                                                    profile::Status& status);
 
 enum class FileCheck {
   kOk,
@@ -34,8 +44,8 @@ struct CheckedFile {
   DeviceRecord record{0, std::nullopt, 1, 1, ""};
 };
 
-CheckedFile LoadBackupFile(const Manifest& manifest, const std::filesystem::path& folder,
-                           const DeviceRecord& device);
+// The file of `device`'s chip id, read as a name inside `folder`.
+CheckedFile LoadBackupFile(const Manifest& manifest, const profile::HeldFolder& folder, const DeviceRecord& device);
 
 // The lines to work: --port as given, or else those of the manifest.
 std::vector<std::string> ManifestPorts(const Manifest& manifest);
@@ -65,16 +75,22 @@ struct DeviceOutcome {
   std::string line;
   std::uint32_t address = 0;
   std::string chip_id;
-  std::string name;  // UTF-8
+  std::string name;  // UTF-8 as decoded, never escaped for a terminal
   std::string status;
   std::string detail;
   std::string differences_json;  // drift: a JSON array of what differs
   std::vector<std::string> lines;  // printed below the outcome, indented
 };
 
-// Entries of the manifest that no line showed, as outcomes "not on the lines".
+// The outcome of a device on a line, its name decoded (UTF-8, unescaped):
+// the text and JSON printers each show it their own way.
+DeviceOutcome OutcomeOf(const FleetLine& line, const DeviceRecord& device, std::string status, std::string detail);
+
+// Entries of the manifest that no line showed, as outcomes "not on the lines";
+// one whose line could not be worked (`unworked_lines`: port and why) says so.
 std::vector<DeviceOutcome> MissingFromLines(const Manifest& manifest, const DeviceChoice& choice,
-                                            const std::vector<std::string>& chip_ids_seen);
+                                            const std::vector<std::string>& chip_ids_seen,
+                                            const std::map<std::string, std::string>& unworked_lines);
 
 // One tab-separated line per outcome on stdout: STATUS LINE ADDRESS CHIPID NAME DETAIL.
 void PrintOutcomes(const std::vector<DeviceOutcome>& outcomes);

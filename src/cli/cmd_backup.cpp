@@ -4,8 +4,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <system_error>
+#include <optional>
 
+#include "cli/backup_folder.h"
 #include "cli/command.h"
 #include "cli/fleet_lines.h"
 #include "cli/json_text.h"
@@ -13,9 +14,8 @@
 #include "cli/terminal_text.h"
 #include "model/parameter_file.h"
 #include "model/wire_text.h"
-#include "platform/profile/file_write.h"
+#include "platform/profile/held_folder.h"
 #include "platform/profile/profile_file.h"
-#include "platform/profile/writable_probe.h"
 
 namespace velmora::cli {
 
@@ -27,21 +27,13 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// An earlier backup is never overwritten: a folder that holds a manifest
-// gets the new backup in a subfolder named by the time it starts.
-fs::path BackupFolder(const fs::path& out) {
-  std::error_code ignored;
-  if (!fs::exists(out / kManifestName, ignored)) return out;
-  return out / UtcFolderStamp();
-}
-
 std::string TimingUsed(const FlowSession& session, const DeviceRecord& device) {
   if (!session.settings().fast_mode) return "design";
   return session.FellBack(device.chip_id) ? "fast, fell back to design" : "fast";
 }
 
 // Reads one device into its file; the entry says how it went.
-void BackUpDevice(FleetLine& line, DeviceRecord& device, const fs::path& folder, ManifestDevice& entry) {
+void BackUpDevice(FleetLine& line, DeviceRecord& device, const profile::HeldFolder& folder, ManifestDevice& entry) {
   FlowSession& session = *line.session;
   const std::string& code_page = session.settings().config_code_page;
   entry.line = line.port;
@@ -64,13 +56,14 @@ void BackUpDevice(FleetLine& line, DeviceRecord& device, const fs::path& folder,
     } else {
       device.sync = SyncState::kInSync;
       entry.file = BackupFileName(entry.chip_id, entry.name);
-      const fs::path path = folder / entry.file;
       std::string written;
       bool existed = false;
-      if (const profile::Status status = WriteParameterFile(&device, path); !status.ok) {
-        entry.error = "cannot write " + path.string() + ": " + status.reason;
-      } else if (const profile::Status read = profile::ReadTextFile(path, written, existed); !read.ok || !existed) {
-        entry.error = "cannot read " + path.string() + " back: " + read.reason;
+      // Written as a name inside the held folder: nothing planted there is followed.
+      if (const profile::Status status = folder.WriteFile(entry.file, ParameterFileText(device)); !status.ok) {
+        entry.error = status.reason;
+      } else if (const profile::Status read = folder.ReadFile(entry.file, written, existed, profile::kMaxProfileBytes);
+                 !read.ok || !existed) {
+        entry.error = existed ? read.reason : "cannot read " + folder.Shown(entry.file) + " back: it is gone";
       } else {
         entry.ok = true;
         entry.sha256 = Sha256Hex(written);
@@ -80,17 +73,17 @@ void BackUpDevice(FleetLine& line, DeviceRecord& device, const fs::path& folder,
     }
   }
   if (!entry.ok) entry.file.clear();
-  SayOnStderr(entry.ok ? "backup: " + DeviceOnLine(line, device) + ": read into " + entry.file + "\n"
-                       : "backup: " + DeviceOnLine(line, device) + ": FAILED: " + entry.error + "\n");
+  SayOnStderr(entry.ok ? "backup: " + DeviceOnLine(line, device) + ": read into " + EscapeControls(entry.file) + "\n"
+                       : "backup: " + DeviceOnLine(line, device) + ": FAILED: " + EscapeControls(entry.error) + "\n");
 }
 
 void PrintSummary(const Manifest& manifest) {
   for (const ManifestDevice& d : manifest.devices)
     std::printf("%s\t%s\t%u\t%s\t%s\t%ux%u\t%s\n", d.ok ? "ok" : "failed", d.line.c_str(), d.address,
                 d.chip_id.c_str(), EscapeControls(d.name).c_str(), d.inputs, d.outputs,
-                d.ok ? d.file.c_str() : d.error.c_str());
+                EscapeControls(d.ok ? d.file : d.error).c_str());
   for (const ManifestLine& l : manifest.lines)
-    if (!l.ok) std::printf("failed\t%s\t-\t-\t-\t-\t%s\n", l.port.c_str(), l.error.c_str());
+    if (!l.ok) std::printf("failed\t%s\t-\t-\t-\t-\t%s\n", l.port.c_str(), EscapeControls(l.error).c_str());
 }
 
 }  // namespace
@@ -107,21 +100,20 @@ int RunBackup(int argc, char** argv) {
   if (!out || out->empty()) return UsageError(self, "--out DIR is required");
 
   // A backup takes minutes: find out first whether its files can be kept.
-  const fs::path folder = BackupFolder(*out);
-  std::error_code made;
-  fs::create_directories(folder, made);
-  if (made) {
-    std::fprintf(stderr, "velmora-cli: cannot make the folder %s: %s\n", folder.string().c_str(),
-                 made.message().c_str());
+  profile::Status status;
+  const auto held = OpenBackupFolder(*out, UtcFolderStamp(), status);
+  if (!held) {
+    std::fprintf(stderr, "velmora-cli: %s\n", EscapeControls(status.reason).c_str());
     return kExitFailed;
   }
-  if (const profile::Status writable = profile::ProbeWritableFolder(folder); !writable.ok) {
-    std::fprintf(stderr, "velmora-cli: cannot write in %s: %s\n", folder.string().c_str(), writable.reason.c_str());
+  const profile::HeldFolder& folder = *held;
+  if (const profile::Status writable = folder.ProbeWritable(); !writable.ok) {
+    std::fprintf(stderr, "velmora-cli: %s\n", EscapeControls(writable.reason).c_str());
     return kExitFailed;
   }
-  if (folder != fs::path(*out))
-    std::fprintf(stderr, "backup: %s holds an earlier backup; this one goes into %s\n", out->c_str(),
-                 folder.string().c_str());
+  if (folder.path() != fs::path(*out))
+    std::fprintf(stderr, "backup: %s holds an earlier backup or one at work; this one goes into %s\n",
+                 EscapeControls(*out).c_str(), EscapeControls(folder.path().string()).c_str());
 
   Manifest manifest;
   manifest.created = UtcTimestamp();
@@ -159,10 +151,8 @@ int RunBackup(int argc, char** argv) {
       manifest.devices.push_back(std::move(d));
     }
   }
-  const fs::path manifest_path = folder / kManifestName;
-  if (const profile::Status written = profile::WriteWholeFile(manifest_path, ManifestText(manifest)); !written.ok) {
-    std::fprintf(stderr, "velmora-cli: cannot write %s: %s\n", manifest_path.string().c_str(),
-                 written.reason.c_str());
+  if (const profile::Status written = folder.WriteFile(kManifestName, ManifestText(manifest)); !written.ok) {
+    std::fprintf(stderr, "velmora-cli: %s\n", EscapeControls(written.reason).c_str());
     return kExitFailed;
   }
   std::size_t saved = 0;
@@ -170,10 +160,10 @@ int RunBackup(int argc, char** argv) {
   const double seconds = SecondsSince(started);
   std::fprintf(stderr, "backup: %zu of %zu device%s on %zu line%s saved in %s in %.1f s%s\n", saved,
                manifest.devices.size(), manifest.devices.size() == 1 ? "" : "s", lines.size(),
-               lines.size() == 1 ? "" : "s", folder.string().c_str(), seconds, all_ok ? "" : "; not all succeeded");
+               lines.size() == 1 ? "" : "s", EscapeControls(folder.path().string()).c_str(), seconds, all_ok ? "" : "; not all succeeded");
   if (parsed.args.has("json"))
     std::printf("%s\n", JsonObject()
-                            .Add("folder", JsonString(folder.string()))
+                            .Add("folder", JsonString(folder.path().string()))
                             .Add("ok", JsonBool(all_ok))
                             .Add("seconds", JsonFixed(seconds, 1))
                             .Add("manifest", ManifestText(manifest))

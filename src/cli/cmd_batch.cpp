@@ -10,6 +10,7 @@
 #include "cli/batch_script.h"
 #include "cli/command.h"
 #include "cli/flow_command.h"
+#include "cli/terminal_text.h"
 #include "platform/profile/profile_file.h"
 
 namespace velmora::cli {
@@ -31,15 +32,22 @@ bool ReadScript(const std::string& source, std::string& text) {
   bool existed = false;
   const profile::Status read = profile::ReadTextFile(source, text, existed);
   if (read.ok && existed) return true;
-  std::fprintf(stderr, "velmora-cli: cannot read %s: %s\n", source.c_str(),
-               existed ? read.reason.c_str() : "there is no such file");
+  std::fprintf(stderr, "velmora-cli: %s\n",
+               EscapeControls(existed ? read.reason : "cannot read " + source + ": there is no such file").c_str());
   return false;
 }
 
 std::string Shown(const std::vector<std::string>& words) {
   std::string text;
-  for (const std::string& w : words) text += (text.empty() ? "" : " ") + w;
+  for (const std::string& w : words) text += (text.empty() ? "" : " ") + EscapeControls(w);
   return text;
+}
+
+int RunStep(const BatchStep& step) {
+  std::vector<char*> words;
+  for (const std::string& w : step.words) words.push_back(const_cast<char*>(w.c_str()));
+  words.push_back(nullptr);
+  return FindCommand(step.words.front())->run(static_cast<int>(step.words.size()), words.data());
 }
 
 }  // namespace
@@ -61,6 +69,19 @@ int RunBatch(int argc, char** argv) {
                                   "' is no command that scans a line (" +
                                   "scan, read, write, meters, dump, import, update, preset, copy)");
 
+  // Each step's own options and files too: a mistake on the last line must
+  // not be found after a scan and after the lines before it ran.
+  CheckingOnly() = true;
+  for (const BatchStep& step : *steps) {
+    const int checked = RunStep(step);
+    if (checked == kExitChecked) continue;
+    CheckingOnly() = false;
+    std::fprintf(stderr, "batch: %s, line %d: %s: refused before the scan; nothing was run\n", source.c_str(),
+                 step.line, Shown(step.words).c_str());
+    return checked;
+  }
+  CheckingOnly() = false;
+
   int exit = kExitOk;
   auto line = OpenAndScan(self, parsed.args, exit);
   if (!line) return exit;
@@ -69,10 +90,7 @@ int RunBatch(int argc, char** argv) {
   int first_failure = kExitOk;
   for (const BatchStep& step : *steps) {
     std::fprintf(stderr, "batch: line %d: %s\n", step.line, Shown(step.words).c_str());
-    std::vector<char*> words;
-    for (const std::string& w : step.words) words.push_back(const_cast<char*>(w.c_str()));
-    words.push_back(nullptr);
-    const int status = FindCommand(step.words.front())->run(static_cast<int>(step.words.size()), words.data());
+    const int status = RunStep(step);
     std::fflush(stdout);
     if (status == kExitOk) continue;
     std::fprintf(stderr, "batch: line %d ended with status %d%s\n", step.line, status,

@@ -14,34 +14,23 @@ namespace velmora::cli {
 
 namespace {
 
-DeviceOutcome Outcome(const FleetLine& line, const DeviceRecord& device, std::string status, std::string detail) {
-  DeviceOutcome o;
-  o.line = line.port;
-  o.address = device.address;
-  o.chip_id = device.ChipIdText();
-  o.name = line.session->Shown(device);
-  o.status = std::move(status);
-  o.detail = std::move(detail);
-  return o;
-}
-
 DeviceOutcome CheckDevice(FleetLine& line, DeviceRecord& device, CheckedFile& file) {
   switch (file.check) {
     case FileCheck::kOk: break;
-    case FileCheck::kShapeDiffers: return Outcome(line, device, "differs", file.reason);
+    case FileCheck::kShapeDiffers: return OutcomeOf(line, device, "differs", file.reason);
     case FileCheck::kNotInBackup:
     case FileCheck::kIncomplete:
-    case FileCheck::kUnreadable: return Outcome(line, device, "failed", file.reason);
+    case FileCheck::kUnreadable: return OutcomeOf(line, device, "failed", file.reason);
   }
   if (!line.session->RunSequence(protocol::SequenceKind::kReadAll, device))
-    return Outcome(line, device, "failed",
+    return OutcomeOf(line, device, "failed",
                    line.session->port_lost() ? "the line went away during the read"
                                              : "the read did not finish: the device stopped answering");
   device.sync = SyncState::kInSync;
   const std::vector<ParameterDifference> differences =
       protocol::CompareAsWritten(file.record, device, line.session->settings());
-  if (differences.empty()) return Outcome(line, device, "same", file.entry->file);
-  DeviceOutcome o = Outcome(line, device, "differs",
+  if (differences.empty()) return OutcomeOf(line, device, "same", file.entry->file);
+  DeviceOutcome o = OutcomeOf(line, device, "differs",
                             std::to_string(differences.size()) + " parameter" + (differences.size() == 1 ? "" : "s") +
                                 " differ from " + file.entry->file);
   JsonArray list;

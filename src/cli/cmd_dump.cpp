@@ -10,6 +10,7 @@
 #include "cli/cli_settings.h"
 #include "cli/command.h"
 #include "cli/flow_command.h"
+#include "cli/terminal_text.h"
 #include "model/file_names.h"
 #include "platform/profile/profile_file.h"
 #include "platform/profile/writable_probe.h"
@@ -40,9 +41,10 @@ int RunDump(int argc, char** argv) {
     std::fprintf(stderr, "velmora-cli: %s\n", protocol::EffectsDumpRefusedText(kLanguageEnglish).c_str());
     return kExitRefused;
   }
-  if (!profile::ProbeWritableFile(path).ok) {
+  // The console's words, and beside them why (the reason names the file).
+  if (const profile::Status writable = profile::ProbeWritableFile(path); !writable.ok) {
     std::fprintf(stderr, "velmora-cli: %s: %s\n", protocol::CreateFileFailText(kLanguageEnglish).c_str(),
-                 path.c_str());
+                 EscapeControls(writable.reason).c_str());
     return kExitFailed;
   }
 
@@ -68,8 +70,8 @@ int RunDump(int argc, char** argv) {
   const profile::Status written = profile::ReplaceFileAtomically(
       path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
   if (!written.ok) {
-    std::fprintf(stderr, "velmora-cli: %s: %s: %s\n", protocol::CreateFileFailText(kLanguageEnglish).c_str(),
-                 path.c_str(), written.reason.c_str());
+    std::fprintf(stderr, "velmora-cli: %s: %s\n", protocol::CreateFileFailText(kLanguageEnglish).c_str(),
+                 EscapeControls(written.reason).c_str());
     return kExitFailed;
   }
   std::fprintf(stderr, "dumped %zu bytes (%d blocks) from device %u (%s) into %s in %.1f s\n", data.size(),

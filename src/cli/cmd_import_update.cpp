@@ -30,7 +30,7 @@ int RunImport(int argc, char** argv) {
   if (!address) return UsageError(self, error);
   if (parsed.args.positionals.size() != 1) return UsageError(self, "name exactly one FILE");
   const std::string file = parsed.args.positionals[0];
-  if (!ImageReadable(file)) return kExitFailed;
+  if (!CheckingOnly() && !ImageReadable(file)) return kExitFailed;  // a batch's earlier line may make it
 
   int exit = kExitOk;
   auto line = OpenAndScan(self, parsed.args, exit);
@@ -50,7 +50,7 @@ int RunUpdate(int argc, char** argv) {
   if (!address) return UsageError(self, error);
   if (parsed.args.positionals.size() != 1) return UsageError(self, "name exactly one FILE");
   const std::string file = parsed.args.positionals[0];
-  if (!ImageReadable(file)) return kExitFailed;
+  if (!CheckingOnly() && !ImageReadable(file)) return kExitFailed;  // a batch's earlier line may make it
 
   int exit = kExitOk;
   auto line = OpenAndScan(self, parsed.args, exit);

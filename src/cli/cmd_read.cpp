@@ -6,6 +6,7 @@
 #include "cli/command.h"
 #include "cli/flow_command.h"
 #include "cli/json_reports.h"
+#include "cli/terminal_text.h"
 #include "model/parameter_file.h"
 #include "platform/profile/writable_probe.h"
 
@@ -15,6 +16,9 @@ int RunRead(int argc, char** argv) {
   const Command* self = FindCommand("read");
   const ParseResult parsed = ParseArgs(argc, argv, 1, PacedScanOptions({{"address", "out"}, {"json"}}));
   if (!parsed.error.empty()) return UsageError(self, parsed.error);
+  if (!parsed.args.positionals.empty())
+    return UsageError(self, "read takes no words besides its options, not '" +
+                                 EscapeControls(parsed.args.positionals[0]) + "'");
   std::string error;
   const auto address = ReadAddress(parsed.args, error);
   if (!address) return UsageError(self, error);
@@ -28,7 +32,7 @@ int RunRead(int argc, char** argv) {
   // The check writes nothing and reads nothing: the output may be a pipe.
   if (const profile::Status writable = to_standard_output ? profile::Status::Ok() : profile::ProbeWritableFile(*out);
       !writable.ok) {
-    std::fprintf(stderr, "velmora-cli: cannot write %s: %s\n", out->c_str(), writable.reason.c_str());
+    std::fprintf(stderr, "velmora-cli: %s\n", EscapeControls(writable.reason).c_str());  // it names the file
     return kExitFailed;
   }
 
@@ -51,7 +55,7 @@ int RunRead(int argc, char** argv) {
       return kExitFailed;
     }
   } else if (const profile::Status written = WriteParameterFile(device, *out); !written.ok) {
-    std::fprintf(stderr, "velmora-cli: cannot write %s: %s\n", out->c_str(), written.reason.c_str());
+    std::fprintf(stderr, "velmora-cli: %s\n", EscapeControls(written.reason).c_str());
     return kExitFailed;
   }
   std::fprintf(stderr, "read device %u (%s) into %s\n", device->address, line->session->Shown(*device).c_str(),

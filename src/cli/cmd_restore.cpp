@@ -13,24 +13,13 @@ namespace velmora::cli {
 
 namespace {
 
-DeviceOutcome Outcome(const FleetLine& line, const DeviceRecord& device, std::string status, std::string detail) {
-  DeviceOutcome o;
-  o.line = line.port;
-  o.address = device.address;
-  o.chip_id = device.ChipIdText();
-  o.name = line.session->Shown(device);
-  o.status = std::move(status);
-  o.detail = std::move(detail);
-  return o;
-}
-
 DeviceOutcome RestoreDevice(FleetLine& line, DeviceRecord& device, CheckedFile& file) {
   switch (file.check) {
     case FileCheck::kOk: break;
     case FileCheck::kShapeDiffers:
-    case FileCheck::kIncomplete: return Outcome(line, device, "refused", file.reason + "; nothing was written");
+    case FileCheck::kIncomplete: return OutcomeOf(line, device, "refused", file.reason + "; nothing was written");
     case FileCheck::kNotInBackup:
-    case FileCheck::kUnreadable: return Outcome(line, device, "failed", file.reason + "; nothing was written");
+    case FileCheck::kUnreadable: return OutcomeOf(line, device, "failed", file.reason + "; nothing was written");
   }
   FlowSession& session = *line.session;
   device = file.record;
@@ -47,21 +36,21 @@ DeviceOutcome RestoreDevice(FleetLine& line, DeviceRecord& device, CheckedFile& 
   if (ok) {
     device.sync = SyncState::kInSync;
     if (!proven)
-      return Outcome(line, device, "restored", file.entry->file + " written; not read back (--no-verify)" + fitted);
+      return OutcomeOf(line, device, "restored", file.entry->file + " written; not read back (--no-verify)" + fitted);
     std::string detail = file.entry->file + " written and verified" + fitted;
     if (!proven->first_differences().empty())
       detail += " (" + std::to_string(proven->first_differences().size()) +
                 " differed after the first write and were rewritten at design timing)";
-    return Outcome(line, device, "restored", detail);
+    return OutcomeOf(line, device, "restored", detail);
   }
   device.sync = SyncState::kUnknown;
   if (session.port_lost())
-    return Outcome(line, device, "failed", "the line went away during the write; the device holds a mix of old and new values");
+    return OutcomeOf(line, device, "failed", "the line went away during the write; the device holds a mix of old and new values");
   switch (sequence.failure()) {
     case protocol::SequenceFailure::kReadBackFailed:
-      return Outcome(line, device, "failed", "reading the device back failed; what it holds is unknown");
+      return OutcomeOf(line, device, "failed", "reading the device back failed; what it holds is unknown");
     case protocol::SequenceFailure::kReadBackDiffers: {
-      DeviceOutcome o = Outcome(line, device, "failed",
+      DeviceOutcome o = OutcomeOf(line, device, "failed",
                                 std::to_string(proven->differences().size()) +
                                     " parameters still differ after one rewrite at design timing");
       for (const ParameterDifference& d : proven->differences()) o.lines.push_back(DifferenceText(d, 1));
@@ -69,7 +58,7 @@ DeviceOutcome RestoreDevice(FleetLine& line, DeviceRecord& device, CheckedFile& 
     }
     default: break;
   }
-  return Outcome(line, device, "failed", "the device stopped answering; it holds a mix of old and new values");
+  return OutcomeOf(line, device, "failed", "the device stopped answering; it holds a mix of old and new values");
 }
 
 }  // namespace

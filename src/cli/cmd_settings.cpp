@@ -12,6 +12,7 @@
 #include "cli/args.h"
 #include "cli/cli_settings.h"
 #include "cli/command.h"
+#include "cli/terminal_text.h"
 
 namespace velmora::cli {
 
@@ -25,17 +26,19 @@ int RunSettings(int argc, char** argv) {
 
   auto skin = OpenCliSkin(parsed.args.value("skin"));
   if (!skin) {
-    std::fprintf(stderr, "velmora-cli: %s\n", skin.error.c_str());
+    std::fprintf(stderr, "velmora-cli: %s\n", EscapeControls(skin.error).c_str());
     return kExitFailed;
   }
   const auto folder = parsed.args.value("settings-folder");
   const SkinSettings read =
       LoadSkinSettings(*skin.value, folder ? fs::path(*folder) : LocateProgramFiles(ProgramFolder()).SettingsFolder());
   if (!read) {
-    std::fprintf(stderr, "velmora-cli: %s\n", read.error.c_str());
+    std::fprintf(stderr, "velmora-cli: %s\n", EscapeControls(read.error).c_str());
     return kExitFailed;
   }
-  for (const std::string& warning : read.warnings) std::fprintf(stderr, "velmora-cli: %s\n", warning.c_str());
+  // A warning quotes what Setting.ini holds, which may be any bytes.
+  for (const std::string& warning : read.warnings)
+    std::fprintf(stderr, "velmora-cli: %s\n", EscapeControls(warning).c_str());
 
   const ProgramSettings& s = read.settings;
   const auto decimal = [](const char* name, long long value) { std::printf("%s=%lld\n", name, value); };

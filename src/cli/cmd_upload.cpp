@@ -9,6 +9,7 @@
 #include "cli/args.h"
 #include "cli/command.h"
 #include "cli/link_session.h"
+#include "cli/terminal_text.h"
 #include "cli/upload_job.h"
 
 namespace velmora::cli {
@@ -55,8 +56,11 @@ int RunUpload(int argc, char** argv) {
   CancelUploadOnInterrupt();
   auto uart = OpenLink(line);
   if (!uart) return kExitFailed;
+  errno = 0;
   if (!uart->StartUpload(file, static_cast<std::uint8_t>(*address), kind)) {
-    std::fprintf(stderr, "velmora-cli: cannot read %s: %s\n", file.c_str(), std::strerror(errno));
+    const int load_errno = errno;
+    std::fprintf(stderr, "velmora-cli: cannot read %s: %s\n", EscapeControls(file).c_str(),
+                 ImageProblem(file, load_errno).c_str());
     std::printf("result %d\n", uart->upload_result());
     return kExitFailed;
   }

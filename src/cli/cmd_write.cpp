@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "cli/command.h"
+#include "cli/terminal_text.h"
 #include "cli/flow_command.h"
 #include "cli/parameter_file_check.h"
 #include "cli/write_verify.h"
@@ -25,8 +26,14 @@ int RunWrite(int argc, char** argv) {
   if (parsed.args.has("json") && parsed.args.has("no-verify"))
     return UsageError(self, "--json is for the verify report, which --no-verify leaves out");
   const std::string file = parsed.args.positionals[0];
-  const auto shape = CheckParameterFileBeforeScan(file);  // before spending a scan on it
-  if (!shape) return kExitFailed;
+  // Before spending a scan on it; but while a batch checks its lines, an
+  // earlier line may still write the file (read --out), so it is read when
+  // its own line runs.
+  std::optional<ParameterFileShape> shape;
+  if (!CheckingOnly()) {
+    shape = CheckParameterFileBeforeScan(file);
+    if (!shape) return kExitFailed;
+  }
 
   int exit = kExitOk;
   auto line = OpenAndScan(self, parsed.args, exit);
@@ -36,14 +43,14 @@ int RunWrite(int argc, char** argv) {
   // Nothing is sent before the user knows what the file lacks.
   const ParameterFileRead check = CheckParameterFile(*device, file);
   if (!check.status.ok) {
-    std::fprintf(stderr, "velmora-cli: cannot read %s: %s\n", file.c_str(), check.status.reason.c_str());
+    std::fprintf(stderr, "velmora-cli: %s\n", EscapeControls(check.status.reason).c_str());  // it names the file
     return kExitFailed;
   }
   if (!FileContentAccepted(check, file, *device, parsed.args.has("force"))) return kExitFailed;
   if (!FileFitsDevice(*shape, *device, parsed.args.has("force"))) return kExitRefused;
   const ParameterFileRead read = ReadParameterFile(device, file);
   if (!read.status.ok) {
-    std::fprintf(stderr, "velmora-cli: cannot read %s: %s\n", file.c_str(), read.status.reason.c_str());
+    std::fprintf(stderr, "velmora-cli: %s\n", EscapeControls(read.status.reason).c_str());
     return kExitFailed;
   }
   if (read.clamped_values > 0) {

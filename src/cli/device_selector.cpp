@@ -1,6 +1,7 @@
 #include "cli/device_selector.h"
 
 #include <cctype>
+#include <vector>
 
 #include "cli/args.h"
 #include "cli/terminal_text.h"
@@ -30,24 +31,33 @@ DeviceRecord* SelectDevice(DeviceList& devices, const std::string& selector, boo
       return nullptr;
     }
   }
-  DeviceRecord* found = nullptr;
-  int matches = 0;
   const auto chip = ParseChipId(selector);
   // A selector the code page cannot carry can only be the device's bytes as
   // they are (a name given raw by a script that read them off the line).
   const std::string wire = EncodeWireText(selector, code_page).value_or(selector);
+  std::vector<DeviceRecord*> by_chip, by_name;
   for (DeviceRecord& r : devices) {
-    if (chip ? r.chip_id == *chip : r.name == wire) {
-      found = &r;
-      ++matches;
-    }
+    if (chip && r.chip_id == *chip) by_chip.push_back(&r);
+    if (r.name == wire) by_name.push_back(&r);
   }
-  if (matches == 1) return found;
   const std::string shown = EscapeControls(selector);
-  if (matches == 0)
-    error = std::string("no device ") + (chip ? "with chip id " : "named ") + "'" + shown + "'";
+  const auto named = [&](const DeviceRecord& r) {
+    return "device " + std::to_string(r.address) + " (" + ShownName(r, code_page) + ", " + r.ChipIdText() + ")";
+  };
+  // Sixteen hexadecimal digits may be one device's chip id and another's
+  // name: either guess could send to the wrong device.
+  if (!by_chip.empty() && !by_name.empty() && by_chip.front() != by_name.front()) {
+    error = "'" + shown + "' is the chip id of " + named(*by_chip.front()) + " and the name of " +
+            named(*by_name.front()) + "; give the address (--address N) instead";
+    return nullptr;
+  }
+  const std::vector<DeviceRecord*>& found = by_chip.empty() ? by_name : by_chip;
+  if (found.size() == 1) return found.front();
+  if (found.empty())
+    error = std::string("no device ") + (chip ? "with chip id or name " : "named ") + "'" + shown + "'";
   else
-    error = std::to_string(matches) + " devices are named '" + shown + "'; name one by its chip id";
+    error = std::to_string(found.size()) + " devices are " + (by_chip.empty() ? "named" : "of chip id") + " '" +
+            shown + "'; name one by its " + (by_chip.empty() ? "chip id" : "address");
   return nullptr;
 }
 

@@ -85,8 +85,32 @@ ScannedLine*& SharedLine() {
   return shared;
 }
 
+bool& CheckingOnly() {
+  static bool checking = false;
+  return checking;
+}
+
+namespace {
+
+// What UseSharedLine refuses, checked without a line.
+bool BatchStepOptionsFit(const Command* command, const Args& args, int& exit) {
+  for (const char* option : {"port", "baud", "time"})
+    if (args.value(option)) {
+      exit = UsageError(command, std::string("--") + option + " belongs to the batch, not to its commands");
+      return false;
+    }
+  ProgramSettings settings;
+  return ReadPacing(command, args, settings, exit);
+}
+
+}  // namespace
+
 std::optional<ScannedLine> OpenAndScan(const Command* command, const Args& args, int& exit,
                                        bool list_on_stderr) {
+  if (CheckingOnly()) {
+    if (BatchStepOptionsFit(command, args, exit)) exit = kExitChecked;
+    return std::nullopt;
+  }
   if (ScannedLine* shared = SharedLine()) return UseSharedLine(*shared, command, args, exit);
   LineOptions line;
   std::string error;
@@ -117,11 +141,7 @@ std::optional<ScannedLine> OpenAndScan(const Command* command, const Args& args,
 }
 
 std::optional<ScannedLine> UseSharedLine(ScannedLine& shared, const Command* command, const Args& args, int& exit) {
-  for (const char* option : {"port", "baud", "time"})
-    if (args.value(option)) {
-      exit = UsageError(command, std::string("--") + option + " belongs to the batch, not to its commands");
-      return std::nullopt;
-    }
+  if (!BatchStepOptionsFit(command, args, exit)) return std::nullopt;
   ProgramSettings& settings = shared.session->settings();
   if (!ReadPacing(command, args, settings, exit)) return std::nullopt;
   shared.uart->SetTiming(protocol::LinkTimingFor(settings));

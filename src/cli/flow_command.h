@@ -38,6 +38,15 @@ bool ReadPacing(const Command* command, const Args& args, ProgramSettings& setti
 // SIGINT and SIGTERM set FlowSession::Interrupted instead of ending the program.
 void StopCleanlyOnInterrupt();
 
+// While a batch checks its script before the scan, each command runs up to
+// its OpenAndScan, which checks only the options it would read (as
+// UseSharedLine does) and then answers kExitChecked instead of opening the
+// line: every line's arguments (and where it writes) are checked before
+// anything is sent. Files a line reads are read when it runs: an earlier line
+// may write them.
+bool& CheckingOnly();
+inline constexpr int kExitChecked = -1;
+
 // While a batch runs, the line every OpenAndScan hands out instead of opening
 // and scanning its own: the commands' own --device, --address and pacing
 // apply, --port, --baud and --time are the batch's.

@@ -175,8 +175,11 @@ void FlowSession::OnFastModeFallback(SequenceKind kind, const DeviceRecord& reco
   RememberDesignTiming(settings_, record.chip_id, std::nullopt);
   if (!FellBack(record.chip_id)) fell_back_.push_back(record.chip_id);
   if (progress_shown_) std::fprintf(stderr, "\r\033[K");
-  std::fprintf(stderr, "velmora-cli: %s\n",
-               FastModeFallbackText(kLanguageEnglish, kind, Shown(record)).c_str());
+  // The window's notice sends the user to its settings; here the remedy is an option.
+  std::fprintf(stderr,
+               "velmora-cli: %s missed replies in fast mode: the rest of this %s runs at design timing. If this "
+               "happens again, give --design-timing.\n",
+               Shown(record).c_str(), kind == SequenceKind::kWriteAll ? "write" : "read");
   if (progress_shown_) {
     std::fprintf(stderr, "%s", progress_label_.c_str());
     std::fflush(stderr);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/device_record.h"
+#include "platform/profile/held_folder.h"
 
 namespace velmora::cli {
 
@@ -54,8 +55,14 @@ struct Manifest {
 std::string ManifestText(const Manifest& manifest);
 // The manifest in `text`; nothing with `error` set when it is not one.
 std::optional<Manifest> ParseManifest(const std::string& text, std::string& error);
-// The manifest in `folder`; nothing with `error` set.
+// The manifest in `folder`; nothing with `error` set. Read as a name inside
+// the folder: a manifest.json that is a link is refused.
 std::optional<Manifest> ReadManifest(const std::filesystem::path& folder, std::string& error);
+std::optional<Manifest> ReadManifest(const profile::HeldFolder& folder, std::string& error);
+
+// Whether `name` can be a backup's file: one name inside its folder, never a
+// path, "." or "..".
+bool IsBackupFileName(const std::string& name);
 
 // Lower-case hexadecimal SHA-256 of `bytes`.
 std::string Sha256Hex(const std::string& bytes);

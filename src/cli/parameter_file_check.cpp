@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "cli/terminal_text.h"
+
 namespace velmora::cli {
 
 std::optional<ParameterFileShape> CheckParameterFileBeforeScan(const std::string& file) {
@@ -22,12 +24,18 @@ bool FileContentAccepted(const ParameterFileRead& check, const std::string& file
                          bool force) {
   constexpr std::size_t kNamedAtMost = 20;
   for (std::size_t i = 0; i < check.bad_values.size() && i < kNamedAtMost; ++i)
-    std::fprintf(stderr, "velmora-cli: %s: %s is not a whole number\n", file.c_str(),
-                 DescribeBadValue(check.bad_values[i]).c_str());
+    std::fprintf(stderr, "velmora-cli: %s: %s is not a whole number\n", EscapeControls(file).c_str(),
+                 EscapeControls(DescribeBadValue(check.bad_values[i])).c_str());
   if (check.bad_values.size() > kNamedAtMost)
     std::fprintf(stderr, "velmora-cli: %s: ... and %zu more values that are not whole numbers\n", file.c_str(),
                  check.bad_values.size() - kNamedAtMost);
-  if (check.missing_values == 0 && check.bad_values.empty()) return true;
+  for (std::size_t i = 0; i < check.stray_sections.size() && i < kNamedAtMost; ++i)
+    std::fprintf(stderr, "velmora-cli: %s: %s\n", EscapeControls(file).c_str(),
+                 EscapeControls(check.stray_sections[i]).c_str());
+  if (check.stray_sections.size() > kNamedAtMost)
+    std::fprintf(stderr, "velmora-cli: %s: ... and %zu more sections it should not hold\n",
+                 EscapeControls(file).c_str(), check.stray_sections.size() - kNamedAtMost);
+  if (check.missing_values == 0 && check.bad_values.empty() && check.stray_sections.empty()) return true;
   if (check.missing_values > 0)
     std::fprintf(stderr, "velmora-cli: %s lacks %zu of the %zu parameters of device %u; ", file.c_str(),
                  check.missing_values, check.expected_values, device.address);

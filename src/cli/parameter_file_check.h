@@ -16,7 +16,8 @@ std::optional<ParameterFileShape> CheckParameterFileBeforeScan(const std::string
 // False after saying why on stderr when the shape does not fit and not `force`.
 bool FileFitsDevice(const ParameterFileShape& shape, const DeviceRecord& device, bool force);
 // False after saying why on stderr when the file lacks keys the device needs
-// or holds values that are no numbers (each named by section, key and line),
+// or holds values that are no numbers (each named by section, key and line)
+// or sections it should not (past its channels, or given twice),
 // and not `force`; with `force`, says that those are written as 0 or their
 // minimum.
 bool FileContentAccepted(const ParameterFileRead& check, const std::string& file, const DeviceRecord& device,

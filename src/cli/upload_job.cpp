@@ -1,5 +1,6 @@
 #include "cli/upload_job.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "cli/flow_session.h"
+#include "cli/terminal_text.h"
 #include "model/firmware_target.h"
 
 namespace velmora::cli {
@@ -50,19 +52,38 @@ void SayUploadCancelled(bool parameter_image) {
                                  "stays in its boot loader until firmware is sent to it whole");
 }
 
+std::string ImageProblem(const std::string& file, int load_errno) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return std::strerror(errno);
+  // The loader says only EINVAL for whatever is no regular file: name the kind.
+  if (S_ISDIR(st.st_mode)) return "it is a folder, not an image file";
+  if (S_ISCHR(st.st_mode)) return "it is a character device, not an image file";
+  if (S_ISBLK(st.st_mode)) return "it is a block device, not an image file";
+  if (S_ISFIFO(st.st_mode)) return "it is a pipe, not an image file (an image is read whole before it is sent)";
+  if (S_ISSOCK(st.st_mode)) return "it is a socket, not an image file";
+  if (load_errno == EFBIG) return std::string(std::strerror(EFBIG)) + " (an image holds at most 16 MiB)";
+  if (load_errno != 0) return std::strerror(load_errno);
+  return "it changed while being read";
+}
+
 bool ImageReadable(const std::string& file) {
   Ymodem probe;
+  errno = 0;
   if (probe.Load(file)) return true;
-  std::fprintf(stderr, "velmora-cli: cannot read %s: %s\n", file.c_str(),
-               errno ? std::strerror(errno) : "not a regular file, or it changed while being read");
+  const int load_errno = errno;
+  std::fprintf(stderr, "velmora-cli: cannot read %s: %s\n", EscapeControls(file).c_str(),
+               ImageProblem(file, load_errno).c_str());
   return false;
 }
 
 int RunUploadJob(CUart& uart, const std::string& file, std::uint8_t address, UploadKind kind,
                  std::int32_t language) {
   const bool parameters = kind == UploadKind::kParameters;
+  errno = 0;
   if (!uart.StartUpload(file, address, kind)) {
-    std::fprintf(stderr, "velmora-cli: cannot read %s\n", file.c_str());
+    const int load_errno = errno;
+    std::fprintf(stderr, "velmora-cli: cannot read %s: %s\n", EscapeControls(file).c_str(),
+                 ImageProblem(file, load_errno).c_str());
     std::printf("%s\n", UploadResultText(parameters, upload_result::kFileNotOpened, language).c_str());
     return upload_result::kFileNotOpened;
   }

@@ -32,6 +32,10 @@ int AwaitUpload(CUart& uart, const std::function<void(int percent)>& percent);
 // What a cancelled upload left, on stderr, for the exit with status 130.
 void SayUploadCancelled(bool parameter_image);
 
+// Why `file` could not be loaded as an image, in words: the kind of file it
+// is when it is no regular file, else what `load_errno` says.
+std::string ImageProblem(const std::string& file, int load_errno);
+
 // Whether `file` can be read as an image, before a scan is spent on it; says
 // why not on stderr.
 bool ImageReadable(const std::string& file);

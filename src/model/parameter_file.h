@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/device_record.h"
@@ -47,6 +48,12 @@ struct ParameterFileRead {
   // Values that are no numbers; read as if their key were missing (0, then
   // clamped), so that a caller refuses them as it refuses missing keys.
   std::vector<BadValue> bad_values;
+  // Sections the file should not hold, each said as
+  // `[input 8], line 812: beyond the file's 8 inputs` or
+  // `[output 1], line 700: a second one (the first, line 310, is the one read)`:
+  // a channel section past the file's own channels is never read, and of a
+  // section given twice only the first is. Refused as missing keys are.
+  std::vector<std::string> stray_sections;
 };
 
 // Reads every section and key, in file order, into the record; every value
@@ -54,6 +61,9 @@ struct ParameterFileRead {
 // holds no "input %d", "output %d" or "router" section at all, is refused and
 // leaves the record unchanged. Nothing is done for a null record.
 ParameterFileRead ReadParameterFile(DeviceRecord* record, const std::filesystem::path& path);
+
+// The same from a file's text already read; `name` names it in messages.
+ParameterFileRead ReadParameterText(DeviceRecord* record, std::string_view text, const std::string& name);
 
 // What ReadParameterFile would report for `record`, without changing it: the
 // window asks with it ("N of M parameters are missing") before loading.

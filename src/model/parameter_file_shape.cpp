@@ -14,6 +14,10 @@ std::optional<ParameterFileShape> ReadParameterFileShape(const std::filesystem::
     error = read.ok ? "no such file" : read.reason;
     return std::nullopt;
   }
+  return ParameterFileShapeOfText(text, error);
+}
+
+std::optional<ParameterFileShape> ParameterFileShapeOfText(std::string_view text, std::string& error) {
   const profile::ProfileDocument document = profile::ProfileDocument::Parse(text);
   ParameterFileShape shape;
   while (shape.inputs < kChannels && document.HasSection("input " + std::to_string(shape.inputs))) ++shape.inputs;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "model/device_record.h"
 
@@ -23,6 +24,9 @@ struct ParameterFileShape {
 // holds no "input %d", "output %d" or "router" section at all.
 std::optional<ParameterFileShape> ReadParameterFileShape(const std::filesystem::path& path,
                                                          std::string& error);
+
+// The same for a file's text already read.
+std::optional<ParameterFileShape> ParameterFileShapeOfText(std::string_view text, std::string& error);
 
 // True when the file has exactly the device's channels on both sides.
 bool ShapeFitsDevice(const ParameterFileShape& shape, const DeviceRecord& device);

@@ -36,6 +36,24 @@ bool ParseInt(std::string_view text, long long& out) {
   return ec == std::errc{} && end == text.data() + text.size();
 }
 
+// A name as the status line shows it: between quotes, on that one line, with
+// every byte that is no printable ASCII (a line break, an escape sequence, a
+// byte of the device's code page), a quote or a backslash written as \xHH.
+std::string QuotedName(const std::string& name) {
+  std::string text = "\"";
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\') {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+      text += hex;
+    } else {
+      text.push_back(c);
+    }
+  }
+  return text + "\"";
+}
+
 std::string Status(Line& line) {
   std::string text;
   char row[256];
@@ -52,13 +70,19 @@ std::string Status(Line& line) {
     };
     const std::string muted = list(f.muted_opcodes);
     const std::string ignored = f.ignored_opcodes.empty() ? "" : " ignored=" + list(f.ignored_opcodes);
-    std::snprintf(row, sizeof row,
-                  "%d address=%d name=\"%s\" io=%dx%d latency=%.1fms%s drop=%.2f corrupt=%.2f "
-                  "jitter=%.1fms muted=%s%s preset=%d%s\n",
-                  d->number(), d->address(), d->name().c_str(), d->inputs(), d->outputs(),
-                  static_cast<double>(d->latency()) / kMillis, f.unplugged ? " unplugged" : "", f.drop,
-                  f.corrupt, static_cast<double>(f.jitter) / kMillis, muted.empty() ? "-" : muted.c_str(),
-                  ignored.c_str(), d->store().current_preset(), d->receiving_upload() ? " receiving-upload" : "");
+    // The name and the opcode lists may be long: only the fixed fields go
+    // through the buffer, so that no line is cut.
+    std::snprintf(row, sizeof row, "%d address=%d name=", d->number(), d->address());
+    text += row;
+    text += QuotedName(d->name());
+    std::snprintf(row, sizeof row, " io=%dx%d latency=%.1fms%s drop=%.2f corrupt=%.2f jitter=%.1fms muted=",
+                  d->inputs(), d->outputs(), static_cast<double>(d->latency()) / kMillis,
+                  f.unplugged ? " unplugged" : "", f.drop, f.corrupt, static_cast<double>(f.jitter) / kMillis);
+    text += row;
+    text += muted.empty() ? "-" : muted;
+    text += ignored;
+    std::snprintf(row, sizeof row, " preset=%d%s\n", d->store().current_preset(),
+                  d->receiving_upload() ? " receiving-upload" : "");
     text += row;
   }
   return text;

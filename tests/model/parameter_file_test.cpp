@@ -465,3 +465,66 @@ TEST_F(ParameterFileTest, ValuesThatAreNoWholeNumbersAreNamedAndReadAsMissing) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST_F(ParameterFileTest, SwitchesOtherThanZeroOrOneAreNamedAndReadAsOn) {
+  DeviceRecord r(1, std::nullopt, 1, 1, "dev");
+  WriteText(
+      "[input 0]\nmute=2\npolarity=-1\ndelay_enable=1\nequalizer_enable_3=7\n"
+      "[output 0]\nlimit_enable=0\nfilter_high_pass_enable=5\n"
+      "[router]\nin_0_out_0_enable=-3\n");
+  const auto read = ReadParameterFile(&r, path_);
+  ASSERT_TRUE(read.status.ok);
+  EXPECT_TRUE(r.mute[0][0]);
+  EXPECT_TRUE(r.polarity[0][0]);
+  EXPECT_TRUE(r.router_enable[0][0]);
+  const std::vector<std::string> named = {"input 0/mute", "input 0/polarity", "input 0/equalizer_enable_3",
+                                          "output 0/filter_high_pass_enable", "router/in_0_out_0_enable"};
+  EXPECT_EQ(read.clamped, named);
+}
+
+TEST_F(ParameterFileTest, SectionsBeyondTheFilesChannelsAndSecondSectionsAreNamed) {
+  DeviceRecord written(1, std::nullopt, 8, 2, "dev");
+  const std::string whole = ParameterFileText(written);
+  const struct {
+    const char* what;
+    std::string extra;  // appended to a whole 8 x 2 file
+    std::vector<std::string> stray;
+  } cases[] = {
+      {"a whole file", "", {}},
+      {"an input past the file's eight", "[input 8]\r\ngain=0\r\n",
+       {"[input 8], line 0: beyond the file's 8 inputs"}},
+      {"an output with a gap before it", "[output 5]\r\n", {"[output 5], line 0: beyond the file's 2 outputs"}},
+      {"a second router", "[Router]\r\nin_0_out_0=-100\r\n",
+       {"[Router], line 0: a second one (the first, line 0, is the one read)"}},
+      {"a section of someone else's is kept, not named", "[notes]\r\nby=tech\r\n", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = whole + c.extra;
+    // Line numbers as the file has them.
+    std::vector<std::string> expected;
+    const auto line_of = [&](const std::string& header, std::size_t from) {
+      const std::size_t at = text.find("[" + header + "]", from);
+      return std::to_string(1 + std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+    };
+    for (std::string s : c.stray) {
+      const std::string header = s.substr(1, s.find(']') - 1);
+      s.replace(s.find("line 0"), 6, "line " + line_of(header, whole.size()));
+      if (const auto first = s.find("first, line 0"); first != std::string::npos)
+        s.replace(first, 13, "first, line " + line_of("router", 0));
+      expected.push_back(s);
+    }
+    WriteText(text);
+    DeviceRecord r(1, std::nullopt, 8, 2, "dev");
+    const auto read = ReadParameterFile(&r, path_);
+    ASSERT_TRUE(read.status.ok);
+    EXPECT_EQ(read.stray_sections, expected);
+    EXPECT_EQ(read.missing_values, 0u);
+  }
+}
+
+}  // namespace
+}  // namespace velmora

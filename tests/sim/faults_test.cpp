@@ -13,6 +13,7 @@
 #include <sys/un.h>
 
 #include "line_fixture.h"
+#include "sim/control_commands.h"
 #include "sim_process.h"
 
 namespace velmora::sim {
@@ -148,6 +149,28 @@ TEST_F(FaultsInProcess, DropAndCorruptAffectTheGivenShareOfReplies) {
   const Bytes read = wire_->Read(256);
   EXPECT_EQ(read.size(), 10u);        // it answered...
   EXPECT_FALSE(ExtractReply(read));   // ...with a checksum the host rejects
+}
+
+}  // namespace
+}  // namespace velmora::sim
+
+namespace velmora::sim {
+namespace {
+
+TEST(ControlStatus, OneLinePerDeviceWhateverTheNamesHold) {
+  // A console may rename a device to anything that fits its 20 bytes: a
+  // line break, an escape sequence, a quote, GBK bytes.
+  const std::vector<std::string> names = {"Stage\n2 address=9", "\x1B[31mRed\"q\\", "\xCE\xE8\xCC\xA8"};
+  std::vector<DeviceSetup> setups;
+  for (const std::string& name : names) setups.push_back(DeviceSetup{name, {}, 2, 2, 3 * kMillis, {}});
+  Line line(setups, LineOptions{});
+  const ControlReply reply = ExecuteControl(line, "status");
+  ASSERT_TRUE(reply.ok);
+  EXPECT_EQ(std::count(reply.text.begin(), reply.text.end(), '\n'), 3);
+  for (const char c : reply.text) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << reply.text;
+  EXPECT_NE(reply.text.find("name=\"Stage\\x0A2 address=9\" io=2x2"), std::string::npos) << reply.text;
+  EXPECT_NE(reply.text.find("name=\"\\x1B[31mRed\\x22q\\x5C\""), std::string::npos) << reply.text;
+  EXPECT_NE(reply.text.find("name=\"\\xCE\\xE8\\xCC\\xA8\""), std::string::npos) << reply.text;
 }
 
 }  // namespace

@@ -21,6 +21,10 @@ constexpr std::size_t kMaxElements = 100000;
 constexpr std::size_t kMaxIncludes = 4096;  // the console's skin makes about a hundred
 constexpr std::size_t kMaxIncludedBytes = std::size_t{16} << 20;
 constexpr std::size_t kMaxRepeatRounds = 200000;
+// The tree is expanded, searched and freed by recursion: its depth is bounded
+// so that a file of nested tags cannot run the stack out. The console's
+// deepest layout nests about a dozen levels.
+constexpr std::size_t kMaxElementNesting = 256;
 
 bool ParseXml(const std::string& text, const std::string& path, Element& root, std::string& error) {
   QXmlStreamReader xml(QByteArray::fromStdString(text));
@@ -29,6 +33,11 @@ bool ParseXml(const std::string& text, const std::string& path, Element& root, s
   while (!xml.atEnd()) {
     xml.readNext();
     if (xml.isStartElement()) {
+      if (stack.size() >= kMaxElementNesting) {
+        error = path + ":" + std::to_string(xml.lineNumber()) + ": elements nest deeper than " +
+                std::to_string(kMaxElementNesting) + " levels";
+        return false;
+      }
       Element node;
       node.tag = xml.name().toString().toStdString();
       node.line = static_cast<int>(xml.lineNumber());

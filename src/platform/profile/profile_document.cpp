@@ -135,6 +135,12 @@ std::vector<std::string> ProfileDocument::SectionNames() const {
   return names;
 }
 
+std::vector<ProfileDocument::Header> ProfileDocument::SectionHeaders() const {
+  std::vector<Header> headers;
+  for (const Section& s : sections_) headers.push_back({std::string(*HeaderName(s.header.text)), s.header.number});
+  return headers;
+}
+
 std::optional<std::string> ProfileDocument::Get(std::string_view section,
                                                 std::string_view key) const {
   auto entry = Find(section, key);

@@ -49,6 +49,12 @@ class ProfileDocument {
 
   bool HasSection(std::string_view section) const;
   std::vector<std::string> SectionNames() const;
+  // Every section header in file order, duplicates included, with its line.
+  struct Header {
+    std::string name;
+    int line = 0;
+  };
+  std::vector<Header> SectionHeaders() const;
 
   std::string Serialize() const;
 

@@ -42,6 +42,14 @@ TEST(LayoutDocument, OverflowingOrHugeLayoutsFailWithFileAndLine) {
        R"(<Repeat var="i" count="1024"><Repeat var="j" count="1024"/></Repeat>)", "repeats more than 200000 times"},
       {"deep nesting", "<Label pos=\"{" + std::string(200, '(') + "1" + std::string(200, ')') + "}\"/>",
        "nests too deep"},
+      {"elements nested 200000 deep (the tree is walked by recursion)",
+       [] {
+         std::string body;
+         for (int i = 0; i < 200000; ++i) body += "<V>";
+         for (int i = 0; i < 200000; ++i) body += "</V>";
+         return body;
+       }(),
+       "nest deeper than 256 levels"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -22,6 +22,7 @@
 #include "platform/profile/profile_file.h"
 #include "platform/profile/writable_probe.h"
 #include "scratch_dir.h"
+#include "scratch_user.h"
 #include "whole_file.h"
 
 namespace velmora::profile {
@@ -183,6 +184,74 @@ TEST(WholeFileTargets, NewFilesTakeTheUmaskAndReplacedFilesKeepTheirMode) {
   ASSERT_TRUE(WriteWholeFile(dir / "new022.ini", "y").ok);
   EXPECT_EQ(fs::status(dir / "new022.ini").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST(WholeFileTargets, AReplacedFileNeverKeepsASetIdBitOrMoreThanTheUmaskAllows) {
+  velmora::testing::ScratchDir dir("file-write");
+  const struct {
+    const char* what;
+    mode_t before;
+    mode_t umask;
+    mode_t after;
+    bool hard_link = false;  // the name is a second link to the file
+  } cases[] = {
+      {"setuid, world-writable", 04777, 077, 0600},
+      {"setuid and setgid", 06777, 022, 0644},
+      {"sticky and group-writable", 01664, 002, 0664},
+      {"a hard link to a setuid file", 04777, 077, 0600, true},
+      {"a private file stays private", 0600, 022, 0600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path original = dir / "original";
+    const fs::path path = c.hard_link ? dir / "linked.bin" : original;
+    fs::remove(original);
+    fs::remove(dir / "linked.bin");
+    std::ofstream(original) << "old";
+    ASSERT_EQ(::chmod(original.c_str(), c.before), 0);
+    if (c.hard_link) fs::create_hard_link(original, path);
+    const mode_t saved = ::umask(c.umask);
+    const Status written = WriteWholeFile(path, "new");
+    ::umask(saved);
+    ASSERT_TRUE(written.ok) << written.reason;
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.after);
+    EXPECT_EQ(ReadWholeFile(path), "new");
+    if (c.hard_link) {
+      EXPECT_EQ(ReadWholeFile(original), "old") << "the other name keeps its file";
+    }
+  }
+}
+
+TEST(WholeFileTargets, AFileOrPipeAnotherUserPlantedInASharedStickyFolderIsRefused) {
+  velmora::testing::ScratchUser other;
+  if (!other.ok()) GTEST_SKIP() << other.why();
+  velmora::testing::ScratchDir dir("file-write");
+  const fs::path shared = dir / "shared";
+  fs::create_directory(shared);
+  ::chmod(shared.c_str(), 01777);
+  std::ofstream(shared / "out.ini") << "bait";
+  ::chmod((shared / "out.ini").c_str(), 04777);
+  ::mkfifo((shared / "out.fifo").c_str(), 0666);
+  for (const char* name : {"out.ini", "out.fifo"}) {
+    SCOPED_TRACE(name);
+    const fs::path planted = shared / name;
+    ASSERT_EQ(::chown(planted.c_str(), other.uid(), other.gid()), 0);
+    const mode_t type = TypeOf(planted);
+    EXPECT_FALSE(ProbeWritableFile(planted).ok);
+    const Status written = WriteWholeFile(planted, "[a]\r\nx=1\r\n");
+    EXPECT_FALSE(written.ok);
+    EXPECT_NE(written.reason.find("belongs to another user"), std::string::npos) << written.reason;
+    struct stat st {};
+    ASSERT_EQ(::lstat(planted.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, other.uid());
+    EXPECT_EQ(st.st_mode & S_IFMT, type);
+  }
+  EXPECT_EQ(ReadWholeFile(shared / "out.ini"), "bait");
+  // Our own file there is still replaced.
+  std::ofstream(shared / "ours.ini") << "old";
+  EXPECT_TRUE(WriteWholeFile(shared / "ours.ini", "new").ok);
 }
 
 TEST(WholeFileTargets, OurOwnDeadTemporariesInTheFolderGoOthersStay) {
