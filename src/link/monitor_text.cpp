@@ -6,8 +6,12 @@ namespace velmora {
 
 std::string FormatMonitorText(ByteView bytes, bool hex) {
   if (!hex) {
-    const auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
-    return std::string(bytes.begin(), end);
+    // Text only when it is text: the frames are binary, and bytes that are no
+    // characters would show as replacement marks; such a read shows as hex.
+    const bool text = std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) {
+      return (b >= 0x20 && b < 0x7F) || b == '\t' || b == '\r' || b == '\n';
+    });
+    if (text) return std::string(bytes.begin(), bytes.end());
   }
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string text;

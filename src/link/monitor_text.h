@@ -18,7 +18,9 @@ namespace velmora {
 
 // hex: every byte as two uppercase hexadecimal digits and a space; one line per
 // frame (by its header and length byte), other bytes on lines of their own.
-// text: the bytes up to the first zero byte.
+// text: the bytes as they are when every one is a printable ASCII character,
+// tab or line end; any other read (a frame, a zero byte, a byte of a code page)
+// as hex, never as replacement marks.
 std::string FormatMonitorText(ByteView bytes, bool hex);
 
 enum class MonitorDirection : std::uint8_t {

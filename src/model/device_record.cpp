@@ -116,4 +116,22 @@ std::size_t ChannelsInTables(const DeviceRecord& record, int side) {
   return std::min<std::size_t>(record.channel_count[static_cast<std::size_t>(side)], kChannels);
 }
 
+namespace {
+
+void SetRouting(DeviceRecord& record, bool diagonal) {
+  const std::size_t inputs = ChannelsInTables(record, 0);
+  const std::size_t outputs = ChannelsInTables(record, 1);
+  for (std::size_t i = 0; i < inputs; ++i)
+    for (std::size_t o = 0; o < outputs; ++o) {
+      const bool on = diagonal && i == o;
+      record.router[i][o] = on ? 100 : 0;
+      record.router_enable[i][o] = on;
+    }
+}
+
+}  // namespace
+
+void SetStraightThroughRouting(DeviceRecord& record) { SetRouting(record, true); }
+void ClearRouting(DeviceRecord& record) { SetRouting(record, false); }
+
 }  // namespace velmora

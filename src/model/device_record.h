@@ -190,4 +190,11 @@ class DeviceRecord {
 // channel_count limited to 8 (a device may report more than the tables have).
 std::size_t ChannelsInTables(const DeviceRecord& record, int side);
 
+// The crosspoints of the channels the record has: straight through (IN A to
+// OUT 1, IN B to OUT 2, ... at level 100, routed; every other crosspoint 0,
+// off), as the matrix page's Reset leaves them, or all cleared (level 0, off).
+// The crosspoints beyond the channels stay as they are.
+void SetStraightThroughRouting(DeviceRecord& record);
+void ClearRouting(DeviceRecord& record);
+
 }  // namespace velmora

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <string_view>
 
 #include "model/device_record.h"
 
@@ -27,6 +28,11 @@ struct OfflineDevice {
 };
 
 using OfflineDeviceList = std::list<OfflineDevice>;
+
+// The record of a new design (File > New): the record's defaults, and the
+// matrix straight through, as the matrix page's Reset leaves it, so that a new
+// design sent to a device passes sound (IN A to OUT 1, IN B to OUT 2, ...).
+DeviceRecord NewDesignRecord(std::uint32_t inputs, std::uint32_t outputs, std::string_view name);
 
 // The offline device whose record this is; nullptr for a device on the line.
 OfflineDevice* FindOffline(OfflineDeviceList& list, const DeviceRecord* record);

@@ -306,6 +306,13 @@ inline constexpr TextPair kAskFirmwareUpdate{
     "Update the firmware of device %1 with %2? The line is scanned again first; keep the device powered until "
     "the update ends.",
     "要用 %2 升级设备 %1 的固件吗？升级前将重新扫描线路；升级结束前请勿断开设备电源。"};
+inline constexpr TextPair kAskParameterImport{
+    "Send the parameter image %2 to device %1? Every parameter of the device is replaced; keep the device powered "
+    "until the import ends. Read the device afterwards: the console does not know what the image holds.",
+    "要将参数映像 %2 发送到设备 %1 吗？设备的全部参数都将被替换；导入结束前请勿断开设备电源。导入后请读取设备："
+    "软件并不知道映像中的内容。"};
+// The effects dump has written its file (%1 the file, %2 its size in bytes).
+inline constexpr TextPair kEffectsDumpSaved{"Effects image saved: %1 (%2 bytes)", "音效映像已保存：%1（%2 字节）"};
 
 // Parameter files whose values are no numbers ("%1" the count, "%2" the values
 // named by section, key and line, one a line).

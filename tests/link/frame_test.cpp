@@ -176,7 +176,10 @@ TEST(MonitorText, HexShowsOneFramePerLineAndOtherBytesApart) {
        "13 00 \nA5 06 F2 00 E1 D9 \nA5 09 01 \n"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatMonitorText(c.read, true), c.shown) << c.behaviour;
-  EXPECT_EQ(FormatMonitorText(Bytes{'o', 'k', 0, 'x'}, false), "ok");
+  // Text shows as text only when it is; a frame, or a zero among text, as hex.
+  EXPECT_EQ(FormatMonitorText(Bytes{'o', 'k', '\r', '\n'}, false), "ok\r\n");
+  EXPECT_EQ(FormatMonitorText(Bytes{'o', 'k', 0, 'x'}, false), "6F 6B 00 78 \n");
+  EXPECT_EQ(FormatMonitorText(Bytes{0xA5, 0x06, 0xF2, 0x00, 0xE1, 0xD9}, false), "A5 06 F2 00 E1 D9 \n");
 }
 
 }  // namespace

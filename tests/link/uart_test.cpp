@@ -387,8 +387,8 @@ TEST_P(LinkEngine, MonitorShowsBytesBetweenTransactionsAsTextOrHex) {
   peer_->Send(Bytes{'h', 'e', 'l', 'l', 'o'});
   EXPECT_EQ(WaitForMonitorText(5), "hello");
 
-  peer_->Send(Bytes{'o', 'k', 0x00, 'x'});  // text ends at the first zero byte
-  EXPECT_EQ(WaitForMonitorText(2), "ok");
+  peer_->Send(Bytes{'o', 'k', 0x00, 'x'});  // not all text: shown as hex, never as replacement marks
+  EXPECT_EQ(WaitForMonitorText(12), "6F 6B 00 78 \n");
 
   uart_->SetHexMonitor(true);
   peer_->Send(Bytes{0xA5, 0x06, 0xF2, 0x00, 0x0E});

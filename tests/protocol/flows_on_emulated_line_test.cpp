@@ -9,7 +9,10 @@
 
 #include "emulated_console.h"
 #include "live_line.h"
+#include "model/offline_devices.h"
 #include "model/parameter_file.h"
+#include "protocol/meter_poll.h"
+#include "protocol/timer_request_id.h"
 #include "scratch_dir.h"
 #include "whole_file.h"
 
@@ -231,6 +234,47 @@ TEST(FlowsOnEmulatedLine, AnUnpluggedDeviceGoesOfflineAtItsNextPoll) {
     if (addr != address) {
       EXPECT_TRUE(online);
     }
+}
+
+// File > New: a new design sent to a device passes sound. Pink noise on IN A
+// shows on OUT 1's meter; the record's bare defaults (every route off, as a
+// new design had before) leave OUT 1 at the noise floor.
+TEST(FlowsOnEmulatedLine, ANewDesignSentToADevicePassesPinkNoiseFromInAToOut1) {
+  for (const bool new_design : {true, false}) {
+    SCOPED_TRACE(new_design ? "new design" : "bare defaults");
+    EmulatedConsole console({LineDevice("Stage", 1, 2, 2)});
+    console.settings.config_energy_full = 0x40000000;  // the emulator's full scale
+    console.settings.config_pink_noise_volume = 255;   // 0 dBFS
+    console.ScanFor(1);
+    ASSERT_EQ(console.devices.size(), 1u);
+    DeviceRecord& device = console.devices[0];
+    // Sent as Send to device sends it: the design's parameters, the device's identity.
+    DeviceRecord design = new_design ? NewDesignRecord(2, 2, "New") : DeviceRecord(0, std::nullopt, 2, 2, "New");
+    design.address = device.address;
+    design.chip_id = device.chip_id;
+    design.name = device.name;
+    design.sync = device.sync;
+    device = design;
+    ASSERT_TRUE(console.RunSequence(SequenceKind::kWriteAll, device));
+
+    const auto address = static_cast<std::uint8_t>(device.address);
+    console.flows.OnTimer(TimerRequestId::PinkNoise(address, 0, true).Pack());
+    console.flows.meters().Start();
+    const auto level = [&](int side, int channel) {
+      return MeterLevelDb(device.energy[static_cast<std::size_t>(side)][static_cast<std::size_t>(channel)],
+                          console.settings);
+    };
+    ASSERT_TRUE(console.RunUntil([&] { return level(0, 0) > -6; }, 10000)) << level(0, 0);
+    if (new_design) {
+      EXPECT_TRUE(console.RunUntil([&] { return level(1, 0) > -6; }, 10000)) << level(1, 0);
+      EXPECT_LT(level(1, 1), -60);  // IN B, silent, is OUT 2's
+    } else {
+      // A second poll after the noise: OUT 1 still at the floor.
+      const std::size_t polls = console.readings.size();
+      ASSERT_TRUE(console.RunUntil([&] { return console.readings.size() >= polls + 2; }, 10000));
+      EXPECT_LT(level(1, 0), -60);
+    }
+  }
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include "console/commands/effects_file_commands.h"
 
+#include <filesystem>
 #include <string_view>
 
+#include "link/ymodem.h"
+#include "model/device_list.h"
 #include "model/file_names.h"
+#include "model/sync_state.h"
 #include "model/texts.h"
 #include "platform/profile/profile_file.h"
 #include "platform/profile/writable_probe.h"
@@ -11,8 +15,10 @@
 #include "console/window/control_names.h"
 #include "console/commands/device_command_support.h"
 #include "console/commands/firmware_update_command.h"
+#include "console/commands/sequence_wait.h"
 #include "console/window/notify_table.h"
 #include "console/window/page_context.h"
+#include "console/window/sync_display.h"
 
 namespace velmora::console {
 
@@ -51,38 +57,55 @@ void EffectsFileCommands::SaveAllToPc() {
   SetTipLabel(ctx_, address, protocol::EffectsDumpStartTip(language));
   protocol::TransferSequence& sequence = flows_.sequence();
   protocol::EffectsDumpJob* dump = nullptr;
-  const bool shown = RunBehindWaitDialog(
-      ctx_, protocol::EffectsDumpWaitText(language),
+  // The bar and the device's tip label show one percentage: the blocks received.
+  const SequenceWait::Outcome outcome = wait_.Run(
+      protocol::EffectsDumpWaitText(language),
       [&] {
-        // The device's tip label follows the dump's percentage.
-        auto job = std::make_unique<protocol::EffectsDumpJob>(blocks, [this](const DeviceRecord& record, int percent) {
-          SetTipLabel(ctx_, record.address, protocol::EffectsDumpPercentTip(percent, ctx_.Settings().language));
-        });
+        auto job = std::make_unique<protocol::EffectsDumpJob>(blocks);
         dump = job.get();
         sequence.Start(protocol::kEffectsDumpPreDelayMs, *device, std::move(job));
       },
-      [&sequence] { return sequence.done(); });
+      [this, address](int percent) {
+        SetTipLabel(ctx_, address, protocol::EffectsDumpPercentTip(percent, ctx_.Settings().language));
+      });
   SetTipLabel(ctx_, address, "");
   // A failed dump has been told by the sequence's end ("Synchronize from
-  // device fail"); its file is not written.
-  if (!shown || !dump || sequence.job() != dump || sequence.failed()) return;
+  // device fail"), a cancelled one was the user's: no file is written.
+  if (outcome != SequenceWait::Outcome::kSucceeded || !dump || sequence.job() != dump) return;
   const Bytes data = dump->TakeData();
   const profile::Status written = profile::ReplaceFileAtomically(
       path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
   if (!written.ok) {
     ShowTip(ctx_, protocol::CreateFileFailText(language) + ": " + path + " (" + written.reason + ")",
             MB_ICONWARNING);
+    return;
   }
+  ShowTip(ctx_, Fill(ctx_.Text(texts::kEffectsDumpSaved), {path, std::to_string(data.size())}), MB_ICONINFORMATION);
 }
 
 void EffectsFileCommands::LoadAllFromPc() {
-  const DeviceRecord* device = DeviceForCommand(ctx_);
+  DeviceRecord* device = DeviceForCommand(ctx_);
   if (!device) return;
+  const std::uint32_t address = device->address;
+  const std::string caption = ctx_.DeviceCaption(*device);
   FileDialogRequest request = ImageFileRequest(ctx_, texts::kLoadAllFromPc);
   request.remember_as = "ParameterImageOpen";
   const std::optional<std::string> path = AskForFile(ctx_, request);
   if (!path) return;
-  RunUpload(ctx_, link_, flows_, *path, static_cast<std::uint8_t>(device->address), UploadKind::kParameters);
+  // Every parameter of the device is replaced: asked first, naming both.
+  const std::string file = std::filesystem::path(*path).filename().string();
+  if (!AskToGoOn(ctx_, Fill(ctx_.Text(texts::kAskParameterImport), {caption, file}))) return;
+  // The dialogs ran loops of their own: the record is looked up again.
+  if (!FindDevice(ctx_.Devices(), address)) return;
+  const int result = RunUpload(ctx_, link_, flows_, *path, static_cast<std::uint8_t>(address), UploadKind::kParameters);
+  // Whatever reached the device (all of the image, or part of it), the record
+  // no longer tells what it holds: not in sync until it is read again.
+  if (result == upload_result::kFileNotOpened) return;
+  if (DeviceRecord* sent = FindDevice(ctx_.Devices(), address); sent && sent->sync != SyncState::kAddressConflict) {
+    sent->sync = SyncState::kNotRead;
+    ShowSyncState(ctx_, *sent);
+    if (ctx_.CurrentDevice() == sent) ctx_.RefreshAllPages();
+  }
 }
 
 }  // namespace velmora::console

@@ -2,7 +2,9 @@
 // File menu: the selected device's effects image read block by block into a
 // ".bin" file (the effects dump, kind 3 of the transfer sequence), and a
 // parameter image sent back to it with YMODEM (the parameter import, through
-// the firmware update's dialog). The dump keeps the image in memory and
+// the firmware update's dialog, asked first: afterwards the device's record is
+// not in sync until it is read). The dump runs behind the wait dialog with its
+// percentage and Cancel, ends with the file named, keeps the image in memory and
 // writes the file only once every block has arrived, in one go, so a device
 // that stops answering never leaves part of an image behind.
 //
@@ -23,12 +25,14 @@ namespace velmora::console {
 
 class NotifyTable;
 class PageContext;
+class SequenceWait;
 
 class EffectsFileCommands {
  public:
-  // The dump runs on the sequence of `flows`; an import goes out on `link`'s upload thread.
-  EffectsFileCommands(PageContext& context, protocol::Flows& flows, CUart& link)
-      : ctx_(context), flows_(flows), link_(link) {}
+  // The dump runs on the sequence of `flows` behind `wait` (progress and
+  // Cancel); an import goes out on `link`'s upload thread.
+  EffectsFileCommands(PageContext& context, protocol::Flows& flows, SequenceWait& wait, CUart& link)
+      : ctx_(context), flows_(flows), wait_(wait), link_(link) {}
   void Bind(NotifyTable& table);
 
   void SaveAllToPc();
@@ -37,6 +41,7 @@ class EffectsFileCommands {
  private:
   PageContext& ctx_;
   protocol::Flows& flows_;
+  SequenceWait& wait_;
   CUart& link_;
 };
 

@@ -37,6 +37,8 @@ ui::FileDialogRequest OfflineFileDialog(PageContext& ctx, bool save, const std::
   request.title = ctx.Text(save ? texts::kOfflineSaveTitle : texts::kOfflineOpenTitle);
   request.filters = {{ctx.Text(texts::kIniFiles), "*.ini"}};
   request.initial_folder = "./";
+  // Parameter files, wherever they are saved or opened from: the same last folders.
+  request.remember_as = save ? "ParameterFileSave" : "ParameterFileOpen";
   if (save && !name.empty()) request.default_name = name + ".ini";
   return request;
 }
@@ -171,7 +173,7 @@ void OfflineDeviceCommands::New() {
   const auto outputs = static_cast<std::uint32_t>(std::clamp((*counts)[1], 0, 7) + 1);
   const std::string name =
       Fill(ctx_.Text(texts::kOfflineNewName), {std::to_string(inputs), std::to_string(outputs)});
-  Add(OfflineDevice{DeviceRecord(0, std::nullopt, inputs, outputs, RecordName(ctx_, name)), {}});
+  Add(OfflineDevice{NewDesignRecord(inputs, outputs, RecordName(ctx_, name)), {}});
 }
 
 // --- Save -------------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "console/commands/sequence_wait.h"
 
+#include <utility>
+
 #include "model/texts.h"
 #include "platform/ui/window.h"
 #include "protocol/transfer_sequence.h"
@@ -14,8 +16,10 @@ SequenceWait::SequenceWait(PageContext& context, protocol::TransferSequence& seq
     : ctx_(context), sequence_(sequence) {}
 
 void SequenceWait::OnProgress(protocol::SequenceKind, int done, int total) {
+  const std::optional<int> before = percent();
   done_ = done;
   total_ = total;
+  if (on_percent_ && dialog_ && percent() != before) on_percent_(*percent());
 }
 
 std::optional<int> SequenceWait::percent() const {
@@ -28,6 +32,12 @@ std::string SequenceWait::CancelledWriteText() const {
 }
 
 SequenceWait::Outcome SequenceWait::Run(const std::string& text, const std::function<void()>& start) {
+  return Run(text, start, {});
+}
+
+SequenceWait::Outcome SequenceWait::Run(const std::string& text, const std::function<void()>& start,
+                                        std::function<void(int)> on_percent) {
+  on_percent_ = std::move(on_percent);
   const HWND parent = ctx_.Window().GetHWND();
   const WaitRequest request{
       .title = ctx_.Text(texts::kCaptionSynchronize),
@@ -44,6 +54,7 @@ SequenceWait::Outcome SequenceWait::Run(const std::string& text, const std::func
     start();
   });
   dialog_ = nullptr;
+  on_percent_ = {};
   if (!result) return Outcome::kNotShown;
   if (*result < 0 || !IsWindow(parent)) return Outcome::kQuitting;
   if (!sequence_.failed()) return Outcome::kSucceeded;

@@ -42,6 +42,9 @@ class SequenceWait {
   // waits for its end. A cancelled write-all's message comes here, once the
   // dialog has closed.
   Outcome Run(const std::string& text, const std::function<void()>& start);
+  // The same, and `on_percent` hears each new percentage the bar shows, so
+  // that a status line can show the same number.
+  Outcome Run(const std::string& text, const std::function<void()>& start, std::function<void(int)> on_percent);
 
   // From the window: what the sequence reports.
   void OnProgress(protocol::SequenceKind kind, int done, int total);
@@ -59,6 +62,7 @@ class SequenceWait {
   WaitDialog* dialog_ = nullptr;
   int done_ = 0;
   int total_ = 0;
+  std::function<void(int)> on_percent_;
 };
 
 }  // namespace velmora::console

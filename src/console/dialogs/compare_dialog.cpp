@@ -146,6 +146,7 @@ void CompareDialog::PickSide(bool first, int index) {
   request.title = ctx_.Text(texts::kCompareParameterFile);
   request.filters = {{ctx_.Text(texts::kIniFiles), "*.ini"}};
   request.initial_folder = "./";
+  request.remember_as = "ParameterFileOpen";
   std::optional<CompareSide> loaded;
   if (const std::optional<std::string> path = AskForFile(ctx_, request)) {
     std::string error;

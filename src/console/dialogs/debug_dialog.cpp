@@ -200,7 +200,8 @@ bool DebugDialog::Save() {
   request.title = Text(language_, texts::kMonitorSaveTitle);
   request.filters = {{Text(language_, texts::kMonitorTextFiles), "*.txt"}, {Text(language_, texts::kAllFiles), "*"}};
   request.default_name = "monitor.txt";
-  const std::optional<std::string> path = CPaintManagerUI::Dialogs().FileDialog(GetHWND(), request);
+  request.remember_as = "MonitorSave";
+  const std::optional<std::string> path = ChooseFile(GetHWND(), request);
   if (!path || path->empty()) return false;
   const profile::Status status = profile::WriteWholeFile(*path, ShownLines());
   if (!status.ok) {

@@ -43,6 +43,7 @@ class WaitDialog : public ui::WindowImplBase {
   // What the Cancel button and Escape do; nothing without SetCancel, or twice.
   void RequestCancel();
   bool cancel_requested() const { return cancel_requested_; }
+  bool has_cancel() const { return static_cast<bool>(cancel_); }
 
   std::string GetWindowClassName() const override { return "WaitDialog"; }
   std::string GetSkinFile() const override { return "view/WaitDialog.xml"; }

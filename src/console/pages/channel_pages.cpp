@@ -108,13 +108,8 @@ void ChannelPages::Bind(NotifyTable& table, PageRefreshTable& refresh) {
 
 void ChannelPages::OnGainCommit(TNotifyUI& msg, int side, int ch) {
   if (!msg.pSender) return;
-  const double db = ClampGainDb(ParseNumber(msg.pSender->GetText()));
-  EditCurrentDevice(ctx_, {.store =
-                               [&](DeviceRecord& d) {
-                                 if (db * 100 == TableGet(d.gain, side, ch)) return false;
-                                 TableSet(d.gain, side, ch, GainFromDb(db));
-                                 return true;
-                               },
+  const std::int32_t gain = GainFromText(msg.pSender->GetText());
+  EditCurrentDevice(ctx_, {.store = [&](DeviceRecord& d) { return StoreClamped(d.gain[side][ch], gain, kGainMin, kGainMax); },
                            .refresh = [&](DeviceRecord&) { RefreshHomeStrip(side); },
                            .write = [&](const DeviceRecord& d) { return GainWrite(d, side, ch); }});
   FocusMainWindow(msg);

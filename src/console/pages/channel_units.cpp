@@ -4,37 +4,21 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <charconv>
-#include <system_error>
+#include <optional>
 
 #include "model/device_record.h"
 #include "model/number_text.h"
 
 namespace velmora::console {
 
-double ParseNumber(const std::string& text) {
-  // from_chars, not strtod: the decimal point is "." whatever the user's locale.
-  std::size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-  if (i < text.size() && text[i] == '+') ++i;
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data() + i, text.data() + text.size(), value);
-  if (error != std::errc() || !std::isfinite(value)) return 0;
-  return value;
-}
-
 int ParseLeadingInt(const std::string& text) {
   const DecimalValue parsed = StandardDecimal(text);
   return parsed.value;
 }
 
-double ClampGainDb(double db) {
-  if (db >= 6) return 6;
-  if (db <= -64) return -64;
-  return db;
+std::int32_t GainFromText(const std::string& text) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(TruncatedDecimal(text, 2), kGainMin, kGainMax));
 }
-
-std::int32_t GainFromDb(double db) { return static_cast<std::int32_t>(ClampGainDb(db) * 100); }
 
 std::int32_t SteppedGain(std::int32_t gain, int direction) {
   float x = static_cast<float>(gain) / 100.0f + (direction > 0 ? 0.1f : -0.1f);
@@ -42,14 +26,33 @@ std::int32_t SteppedGain(std::int32_t gain, int direction) {
   return static_cast<std::int32_t>(x * 100.0f);
 }
 
+namespace {
+
+// The units' factors as exact fractions: samples per millisecond (kSamplesPerMs),
+// centimetres and feet per millisecond (kCentimetresPerMs, kFeetPerMs).
+constexpr std::int64_t kSamplesPerMsNum = 441, kSamplesPerMsDen = 10;
+constexpr std::int64_t kCentimetresPerMsNum = 34;
+constexpr std::int64_t kFeetPerMsNum = 11154856, kFeetPerMsDen = 10000000;
+static_assert(static_cast<double>(kSamplesPerMsNum) / kSamplesPerMsDen == kSamplesPerMs);
+static_assert(static_cast<double>(kCentimetresPerMsNum) == kCentimetresPerMs);
+static_assert(static_cast<double>(kFeetPerMsNum) / kFeetPerMsDen == kFeetPerMs);
+
+}  // namespace
+
 std::int32_t DelaySamplesFromText(const std::string& text, int unit, std::int32_t lo, std::int32_t hi) {
-  const double typed = ParseNumber(text);
-  const double ms = unit == kDelayFeet          ? typed / kFeetPerMs
-                    : unit == kDelayCentimetres ? typed / kCentimetresPerMs
-                                                : typed;
-  double samples = std::ceil(ms * kSamplesPerMs);
-  samples = std::min(samples, static_cast<double>(hi));
-  samples = std::max(samples, static_cast<double>(lo));
+  const std::optional<TypedDecimal> typed = ParseTypedDecimal(text);
+  std::int64_t samples = 0;
+  if (typed) {
+    // samples = ceiling(typed / (unit per ms) x samples per ms), in one fraction.
+    if (unit == kDelayFeet)
+      samples = CeilingTimes(*typed, kSamplesPerMsNum * kFeetPerMsDen, kSamplesPerMsDen * kFeetPerMsNum);
+    else if (unit == kDelayCentimetres)
+      samples = CeilingTimes(*typed, kSamplesPerMsNum, kSamplesPerMsDen * kCentimetresPerMsNum);
+    else
+      samples = CeilingTimes(*typed, kSamplesPerMsNum, kSamplesPerMsDen);
+  }
+  samples = std::min<std::int64_t>(samples, hi);
+  samples = std::max<std::int64_t>(samples, lo);
   return static_cast<std::int32_t>(samples);
 }
 

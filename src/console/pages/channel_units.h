@@ -11,21 +11,23 @@
 
 namespace velmora::console {
 
-// A typed decimal number; text that is not a (finite) number reads as 0.
-double ParseNumber(const std::string& text);
+// Typed text is read as the decimal digits it is written with (ParseTypedDecimal),
+// so that what the user typed is what the rule below is applied to: 2.3 dB is
+// 230 hundredths, not the 229 of 2.3 x 100 in binary floating point.
+
 // The leading decimal integer of a text ("150%" is 150); no digits read as 0.
 int ParseLeadingInt(const std::string& text);
 
-// A typed gain in dB: clamped to -64..6 and stored as hundredths truncated
-// toward zero (0.29 stores 28: 0.29 x 100 falls just below 29).
-double ClampGainDb(double db);
-std::int32_t GainFromDb(double db);
+// A typed gain in dB: hundredths truncated toward zero, clamped to -6400..600
+// (0.29 stores 29; text that is no number stores 0).
+std::int32_t GainFromText(const std::string& text);
 // One 0.1 dB step up (+1) or down (-1) from the stored gain, in single
 // precision as the console always has, clamped to -64..6.
 std::int32_t SteppedGain(std::int32_t gain, int direction);
 
 // A typed delay in `unit` to samples: the ceiling of the milliseconds times
-// kSamplesPerMs, clamped to lo..hi (upper bound first).
+// kSamplesPerMs, clamped to lo..hi (upper bound first). 1 ms is 45 samples,
+// 34 cm is 45, 1.1154856 ft is 45.
 std::int32_t DelaySamplesFromText(const std::string& text, int unit, std::int32_t lo, std::int32_t hi);
 // The delay edit box's text: rounded up to 0.001 ft, 0.01 cm or 0.001 ms.
 std::string DelayEditText(std::int32_t samples, int unit);

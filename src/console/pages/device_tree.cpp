@@ -358,6 +358,10 @@ void DeviceTree::OnTreeItemSelect(TNotifyUI&) {
     return;
   }
   navigation_.ShowHomeView();
+  // Nothing of the device shown before stays on the pages while this one is
+  // read: they show its record, greyed as not read, and name it.
+  channels_.RefreshAllPages();
+  ShowSyncBanner(ctx_);
   if (!ReadBehindWaitDialog(address)) return;
   shown_device_ = address;
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "model/number_text.h"
 #include "model/texts.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/paint_manager.h"
@@ -49,14 +50,10 @@ std::int64_t ParseValue(EditFormat format, const std::string& text) {
   switch (format) {
     case EditFormat::kInteger:
       return std::strtoll(text.c_str(), nullptr, 10);
-    case EditFormat::kTenths: {
-      const double v = std::strtod(text.c_str(), nullptr) * 10.0;
-      return std::isfinite(v) ? static_cast<std::int64_t>(std::clamp(v, -1e15, 1e15)) : 0;
-    }
-    case EditFormat::kTruncatedDecimal: {
-      const double v = std::strtod(text.c_str(), nullptr);
-      return std::isfinite(v) ? static_cast<std::int64_t>(std::clamp(v, -1e15, 1e15)) : 0;
-    }
+    case EditFormat::kTenths:
+      return TruncatedDecimal(text, 1);
+    case EditFormat::kTruncatedDecimal:
+      return TruncatedDecimal(text, 0);
   }
   return 0;
 }

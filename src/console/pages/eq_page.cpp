@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/number_text.h"
 #include "model/texts.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/list_controls.h"
@@ -46,12 +47,9 @@ std::string Format(const char* format, double value) {
 // stopping at the first non-digit; no digits read as 0.
 std::int64_t ParseInteger(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
 
-// A decimal number times 100, truncated toward zero; text that is no number reads as 0.
-std::int64_t ParseHundredths(const std::string& text) {
-  const double value = std::strtod(text.c_str(), nullptr) * 100.0;
-  if (std::isnan(value)) return 0;
-  return static_cast<std::int64_t>(std::trunc(std::clamp(value, -1e12, 1e12)));
-}
+// A decimal number times 100, truncated toward zero, read from its digits (2.3
+// is 230); text that is no number reads as 0.
+std::int64_t ParseHundredths(const std::string& text) { return TruncatedDecimal(text, 2); }
 
 void SetChecked(CControlUI* control, bool checked) {
   if (auto* box = dynamic_cast<COptionUI*>(control)) box->Selected(checked);

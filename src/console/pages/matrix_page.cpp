@@ -159,14 +159,10 @@ void MatrixPage::OnLevelSlider(TNotifyUI& msg) {
 void MatrixPage::SetAll(bool diagonal_on) {
   EditCurrentDevice(ctx_, {.store =
                                [&](DeviceRecord& d) {
-                                 const int inputs = static_cast<int>(ChannelsInTables(d, 0));
-                                 const int outputs = static_cast<int>(ChannelsInTables(d, 1));
-                                 for (int i = 0; i < inputs; ++i)
-                                   for (int o = 0; o < outputs; ++o) {
-                                     const bool on = diagonal_on && i == o;
-                                     d.router[i][o] = on ? 100 : 0;
-                                     d.router_enable[i][o] = on;
-                                   }
+                                 if (diagonal_on)
+                                   SetStraightThroughRouting(d);
+                                 else
+                                   ClearRouting(d);
                                  return true;
                                },
                            .refresh = [&](DeviceRecord& d) { RefreshMatrixPage(ctx_.StateOf(d).crosspoint); },

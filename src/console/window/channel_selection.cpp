@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/sync_state.h"
 #include "platform/ui/control.h"
 #include "console/window/control_names.h"
 #include "console/window/notify_table.h"
@@ -77,9 +78,30 @@ void ChannelSelector::ShowSelection(const DeviceRecord& device) {
     for (int k = 0; k < kFamilySize; ++k) SetListImage(side, k, k == selection.channel[side]);
 }
 
+void ChannelSelector::GreyValuesUnlessRead(const DeviceRecord& device) {
+  // The placeholder and offline devices hold the console's own values; a
+  // device on the line is greyed until its settings are read.
+  const bool read = device.address == 0 || device.sync != SyncState::kNotRead;
+  // The views that show a device's settings (the level meters show the line's).
+  static const char* const kValueViews[] = {kWindowHome,      kWindowInput,       kWindowNoiseGate, kWindowInputEq,
+                                            kWindowInputDelay, kWindowMatrixMix,  kWindowOutputEq,  kWindowOutputDelay,
+                                            kWindowComp,       kWindowLimit,      kWindowOutput};
+  for (const char* name : kValueViews) {
+    CControlUI* view = ctx_.Find(name);
+    if (!view || view->IsEnabled() == read) continue;
+    // A container passes its state to every control in it; the refresh that
+    // follows disables again what the pages keep disabled.
+    view->SetEnabled(read);
+    // A page stays closable, greyed or not.
+    const std::string page = name;
+    if (CControlUI* close = ctx_.Find(kCloseButtonPrefix + page.substr(page.find('_') + 1))) close->SetEnabled(true);
+  }
+}
+
 void ChannelSelector::RefreshAllPages() {
   const DeviceRecord* device = ctx_.CurrentDevice();
   if (!device) return;
+  GreyValuesUnlessRead(*device);
   const DeviceState& state = ctx_.StateOf(*device);
   refresh_.RefreshAll(state.channels.input(), state.channels.output(), state.crosspoint);
 }

@@ -40,10 +40,14 @@ class ChannelSelector {
   // for a selection instead.
   void UpdateChannelVisibility();
   // Every page for the current device, its selected channels and crosspoint.
+  // While the device's settings have not been read the values are greyed: the
+  // record then holds the console's defaults (and the banner says so), never
+  // what another device showed before.
   void RefreshAllPages();
 
  private:
   void SetListImage(int side, int channel, bool selected);
+  void GreyValuesUnlessRead(const DeviceRecord& device);
 
   PageContext& ctx_;
   const PageRefreshTable& refresh_;

@@ -58,7 +58,7 @@ void WindowParts::MakeParts() {
                    [&link = s.link] { return link.IsOpen(); });
   Add<OfflineDeviceCommands>(s.context, Get<DeviceTree>(), s.flows, Get<SequenceWait>(), s.settings_folder);
   Add<ParameterFileCommands>(s.context, s.flows, Get<SequenceWait>(), Get<OfflineDeviceCommands>());
-  Add<EffectsFileCommands>(s.context, s.flows, s.link);
+  Add<EffectsFileCommands>(s.context, s.flows, Get<SequenceWait>(), s.link);
   Add<FirmwareUpdateCommand>(s.context, s.flows, s.link, [this] { Get<ScanCommand>().StartScan(); });
   Add<WriteVerifier>(s.context, s.flows);
   Add<ReturnOffer>(s.context, s.flows, Get<SequenceWait>(), Get<DeviceTree>());

@@ -110,6 +110,7 @@ std::string CEditUI::GetText() const {
 
 void CEditUI::SetText(const std::string& text) {
   text_ = text;
+  shown_text_ = text;
   if (edit_ && edit_->text().toStdString() != text) edit_->setText(QString::fromStdString(text));
 }
 
@@ -206,8 +207,9 @@ void CEditUI::SetEnabled(bool enabled) {
 void CEditUI::DoEvent(TEventUI& event) {
   if (event.type == UiEvent::kSetFocus && edit_ && !edit_->hasFocus()) {
     edit_->setFocus(Qt::OtherFocusReason);
-  } else if (event.type == UiEvent::kKillFocus && edit_ && edit_->hasFocus() && manager_) {
-    manager_->GetPaintWindow()->setFocus(Qt::OtherFocusReason);
+  } else if (event.type == UiEvent::kKillFocus) {
+    if (edit_ && edit_->hasFocus() && manager_) manager_->GetPaintWindow()->setFocus(Qt::OtherFocusReason);
+    if (!IsEdited()) return;  // nothing to commit
   }
   CLabelUI::DoEvent(event);
 }
@@ -229,7 +231,7 @@ bool CEditUI::NativeKey(int qt_key) {
   switch (qt_key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      Notify("return");
+      if (IsEdited()) Notify("return");
       return true;
     case Qt::Key_Left:
       Notify("direction", VK_LEFT);

@@ -4,6 +4,11 @@
 // expect; the control turns its events into notifications: "setfocus", "killfocus",
 // "return" on Enter, "direction" (wParam = 37..40) from the arrow keys and "scroll"
 // (wParam 0 up, 1 down) from the wheel. A rich edit is a read-mostly text log.
+//
+// "return" and "killfocus" are the box's commits, and they come only when the
+// text differs from what the program last put into the box (SetText): a box
+// committing the text it shows (a rounded display read back, or Return and then
+// the focus moving on after the commit's own refresh) commits nothing.
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -27,6 +32,8 @@ class CEditUI : public CLabelUI {
   void SetMaxChar(int count);
   bool IsFocusable() const override { return true; }
   QLineEdit* NativeEdit() const { return edit_; }
+  // The text differs from what the program last put into the box.
+  bool IsEdited() const { return GetText() != shown_text_; }
 
   void SetAttribute(const std::string& name, const std::string& value) override;
   void SetManager(CPaintManagerUI* manager, CContainerUI* parent) override;
@@ -48,6 +55,7 @@ class CEditUI : public CLabelUI {
   void ApplyStyle();
   QPointer<QLineEdit> edit_;
   QObject* filter_ = nullptr;
+  std::string shown_text_;  // the text as the program last set it
   bool read_only_ = false, password_ = false, number_only_ = false;
   int max_char_ = 255;
   ARGB native_bk_ = 0;

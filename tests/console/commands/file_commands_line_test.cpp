@@ -9,13 +9,16 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "console/commands/sequence_wait.h"
 #include "console/dialogs/firmware_update_dialog.h"
+#include "console/dialogs/wait_dialog.h"
 #include "console/window/main_window.h"
 #include "link/uart.h"
 #include "model/parameter_file.h"
@@ -100,13 +103,24 @@ TEST_F(FileMenuOnEmulatedLine, DumpImportParameterFileAndFirmwareReachTheDeviceU
   DeviceRecord& device = SelectUnread(1);
   const std::string tips = names::Member(names::kLabelTips, 0);
 
-  // The effects dump: 4 blocks of 64 bytes, the tip label's percentages seen
-  // as the blocks arrive, and the file named with ".bin".
+  // The effects dump: 4 blocks of 64 bytes behind the wait dialog, whose bar
+  // and the tip label show one percentage as the blocks arrive; the file named
+  // with ".bin", and named when written.
   std::vector<std::string> shown;
+  std::vector<std::string> disagreements;
+  bool cancellable = false;
+  int cancel_at = -1;  // a percentage at which the dump is cancelled (none: -1)
   QTimer recorder;
   QObject::connect(&recorder, &QTimer::timeout, [&] {
     const std::string text = window_->context().Find(tips)->GetText();
     if (shown.empty() || shown.back() != text) shown.push_back(text);
+    const std::optional<int> bar = window_->transfer_wait().percent();
+    if (!bar) return;
+    WaitDialog* dialog = window_->transfer_wait().dialog();
+    cancellable = cancellable || (dialog && dialog->has_cancel());
+    const std::string expected = *bar == 0 ? "Reading Effects(0%)" : "Saving Effects(" + std::to_string(*bar) + "%)";
+    if (text != expected) disagreements.push_back(text + " while the bar shows " + std::to_string(*bar));
+    if (cancel_at >= 0 && *bar >= cancel_at && dialog) dialog->RequestCancel();
   });
   recorder.start(1);
   dialogs_.AnswerNextFile((folder_ / "dump.dat").string());
@@ -115,9 +129,12 @@ TEST_F(FileMenuOnEmulatedLine, DumpImportParameterFileAndFirmwareReachTheDeviceU
   ClickMenu(names::kMenuItemSaveAllToPc);
   const qint64 dump_ms = clock.elapsed();
   recorder.stop();
-  EXPECT_TRUE(Messages().empty()) << Messages()[0];
-  EXPECT_EQ(shown, (std::vector<std::string>{"Reading Effects(0%)", "Saving Effects(25%)", "Saving Effects(50%)",
-                                             "Saving Effects(75%)"}));
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Tips: Effects image saved: " + (folder_ / "dump.dat.bin").string() +
+                                                 " (256 bytes)"});
+  EXPECT_TRUE(disagreements.empty()) << disagreements.front();
+  EXPECT_TRUE(cancellable);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "Reading Effects(0%)"), shown.end());
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "Saving Effects(50%)"), shown.end());
   EXPECT_EQ(window_->context().Find(tips)->GetText(), "");
   std::string image;
   for (int block = 0; block < 4; ++block) {
@@ -129,12 +146,38 @@ TEST_F(FileMenuOnEmulatedLine, DumpImportParameterFileAndFirmwareReachTheDeviceU
   EXPECT_FALSE(std::filesystem::exists(folder_ / "dump.dat"));
   std::printf("[ figure ] effects dump of 4 x 64 bytes from the menu: %lld ms\n", static_cast<long long>(dump_ms));
 
-  // The parameter import: the dumped image goes back with YMODEM, unchanged.
+  // Cancelled from its dialog: no file, nothing said.
+  Forget();
+  cancel_at = 25;
+  recorder.start(1);
+  dialogs_.AnswerNextFile((folder_ / "cancelled.bin").string());
+  ClickMenu(names::kMenuItemSaveAllToPc);
+  recorder.stop();
+  EXPECT_TRUE(Messages().empty()) << Messages()[0];
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "cancelled.bin"));
+  EXPECT_EQ(window_->context().Find(tips)->GetText(), "");
+
+  // The parameter import: asked first, naming the device and the file; Cancel
+  // sends nothing. Then the dumped image goes back with YMODEM, unchanged, and
+  // the device is no longer in sync: the console does not know what it holds.
+  Forget();
+  dialogs_.AnswerNextFile((folder_ / "dump.dat.bin").string());
+  dialogs_.AnswerNextMessage(IDCANCEL);
+  ClickMenu(names::kMenuItemLoadAllFromPc);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].rfind("Comfirm: Send the parameter image dump.dat.bin to device 1  Solo? ", 0), 0u)
+      << Messages()[0];
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "store" / "dump.dat.bin"));
+  EXPECT_EQ(device.sync, SyncState::kInSync);
   Forget();
   dialogs_.AnswerNextFile((folder_ / "dump.dat.bin").string());
   ClickMenu(names::kMenuItemLoadAllFromPc);
-  EXPECT_EQ(Messages(), std::vector<std::string>{"Finish: Import Parameter Success"});
+  ASSERT_EQ(Messages().size(), 2u);
+  EXPECT_EQ(Messages()[1], "Finish: Import Parameter Success");
   EXPECT_EQ(velmora::testing::ReadWholeFile(folder_ / "store" / "dump.dat.bin"), image);
+  EXPECT_EQ(device.sync, SyncState::kNotRead);
+  EXPECT_EQ(window_->context().Find(tips)->GetText(), "Settings not read");
+  device.sync = SyncState::kInSync;  // as read: what follows writes the device from a file
 
   // A parameter file loaded from the menu is written to the device; reading
   // the device back gives the file again.

@@ -18,7 +18,9 @@
 #include "console/window/control_names.h"
 #include "console/window/main_window.h"
 #include "console/window/menu_bar.h"
+#include "model/offline_devices.h"
 #include "model/parameter_file.h"
+#include "model/program_settings.h"
 #include "model/recent_files.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/dialog_service.h"
@@ -242,14 +244,18 @@ TEST_F(OfflineDevicesTest, WithoutALineThePlaceholderStaysAndOfflineDevicesComeA
   ASSERT_NE(placeholder, nullptr);
   EXPECT_EQ(placeholder->name, "offline");
 
-  // New: chosen counts, the defaults, selected; its per-device state its own.
+  // New: chosen counts, the defaults with the matrix straight through, selected;
+  // its per-device state its own.
   Answer({{1, 2}});
   ClickMenu(names::kMenuItemNewOffline);
   ASSERT_EQ(Offline().size(), 1u);
   OfflineDevice& fresh = Offline().front();
   EXPECT_EQ(fresh.record.channel_count, (std::array<std::uint32_t, 2>{2, 3}));
   EXPECT_EQ(fresh.record.name, "New 2 x 3");
-  EXPECT_EQ(ParameterFileText(fresh.record), ParameterFileText(DeviceRecord(0, std::nullopt, 2, 3, "x")));
+  DeviceRecord defaults(0, std::nullopt, 2, 3, "x");
+  defaults.router_enable[0][0] = defaults.router_enable[1][1] = true;  // IN A -> OUT 1, IN B -> OUT 2
+  EXPECT_EQ(ParameterFileText(fresh.record), ParameterFileText(defaults));
+  EXPECT_EQ(ParameterFileText(fresh.record), ParameterFileText(NewDesignRecord(2, 3, "x")));
   EXPECT_EQ(Current(), &fresh.record);
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_EQ(asked_[0].rows[0].label, "Inputs");
@@ -279,6 +285,9 @@ TEST_F(OfflineDevicesTest, WithoutALineThePlaceholderStaysAndOfflineDevicesComeA
   EXPECT_FALSE(fresh.unsaved);
   EXPECT_EQ(fresh.path, File("stage.ini").string());
   EXPECT_EQ(fresh.record.name, "stage");
+  // Its dialog's folder is kept as every parameter file dialog's is.
+  EXPECT_EQ(LastFolder("ParameterFileSave", settings_folder_.path()),
+            std::filesystem::absolute(settings_folder_.path()).lexically_normal().string());
 
   // The window asks before it closes with unsaved changes: Cancel keeps it open.
   Type("edit_input_eq_gain", "4");

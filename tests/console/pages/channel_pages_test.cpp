@@ -84,7 +84,7 @@ TEST_F(ChannelPagesTest, TypedAndSteppedValuesConvertAsTheTableSays) {
        "edit_gain_input_2", "6.0"},
       {"gain -70", [&] { Type("edit_gain_input_2", "-70"); }, [&] { return device_->gain[0][2]; }, -6400,
        "edit_gain_input_2", "-64.0"},
-      {"gain 0.29", [&] { Type("edit_gain_output_1", "0.29"); }, [&] { return device_->gain[1][1]; }, 28,
+      {"gain 0.29", [&] { Type("edit_gain_output_1", "0.29"); }, [&] { return device_->gain[1][1]; }, 29,
        "edit_gain_output_1", "0.3"},
       {"gain text", [&] { Type("edit_gain_output_1", "loud"); }, [&] { return device_->gain[1][1]; }, 0,
        "edit_gain_output_1", "0.0"},
@@ -272,8 +272,10 @@ TEST(ChannelUnits, StepsAndTextsRoundAsTheConsoleAlwaysHas) {
   EXPECT_EQ(DelayOverviewText(441, true, kDelayFeet), "11.155ft");
   EXPECT_EQ(ParseLeadingInt("150%"), 150);
   EXPECT_EQ(ParseLeadingInt("x"), 0);
-  EXPECT_EQ(ParseNumber("nan"), 0);
-  EXPECT_EQ(ParseNumber(" 1e999"), 0);
+  EXPECT_EQ(GainFromText("nan"), 0);
+  EXPECT_EQ(GainFromText(" 1e999"), 600);  // a huge number, clamped
+  EXPECT_EQ(GainFromText("2.3"), 230);
+  EXPECT_EQ(DelaySamplesFromText("1", kDelayMilliseconds, 0, 2205), 45);
 }
 
 }  // namespace

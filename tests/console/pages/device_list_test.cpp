@@ -3,9 +3,14 @@
 // refused name leaves its box at once; a click into a name box selects its device.
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "console/commands/sequence_wait.h"
+#include "console/dialogs/wait_dialog.h"
 #include "console/window/main_window.h"
 #include "model/device_list.h"
 #include "model/sync_state.h"
@@ -108,6 +113,67 @@ TEST_F(DeviceListView, AClickIntoANameBoxSelectsItsDevice) {
     ASSERT_NE(window_->context().CurrentDevice(), nullptr);
     EXPECT_EQ(window_->context().CurrentDevice()->address, static_cast<std::uint32_t>(n + 1));
   }
+}
+
+// A device selected for the first time is read behind the wait dialog. Until
+// its values are read the pages show its own record, greyed as not read, and
+// name it: nothing of the device shown before.
+TEST_F(DeviceListView, ANewlySelectedDeviceShowsNothingOfThePreviousOneWhileItIsRead) {
+  OpenWithDevices({"Stage", "Fill"});
+  ASSERT_FALSE(HasFatalFailure());
+  DeviceRecord& stage = window_->devices()[0];
+  DeviceRecord& fill = window_->devices()[1];
+  stage.gain[0][0] = 500;
+  stage.delay_enable[0][0] = true;
+  stage.delay[0][0] = 441;
+  stage.noise_gate_enable[0] = true;
+  stage.noise_gate_start_gate[0] = -30;
+  stage.mute[1][0] = true;
+  fill.sync = SyncState::kNotRead;
+  Tree().SelectItem(1, true);
+  ASSERT_EQ(window_->context().CurrentDevice(), &stage);
+  EXPECT_EQ(Find("edit_gain_input_0")->GetText(), "5.0");
+  EXPECT_EQ(Find("button_noise_gate_start_gate_0")->GetText(), "-30");
+  EXPECT_TRUE(Find("window_home")->IsEnabled());
+
+  // Fill selected: looked at while its read runs, then the read cancelled.
+  struct Seen {
+    std::string device, gain, gate, delay;
+    bool mute = false, home_enabled = true, page_enabled = true;
+  };
+  std::optional<Seen> seen;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    WaitDialog* dialog = window_->transfer_wait().dialog();
+    if (!dialog || seen) return;
+    seen = Seen{Find("label_home_device")->GetText(), Find("edit_gain_input_0")->GetText(),
+                Find("button_noise_gate_start_gate_0")->GetText(), Find("button_input_delay_value_0")->GetText(),
+                dynamic_cast<CCheckBoxUI*>(Find("checkbox_mute_output_0"))->GetCheck(),
+                Find("window_home")->IsEnabled(), Find("window_noise_gate")->IsEnabled()};
+    dialog->RequestCancel();
+  });
+  look.start(20);
+  Tree().SelectItem(2, true);
+  look.stop();
+  ASSERT_TRUE(seen.has_value());
+  EXPECT_EQ(seen->device, window_->context().DeviceCaption(fill));
+  EXPECT_EQ(seen->gain, "0.0");
+  EXPECT_EQ(seen->gate, "OFF");
+  EXPECT_EQ(seen->delay, "OFF");
+  EXPECT_FALSE(seen->mute);
+  EXPECT_FALSE(seen->home_enabled);
+  EXPECT_FALSE(seen->page_enabled);
+  // Cancelled: still not read, still greyed; the page stays closable.
+  EXPECT_EQ(fill.sync, SyncState::kNotRead);
+  EXPECT_FALSE(Find("window_home")->IsEnabled());
+  EXPECT_TRUE(Find("button_close_noise_gate")->IsEnabled());
+
+  // Back to Stage: its values, no longer greyed.
+  Tree().SelectItem(1, true);
+  EXPECT_EQ(Find("label_home_device")->GetText(), window_->context().DeviceCaption(stage));
+  EXPECT_EQ(Find("edit_gain_input_0")->GetText(), "5.0");
+  EXPECT_TRUE(Find("window_home")->IsEnabled());
+  EXPECT_TRUE(Find("edit_gain_input_0")->IsEnabled());
 }
 
 }  // namespace

@@ -147,6 +147,7 @@ TEST_F(Notifications, EditsReportFocusReturnArrowKeysAndTheWheel) {
   window.notes.clear();
 
   QLineEdit* native = edit->NativeEdit();
+  native->setText("7");  // typed: Return and the focus loss commit it
   for (int key : {Qt::Key_Left, Qt::Key_Up, Qt::Key_Right, Qt::Key_Down}) Key(native, key);
   Key(native, Qt::Key_Return);
   Wheel(native, QPoint(5, 5), true);
@@ -162,6 +163,16 @@ TEST_F(Notifications, EditsReportFocusReturnArrowKeysAndTheWheel) {
   Click("button_a");
   EXPECT_EQ(Trace(true), (std::vector<std::string>{"killfocus:edit_gain_input_0", "setfocus:button_a",
                                                "click:button_a"}));
+
+  // The text the program put there (a commit's refresh): Return and the focus
+  // leaving commit nothing.
+  edit->SetText("7.0");
+  window.notes.clear();
+  Click("edit_gain_input_0");
+  Key(native, Qt::Key_Return);
+  Click("button_a");
+  EXPECT_EQ(Trace(true), (std::vector<std::string>{"killfocus:button_a", "setfocus:edit_gain_input_0",
+                                               "setfocus:button_a", "click:button_a"}));
 }
 
 TEST_F(Notifications, SlidersReportMovesWhileDraggedAndTheValueOnRelease) {
