@@ -35,10 +35,10 @@ const std::vector<ControlText>& ControlTexts() {
       {"button_home", {"Home", "主页"}},
       {"button_input", {"Input", "输入"}},
       {"button_noise_gate", {"Gate", "噪声门"}},
-      {"button_input_eq", {"Input EQ", "输入均衡"}},
+      {"button_input_eq", {"In EQ", "输入均衡"}},
       {"button_input_delay", {"In Delay", "输入延时"}},
       {"button_matrix_mix", {"Matrix", "矩阵"}},
-      {"button_output_eq", {"Output EQ", "输出均衡"}},
+      {"button_output_eq", {"Out EQ", "输出均衡"}},
       {"button_output_delay", {"Out Delay", "输出延时"}},
       {"button_comp", {"Comp", "压缩"}},
       {"button_limit", {"Limit", "限幅"}},
@@ -276,6 +276,7 @@ const std::vector<ControlText>& CopyDialogTexts() {
 
 const std::vector<ControlText>& DebugDialogTexts() {
   static const std::vector<ControlText> table = {
+      {"title_label", texts::kDebugCaption},
       {"hex_checkbox", {"Hex", "十六进制"}},      {"clear_button", {"Clear", "清除"}},
       {"label_decoded", {"Decoded", "解码"}},     {"pause_checkbox", {"Pause", "暂停"}},
       {"save_button", {"Save...", "保存..."}},    {"label_filter", {"Show:", "显示:"}},

@@ -111,10 +111,11 @@ inline constexpr TextPair kSaveAllToPc{"Save All to PC", "全部保存到电脑"
 inline constexpr TextPair kLoadAllFromPc{"Load All from PC", "从电脑全部加载"};
 inline constexpr TextPair kFirmwareUpdate{"Firmware Update", "固件升级"};
 inline constexpr TextPair kImportParameter{"Import Parameter", "导入参数"};
-inline constexpr TextPair kIniFiles{"ini文件(*.ini)", "ini文件(*.ini)"};  // the console's filter, in both languages
-inline constexpr TextPair kBinFiles{"bin文件(*.bin)", "bin文件(*.bin)"};
-inline constexpr TextPair kBinFilesSaved{"Bin文件(*.bin)", "Bin文件(*.bin)"};
-inline constexpr TextPair kAllFiles{"所有文件(*.*)", "所有文件(*.*)"};
+// The Chinese filters are the console's own; an English console names them in English.
+inline constexpr TextPair kIniFiles{"INI files (*.ini)", "ini文件(*.ini)"};
+inline constexpr TextPair kBinFiles{"BIN files (*.bin)", "bin文件(*.bin)"};
+inline constexpr TextPair kBinFilesSaved{"BIN files (*.bin)", "Bin文件(*.bin)"};
+inline constexpr TextPair kAllFiles{"All files (*.*)", "所有文件(*.*)"};
 inline constexpr TextPair kNotAParameterFile{"Not a parameter file, nothing was loaded: ", "不是参数文件，未加载任何内容："};
 inline constexpr TextPair kParametersMissing{
     "%1 of %2 parameters are missing from the file and would be written as 0. Load it all the same?",
@@ -135,8 +136,8 @@ inline constexpr TextPair kVerifyMore{"... and %1 more", "……另有 %1 个"};
 // Page titles with their channel ("%1"), and the dynamics pages' switches.
 inline constexpr TextPair kInputTitle{"Input - IN %1", "输入 - IN %1"};
 inline constexpr TextPair kOutputTitle{"OUTPUT - OUT %1", "输出 - OUT %1"};
-inline constexpr TextPair kInputEqTitle{"Equalizer - IN %1", "均衡器 - 输入 %1"};
-inline constexpr TextPair kOutputEqTitle{"Equalizer - OUT %1", "均衡器 - 输出 %1"};
+inline constexpr TextPair kInputEqTitle{"Equalizer - IN %1", "均衡器 - IN %1"};
+inline constexpr TextPair kOutputEqTitle{"Equalizer - OUT %1", "均衡器 - OUT %1"};
 inline constexpr TextPair kNoiseGateTitle{"Noise Gate - IN %1", "噪声门 - IN %1"};
 inline constexpr TextPair kCompressorTitle{"Compressor - OUT %1", "压缩器 - OUT %1"};
 inline constexpr TextPair kLimiterTitle{"Limiter - OUT %1", "限幅器 - OUT %1"};
@@ -147,9 +148,10 @@ inline constexpr TextPair kCompressorOff{"Compressor:OFF", "压缩器:关"};
 inline constexpr TextPair kLimiterOn{"Limiter:ON", "限幅器:开"};
 inline constexpr TextPair kLimiterOff{"Limiter:OFF", "限幅器:关"};
 
-// Window captions that are the same in both languages.
-inline constexpr char kDebugCaption[] = "调试";
-inline constexpr char kPresetsCaption[] = "加载音效";
+// The monitor's and the presets dialog's window captions (the console's own
+// Chinese ones, with English ones for an English console).
+inline constexpr TextPair kDebugCaption{"Debug", "调试"};
+inline constexpr TextPair kPresetsCaption{"Presets", "加载音效"};
 
 // Presets and names on the wire ("%1" the code page).
 inline constexpr TextPair kNameNotInCodePage{"The name has characters that %1 cannot carry", "名字中有%1无法表示的字符"};
@@ -248,6 +250,8 @@ inline constexpr TextPair kSyncBannerAddressConflict{
     "Device %1: address conflict. Two devices answer this address, so nothing is sent to it. Scan the line again.",
     "设备 %1：地址冲突。两台设备应答同一地址，因此不向其发送任何数据。请重新扫描线路。"};
 inline constexpr TextPair kSyncOffline{"offline device", "离线设备"};
+// The placeholder record's name as the pages show it (its own name is "offline").
+inline constexpr TextPair kPlaceholderCaption{"offline", "离线"};
 inline constexpr TextPair kSyncBannerOffline{
     "Offline device %1: edits stay in the console and its file; nothing is sent to a device.",
     "离线设备 %1：修改只保存在软件和其文件中，不发送到任何设备。"};

@@ -29,7 +29,7 @@ void PresetsCommand::OnEffectMenu() {
   if (!device) return;
   SceneDialog dialog(*device, ctx_.Settings().language, ctx_.Settings().config_code_page,
                      [this] { return flows_.sequence().done(); }, [this] { flows_.sequence().Cancel(); });
-  RunModal(dialog, ctx_.Window().GetHWND(), SceneDialog::kCaption);
+  RunModal(dialog, ctx_.Window().GetHWND(), ctx_.Text(SceneDialog::kCaption));
 }
 
 bool PresetsCommand::OnMessage(UINT msg, WPARAM wparam, LPARAM address) {

@@ -67,7 +67,7 @@ void DebugDialog::OnWindowInit() {
 
 bool DebugDialog::Toggle() {
   if (!GetHWND()) {
-    if (!Create(nullptr, texts::kDebugCaption, UI_WNDSTYLE_DIALOG & ~WS_VISIBLE, WS_EX_WINDOWEDGE | WS_EX_TOPMOST)) return false;
+    if (!Create(nullptr, Text(language_, texts::kDebugCaption), UI_WNDSTYLE_DIALOG & ~WS_VISIBLE, WS_EX_WINDOWEDGE | WS_EX_TOPMOST)) return false;
     CenterWindow();
     ShowWindow(true, true);
     return true;
@@ -80,6 +80,7 @@ void DebugDialog::SetLanguage(std::int32_t language) {
   if (language == language_) return;
   language_ = language;
   if (!IsInitialized()) return;
+  SetTitle(Text(language_, texts::kDebugCaption));
   ApplyDialogTexts(GetPaintManager(), DebugDialogTexts(), language_);
   FillDeviceCombo();
   FillCommandCombo();

@@ -54,7 +54,7 @@ class SceneDialog : public ui::WindowImplBase {
   ui::LRESULT HandleMessage(ui::UINT msg, ui::WPARAM wparam, ui::LPARAM lparam) override;
 
   // The window caption.
-  static constexpr const char* kCaption = texts::kPresetsCaption;
+  static constexpr TextPair kCaption = texts::kPresetsCaption;
   static constexpr int kRecallWaitMinimumMs = 100;
   static constexpr int kStoreWaitMs = 2000;
 

@@ -89,8 +89,10 @@ class PageContext {
   // The text of the table of texts in the console's language.
   std::string Text(const TextPair& text) const { return velmora::Text(Settings().language, text); }
 
-  // How a page names a device: "1  Stage left", or the placeholder's "offline".
+  // How a page names a device: "1  Stage left", or the placeholder's "offline"
+  // (in the console's language: its record keeps its own name).
   std::string DeviceCaption(const DeviceRecord& device) const {
+    if (device.address == 0 && device.name == kPlaceholderName) return Text(texts::kPlaceholderCaption);
     const std::string name = DecodeWireText(device.name, Settings().config_code_page);
     return device.address == 0 ? name : std::to_string(device.address) + "  " + name;
   }

@@ -181,8 +181,7 @@ void CButtonUI::PaintGlyph(QPainter& painter) {
 void CButtonUI::PaintText(QPainter& painter) {
   const std::string text = GetText();
   if (text.empty()) return;
-  CRenderEngine::DrawTextA(painter, manager_, TextRect(), text, StateTextColor(), font_,
-                           text_style_);
+  CRenderEngine::DrawTextA(painter, manager_, TextBox(), text, StateTextColor(), font_, TextDrawStyle());
 }
 
 // --- COptionUI -----------------------------------------------------------------
@@ -281,13 +280,17 @@ void CCheckBoxUI::PaintStatusImage(QPainter& painter) {
   painter.restore();
 }
 
-void CCheckBoxUI::PaintText(QPainter& painter) {
-  const std::string text = GetText();
-  if (text.empty()) return;
+UiRect CCheckBoxUI::TextBox() const {
   UiRect r = TextRect();
   if (draw_box_ && normal_image_.empty() && selected_image_.empty())
     r.left = std::max(r.left, rect_.left + std::min(14, rect_.height() - 2) + 8);
-  CRenderEngine::DrawTextA(painter, manager_, r, text, StateTextColor(), font_, text_style_);
+  return r;
+}
+
+void CCheckBoxUI::PaintText(QPainter& painter) {
+  const std::string text = GetText();
+  if (text.empty()) return;
+  CRenderEngine::DrawTextA(painter, manager_, TextBox(), text, StateTextColor(), font_, TextDrawStyle());
 }
 
 // --- CProgressUI ---------------------------------------------------------------

@@ -86,6 +86,7 @@ class CCheckBoxUI : public COptionUI {
   bool GetCheck() const { return IsSelected(); }
   void SetCheck(bool check, bool send_notify = false) { Selected(check, send_notify); }
   void SetAttribute(const std::string& name, const std::string& value) override;
+  UiRect TextBox() const override;  // beside the box
 
  protected:
   void PaintStatusImage(QPainter& painter) override;

@@ -210,6 +210,31 @@ void CContainerUI::SetEnabled(bool enabled) {
   for (auto& item : items_) item->SetEnabled(enabled);
 }
 
+int CContainerUI::MinimumAlong(bool vertical) const {
+  const int own = CControlUI::MinimumAlong(vertical);
+  // A layout that scrolls along the axis shows any contents in any room.
+  if (vertical ? vscroll_ != nullptr : hscroll_ != nullptr) return own;
+  const bool flows_along = vertical ? dynamic_cast<const CVerticalLayoutUI*>(this) != nullptr
+                                    : dynamic_cast<const CHorizontalLayoutUI*>(this) != nullptr;
+  int content = 0;
+  bool first = true;
+  for (const auto& item : items_) {
+    if (!item->IsOwnVisible() || item->IsFloat()) continue;
+    const SIZE fixed = item->EstimateSize({0, 0});
+    const int fixed_along = vertical ? fixed.cy : fixed.cx;
+    const UiMargins& p = item->GetPadding();
+    const int size = (fixed_along > 0 ? fixed_along : item->MinimumAlong(vertical)) +
+                     (vertical ? p.top + p.bottom : p.left + p.right);
+    if (flows_along) {
+      content += size + (first ? 0 : child_padding_);
+      first = false;
+    } else {
+      content = std::max(content, size);
+    }
+  }
+  return std::max(own, content + (vertical ? inset_.top + inset_.bottom : inset_.left + inset_.right));
+}
+
 UiRect CContainerUI::ClientRect() const {
   UiRect client{rect_.left + inset_.left, rect_.top + inset_.top, rect_.right - inset_.right,
                 rect_.bottom - inset_.bottom};
@@ -311,7 +336,7 @@ void CContainerUI::LayoutChildren(bool vertical) {
       if (sizes[i] > 0) continue;
       ++stretch_seen;
       int share = stretch_seen == stretch_count ? stretch_left : left_over / stretch_count;
-      const int lo = vertical ? flowing[i]->GetMinHeight() : flowing[i]->GetMinWidth();
+      const int lo = flowing[i]->MinimumAlong(vertical);
       const int hi = vertical ? flowing[i]->GetMaxHeight() : flowing[i]->GetMaxWidth();
       share = std::clamp(share, lo, std::max(lo, hi));
       sizes[i] = share;
@@ -328,7 +353,9 @@ void CContainerUI::LayoutChildren(bool vertical) {
     for (CControlUI* c : flowing) {
       const SIZE want = c->EstimateSize({client.width(), client.height()});
       const UiMargins& p = c->GetPadding();
-      const int cross = (vertical ? want.cx + p.left + p.right : want.cy + p.top + p.bottom);
+      const int wanted = vertical ? want.cx : want.cy;
+      const int cross = (wanted > 0 ? wanted : c->MinimumAlong(!vertical)) +
+                        (vertical ? p.left + p.right : p.top + p.bottom);
       content_cross = std::max(content_cross, cross);
     }
     if (pass == 0 && UpdateScrollBars(vertical ? content_cross : content,
@@ -344,14 +371,16 @@ void CContainerUI::LayoutChildren(bool vertical) {
       if (vertical) {
         cursor += p.top;
         int width = want.cx > 0 ? want.cx : client.width() - p.left - p.right;
-        width = std::clamp(width, c->GetMinWidth(), std::max(c->GetMinWidth(), c->GetMaxWidth()));
+        const int least = want.cx > 0 ? c->GetMinWidth() : c->MinimumAlong(false);
+        width = std::clamp(width, least, std::max(least, c->GetMaxWidth()));
         const int left = client.left + p.left - scroll.cx;
         c->SetPos({left, cursor, left + width, cursor + sizes[i]});
         cursor += sizes[i] + p.bottom + child_padding_;
       } else {
         cursor += p.left;
         int height = want.cy > 0 ? want.cy : client.height() - p.top - p.bottom;
-        height = std::clamp(height, c->GetMinHeight(), std::max(c->GetMinHeight(), c->GetMaxHeight()));
+        const int least = want.cy > 0 ? c->GetMinHeight() : c->MinimumAlong(true);
+        height = std::clamp(height, least, std::max(least, c->GetMaxHeight()));
         const int top = client.top + p.top - scroll.cy;
         c->SetPos({cursor, top, cursor + sizes[i], top + height});
         cursor += sizes[i] + p.right + child_padding_;

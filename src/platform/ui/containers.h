@@ -75,6 +75,12 @@ class CContainerUI : public CControlUI {
   void DoEvent(TEventUI& event) override;
   void DoPaint(QPainter& painter, const UiRect& clip) override;
 
+  // What its contents need along an axis (their fixed sizes and minimums, the
+  // paddings and the inset), unless it scrolls along it: a layout is never given
+  // less, so that contents too large for the window are scrolled to by a layout
+  // further up, not cut.
+  int MinimumAlong(bool vertical) const override;
+
   // The area children are laid out in (the rectangle minus inset and scroll bars).
   UiRect ClientRect() const;
   // The part of the window where this container's children can be seen.

@@ -322,8 +322,19 @@ UiRect CControlUI::TextRect() const {
 void CControlUI::PaintText(QPainter& painter) {
   const std::string text = GetText();
   if (text.empty()) return;
-  CRenderEngine::DrawTextA(painter, manager_, TextRect(), text, EffectiveTextColor(), font_,
-                           text_style_);
+  CRenderEngine::DrawTextA(painter, manager_, TextBox(), text, EffectiveTextColor(), font_, TextDrawStyle());
+}
+
+TextFit CControlUI::TextFitting() const {
+  return CRenderEngine::MeasureText(manager_, TextBox(), GetText(), font_, TextDrawStyle());
+}
+
+std::string CControlUI::ShownToolTip() const {
+  const std::string text = GetText();
+  const TextFit fit = text.empty() ? TextFit::kWhole : TextFitting();
+  if (fit != TextFit::kElided && fit != TextFit::kCut) return tooltip_;
+  if (tooltip_.empty() || tooltip_ == text) return text;
+  return text + "\n" + tooltip_;
 }
 
 void CControlUI::PaintBorder(QPainter& painter) {

@@ -52,6 +52,11 @@ struct UiMargins {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// How a control's text comes out in its box: whole, whole in a smaller size,
+// shortened with "..." (DT_END_ELLIPSIS), or cut (wider or taller than the box
+// even so).
+enum class TextFit { kWhole, kShrunk, kElided, kCut };
+
 // Colours are 0xAARRGGBB; 0 means "none" (fully transparent).
 using ARGB = std::uint32_t;
 
@@ -71,6 +76,10 @@ class CControlUI {
   virtual void SetText(const std::string& text);
   const std::string& GetToolTip() const { return tooltip_; }
   void SetToolTip(const std::string& tip) { tooltip_ = tip; }
+  // The tooltip the window shows: the control's own, led by the whole text when
+  // the text does not show whole in its box (so that nothing is lost to a small
+  // window or a long translation).
+  std::string ShownToolTip() const;
   const std::string& GetUserData() const { return userdata_; }
   void SetUserData(const std::string& data) { userdata_ = data; }
   std::uintptr_t GetTag() const { return tag_; }
@@ -110,6 +119,11 @@ class CControlUI {
   UINT GetTextStyle() const { return text_style_; }
   void SetTextStyle(UINT style) { text_style_ = style; Invalidate(); }
   void SetTextPadding(UiMargins padding) { text_padding_ = padding; Invalidate(); }
+  // Where and how the control draws its text: the box, and the DT_* style there.
+  virtual UiRect TextBox() const { return TextRect(); }
+  virtual UINT TextDrawStyle() const { return text_style_; }
+  // How the text fits its box by the font's metrics (as the control draws it).
+  TextFit TextFitting() const;
 
   // Geometry. A fixed width or height of 0 means "share what is left".
   const UiRect& GetPos() const { return rect_; }
@@ -131,6 +145,8 @@ class CControlUI {
   bool IsFloat() const { return float_; }
   const UiRect& GetFloatPos() const { return float_pos_; }
   void SetFloat(bool is_float, UiRect pos);
+  // The least room it takes along an axis when it stretches.
+  virtual int MinimumAlong(bool vertical) const { return vertical ? min_height_ : min_width_; }
   // The size this control asks its container for (0 = stretch).
   virtual SIZE EstimateSize(SIZE available) const;
 

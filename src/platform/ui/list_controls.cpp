@@ -268,10 +268,10 @@ void CComboUI::DoPaint(QPainter& painter, const UiRect&) {
   const QPointF points[3] = {{cx - 4, cy - 2}, {cx, cy + 2}, {cx + 4, cy - 2}};
   painter.drawPolyline(points, 3);
   painter.restore();
-  UiRect text{rect_.left + 8, rect_.top, rect_.right - 24, rect_.bottom};
-  CRenderEngine::DrawTextA(painter, manager_, text, GetText(), EffectiveTextColor(), font_,
-                           DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+  CRenderEngine::DrawTextA(painter, manager_, TextBox(), GetText(), EffectiveTextColor(), font_, TextDrawStyle());
 }
+
+UiRect CComboUI::TextBox() const { return {rect_.left + 8, rect_.top, rect_.right - 24, rect_.bottom}; }
 
 // --- Tree ------------------------------------------------------------------------
 

@@ -116,6 +116,9 @@ class CComboUI : public CContainerUI {
   int GetListCount() const;
   std::string GetItemText(int index) const;
   std::string GetText() const override;
+  UiRect TextBox() const override;  // left of the chevron
+  int MinimumAlong(bool vertical) const override { return CControlUI::MinimumAlong(vertical); }  // items pop up
+  UINT TextDrawStyle() const override { return DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS; }
   bool IsFocusable() const override { return true; }
   void SetPos(const UiRect& rect) override;
   CControlUI* FindControlAt(int x, int y) override;

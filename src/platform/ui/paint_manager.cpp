@@ -410,7 +410,7 @@ void CPaintManagerUI::SetHot(CControlUI* control, int x, int y) {
     control->DoEvent(event);
   }
   if (host_)
-    host_->setToolTip(hot_ ? QString::fromStdString(hot_->GetToolTip()) : QString());
+    host_->setToolTip(hot_ ? QString::fromStdString(hot_->ShownToolTip()) : QString());
 }
 
 void CPaintManagerUI::MouseMove(int x, int y) {

@@ -2,7 +2,10 @@
 
 #include <QFontMetrics>
 #include <QPainterPath>
+#include <QStringList>
+#include <QTextLayout>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 
@@ -51,35 +54,104 @@ void CRenderEngine::DrawRect(QPainter& painter, const UiRect& rect, int size, AR
 }
 
 namespace {
+
 constexpr int kSmallestTextPx = 9;
+
+// What DrawTextA puts in a box: the font (smaller for a line that would not fit
+// otherwise), the text as drawn ("..." in it when shortened, line breaks where
+// it was shortened over several lines) and how it fits.
+struct PlacedText {
+  QFont font;
+  QString text;
+  bool wrap = false;  // Qt breaks the lines itself
+  TextFit fit = TextFit::kWhole;
+};
+
+PlacedText PlaceText(CPaintManagerUI* manager, const QRect& box, const QString& text, int font, UINT style) {
+  PlacedText placed;
+  placed.font = manager ? manager->GetFont(font) : QFont("Noto Sans CJK SC");
+  if (!manager) placed.font.setPixelSize(12);
+  placed.text = text;
+  const bool ellipsis = style & DT_END_ELLIPSIS;
+  const QFontMetrics metrics(placed.font);
+  if (style & DT_WORDBREAK) {
+    placed.wrap = true;
+    QTextLayout layout(text, placed.font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    std::vector<std::pair<int, int>> lines;  // start, length
+    qreal widest = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(box.width());
+      lines.emplace_back(line.textStart(), line.textLength());
+      widest = std::max(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    const int room = 1 + std::max(0, box.height() - metrics.height()) / std::max(1, metrics.lineSpacing());
+    if (static_cast<int>(lines.size()) > room) {
+      if (!ellipsis) {
+        placed.fit = TextFit::kCut;
+      } else {
+        // The lines that fit, the last of them shortened with what follows it.
+        QStringList kept;
+        for (int i = 0; i + 1 < room; ++i) kept << text.mid(lines[i].first, lines[i].second).trimmed();
+        kept << metrics.elidedText(text.mid(lines[room - 1].first).simplified(), Qt::ElideRight, box.width());
+        placed.text = kept.join('\n');
+        placed.wrap = false;
+        placed.fit = TextFit::kElided;
+      }
+    } else if (widest > box.width()) {
+      placed.fit = TextFit::kCut;  // a word longer than the line
+    }
+    if (placed.font.pixelSize() > box.height()) placed.fit = TextFit::kCut;
+    return placed;
+  }
+  if (ellipsis) {
+    if (metrics.horizontalAdvance(text) > box.width()) {
+      placed.text = metrics.elidedText(text, Qt::ElideRight, box.width());
+      placed.fit = TextFit::kElided;
+    }
+  } else {
+    // A line wider than its box loses both ends when centred ("288.12cm" reads
+    // ".88.12c"): it is drawn smaller instead, down to a size still readable.
+    // A pixel each side, so that the outer strokes are not cut by the box either.
+    while (placed.font.pixelSize() > kSmallestTextPx &&
+           QFontMetrics(placed.font).horizontalAdvance(text) > box.width() - 2) {
+      placed.font.setPixelSize(placed.font.pixelSize() - 1);
+      placed.fit = TextFit::kShrunk;
+    }
+    if (QFontMetrics(placed.font).horizontalAdvance(text) > box.width()) placed.fit = TextFit::kCut;
+  }
+  // One line taller than its box loses its top and bottom.
+  if (placed.font.pixelSize() > box.height()) placed.fit = TextFit::kCut;
+  return placed;
+}
+
 }  // namespace
 
 void CRenderEngine::DrawTextA(QPainter& painter, CPaintManagerUI* manager, const UiRect& rect,
                               const std::string& text, ARGB color, int font, UINT style) {
   if (text.empty() || rect.empty()) return;
+  const QRect box = ToQRect(rect);
+  const PlacedText placed = PlaceText(manager, box, QString::fromStdString(text), font, style);
   painter.save();
-  QFont qfont = manager ? manager->GetFont(font) : QFont("Noto Sans CJK SC");
-  if (!manager) qfont.setPixelSize(12);
-  painter.setFont(qfont);
+  painter.setFont(placed.font);
   painter.setPen(ToQColor(color));
   int flags = 0;
   flags |= (style & DT_CENTER) ? Qt::AlignHCenter : (style & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
   flags |= (style & DT_VCENTER) ? Qt::AlignVCenter : (style & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
-  if (style & DT_WORDBREAK) flags |= Qt::TextWordWrap;
-  QString qtext = QString::fromStdString(text);
-  const QRect box = ToQRect(rect);
-  if ((style & DT_END_ELLIPSIS) && !(style & DT_WORDBREAK)) {
-    qtext = QFontMetrics(qfont).elidedText(qtext, Qt::ElideRight, box.width());
-  } else if (!(style & DT_WORDBREAK) && qfont.pixelSize() > kSmallestTextPx) {
-    // A line wider than its box loses both ends when centred ("288.12cm" reads
-    // ".88.12c"): it is drawn smaller instead, down to a size still readable.
-    // A pixel each side, so that the outer strokes are not cut by the box either.
-    while (qfont.pixelSize() > kSmallestTextPx && QFontMetrics(qfont).horizontalAdvance(qtext) > box.width() - 2)
-      qfont.setPixelSize(qfont.pixelSize() - 1);
-    painter.setFont(qfont);
-  }
-  painter.drawText(box, flags, qtext);
+  if (placed.wrap) flags |= Qt::TextWordWrap;
+  painter.drawText(box, flags, placed.text);
   painter.restore();
+}
+
+TextFit CRenderEngine::MeasureText(CPaintManagerUI* manager, const UiRect& rect, const std::string& text, int font,
+                                   UINT style) {
+  if (text.empty()) return TextFit::kWhole;
+  if (rect.empty()) return TextFit::kCut;
+  return PlaceText(manager, ToQRect(rect), QString::fromStdString(text), font, style).fit;
 }
 
 bool CRenderEngine::DrawImageString(QPainter& painter, CPaintManagerUI* manager,

@@ -27,8 +27,13 @@ class CRenderEngine {
   // Text in `rect` with DT_* alignment flags and the font of index `font`. One line
   // wider than `rect` is drawn smaller (not below 9 px) rather than cut, unless
   // DT_END_ELLIPSIS asks for "...".
+  // Several lines (DT_WORDBREAK) that do not fit end with "..." on the last line
+  // that does, when DT_END_ELLIPSIS asks for it.
   static void DrawTextA(QPainter& painter, CPaintManagerUI* manager, const UiRect& rect,
                         const std::string& text, ARGB color, int font, UINT style);
+  // How DrawTextA would draw the text in `rect`, by the font's metrics.
+  static TextFit MeasureText(CPaintManagerUI* manager, const UiRect& rect, const std::string& text, int font,
+                             UINT style);
   // An image string: a path, or "file='image/x.png' dest='l,t,r,b' source='l,t,r,b'
   // corner='l,t,r,b' fade='255'". `dest` is relative to `rect`; `corner` keeps the
   // borders of the source unscaled. False when the image is not in the skin.

@@ -98,7 +98,7 @@ TEST_F(FileCommands, SaveGivesTheFileItsIniUnlessItEndsInOneAndLoadsBackTheSameV
     ASSERT_EQ(dialogs_.files().size(), 1u);
     const FileDialogRequest& request = dialogs_.files()[0].request;
     EXPECT_TRUE(request.save);
-    EXPECT_EQ(request.filters, (std::vector<std::pair<std::string, std::string>>{{"ini文件(*.ini)", "*.ini"}}));
+    EXPECT_EQ(request.filters, (std::vector<std::pair<std::string, std::string>>{{"INI files (*.ini)", "*.ini"}}));
     EXPECT_EQ(request.default_name, "Stage.ini");
     EXPECT_TRUE(std::filesystem::exists(folder_ / c.written));
     EXPECT_TRUE(Messages().empty());

@@ -352,7 +352,7 @@ class SceneDialogTest : public DialogTest {
       ++cancels_;
       done_ = true;  // the sequence ends at its next step
     });
-    ASSERT_TRUE(dialog_->Create(parent_.GetHWND(), SceneDialog::kCaption, UI_WNDSTYLE_DIALOG & ~WS_VISIBLE,
+    ASSERT_TRUE(dialog_->Create(parent_.GetHWND(), Text(language, SceneDialog::kCaption), UI_WNDSTYLE_DIALOG & ~WS_VISIBLE,
                                 WS_EX_WINDOWEDGE))
         << dialog_->GetLayoutError();
     dialog_->CenterWindow();

@@ -15,12 +15,17 @@
 #include "console/window/main_window.h"
 #include "console/dialogs/setting_dialog.h"
 #include "model/texts.h"
+#include "protocol/frame_decoder.h"
 #include "platform/profile/profile_file.h"
 #include "platform/ui/menu.h"
 #include "window_fixture.h"
 #include "console/dialogs/copy_dialog.h"
 #include "console/window/language_texts.h"
 #include "console/dialogs/scene_dialog.h"
+#include "console/dialogs/compare_dialog.h"
+#include "console/commands/compare_command.h"
+#include "console/dialogs/debug_dialog.h"
+#include "platform/ui/list_controls.h"
 #include "ui_fixture.h"
 #include "controls/liner_control.h"
 
@@ -69,20 +74,26 @@ class Menus : public velmora::testing::WindowFixture {
   // the names that are the same in both (units, channels, the product).
   void ExpectAllTextsIn(std::int32_t language) { ExpectAllTextsIn(language, window_->GetPaintManager()); }
   void ExpectAllTextsIn(std::int32_t language, CPaintManagerUI& pm) {
+    for (const auto& [name, text] : AllTexts(pm)) ExpectIn(language, name, text);
+  }
+  static void ExpectIn(std::int32_t language, const std::string& what, const std::string& text) {
     static const QRegularExpression chinese("[\\x{4e00}-\\x{9fff}]");
     static const QRegularExpression word("[A-Za-z]{2,}");
     static const std::set<QString> neutral = {"Velmora", "IN", "OUT", "EQ", "Hz", "dB", "dBv", "ms", "cm",
-                                              "ft", "BW", "BL", "LR", "oct", "offline", "tcp", "rfc", "ID"};
-    for (const auto& [name, text] : AllTexts(pm)) {
-      const QString q = QString::fromStdString(text);
-      if (language == 1) {
-        EXPECT_FALSE(q.contains(chinese)) << name << " still shows \"" << text << "\"";
-        continue;
-      }
-      for (auto it = word.globalMatch(q); it.hasNext();) {
-        const QString found = it.next().captured();
-        EXPECT_TRUE(neutral.count(found)) << name << " still shows \"" << text << "\"";
-      }
+                                              "ft", "BW", "BL", "LR", "oct", "tcp", "rfc", "ID",
+                                              // file types, named by their extension
+                                              "ini", "bin", "Bin", "txt"};
+    // The protocol's command names (the monitor's filter) are the same in both.
+    for (const std::string& command : protocol::CommandNames())
+      if (text == command) return;
+    const QString q = QString::fromStdString(text);
+    if (language == 1) {
+      EXPECT_FALSE(q.contains(chinese)) << what << " still shows \"" << text << "\"";
+      return;
+    }
+    for (auto it = word.globalMatch(q); it.hasNext();) {
+      const QString found = it.next().captured();
+      EXPECT_TRUE(neutral.count(found)) << what << " still shows \"" << text << "\"";
     }
   }
 
@@ -114,13 +125,16 @@ TEST_F(Menus, AFirstStartIsChineseAndTheSwitchStoresOneThenZero) {
     EXPECT_EQ(curve->GetYText(), "OUTPUT ");  // the blank stays
     EXPECT_EQ(curve->GetXText(), "INPUT");
   }
-  // Titles the pages compose follow at once.
+  // Titles the pages compose follow at once, and so does the placeholder's name.
   EXPECT_EQ(Find("label_window_energy_title")->GetText(), "Energy");
+  EXPECT_EQ(Find("label_home_device")->GetText(), "offline");
 
   Send("itemclick", "menu_item_option_language");
   EXPECT_EQ(StoredLanguage(), "0");
   ExpectAllTextsIn(0);
   EXPECT_EQ(Find("label_window_energy_title")->GetText(), "能量");
+  EXPECT_EQ(Find("label_home_device")->GetText(), "离线");
+  EXPECT_EQ(Find("label_energy_device")->GetText(), "离线");
 }
 
 TEST_F(Menus, DeviceNodesSpeakTheLanguageWhetherMadeBeforeOrAfterTheSwitch) {
@@ -160,6 +174,59 @@ TEST_F(Menus, TheSettingsCopyAndPresetsDialogsSpeakTheLanguage) {
     check(copy, language, "copy");
     SceneDialog presets(device, language, "GBK", [] { return true; });
     check(presets, language, "presets");
+  }
+}
+
+TEST_F(Menus, TheMonitorAndCompareDialogsSpeakTheLanguageCaptionsIncluded) {
+  OpenWindow();
+  window_->devices().emplace_back(1, std::nullopt, 4, 4, "101");
+  window_->tree().AddDeviceNode("101", 0);
+  for (std::int32_t language : {0, 1}) {
+    SCOPED_TRACE("language " + std::to_string(language));
+    if (window_->settings().language != language) Send("itemclick", "menu_item_option_language");
+    // The monitor, shown by its button (made at the first click, then only shown or hidden).
+    Send("click", "button_debug");
+    DebugDialog* monitor = window_->debug_dialog();
+    ASSERT_NE(monitor, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return monitor->IsInitialized(); }));
+    ExpectIn(language, "the monitor's caption", monitor->GetTitle());
+    ExpectAllTextsIn(language, monitor->GetPaintManager());
+    Send("click", "button_debug");
+
+    CompareSession session(window_->context());
+    CompareDialog compare(window_->context(), session);
+    ASSERT_TRUE(compare.Create(window_->GetHWND(), window_->context().Text(texts::kCompareTitle),
+                               UI_WNDSTYLE_DIALOG & ~WS_VISIBLE, WS_EX_WINDOWEDGE))
+        << compare.GetLayoutError();
+    compare.ShowWindow(true, true);
+    ASSERT_TRUE(RunUntil([&] { return compare.IsInitialized(); }));
+    ExpectIn(language, "the compare caption", compare.GetTitle());
+    ExpectAllTextsIn(language, compare.GetPaintManager());
+    ExpectIn(language, "the presets caption", window_->context().Text(SceneDialog::kCaption));
+  }
+}
+
+// Every file dialog of the File and Option menus: its title and its filters.
+TEST_F(Menus, FileDialogsSpeakTheLanguage) {
+  OpenWindow();
+  DeviceRecord record(1, std::nullopt, 2, 2, "101");
+  record.sync = SyncState::kInSync;
+  window_->devices().push_back(record);
+  window_->tree().AddDeviceNode("101", 0);
+  dynamic_cast<CTreeViewUI*>(Find("treeview_device_list"))->SelectItem(1, true);
+  for (std::int32_t language : {0, 1}) {
+    SCOPED_TRACE("language " + std::to_string(language));
+    if (window_->settings().language != language) Send("itemclick", "menu_item_option_language");
+    Forget();
+    for (const char* item : {"menu_item_file_save_to_pc", "menu_item_file_load_from_pc", "menu_item_file_save_all_to_pc",
+                             "menu_item_file_load_all_from_pc", "menu_item_option_firmware_update"})
+      Send("itemclick", item);
+    ASSERT_EQ(dialogs_.files().size(), 5u);
+    for (const auto& file : dialogs_.files()) {
+      ExpectIn(language, "a file dialog's title", file.request.title);
+      for (const auto& [description, pattern] : file.request.filters)
+        ExpectIn(language, file.request.title + "'s filter", description);
+    }
   }
 }
 

@@ -199,5 +199,64 @@ TEST(LayoutBuilder, LayoutsPlaceFixedAndStretchingChildren) {
   EXPECT_EQ(pm.FindControl("b")->GetPos().bottom, 170);
 }
 
+// A stretching layout too small for its fixed contents is not squeezed: it
+// takes what they need and the layout above that scrolls scrolls to them.
+TEST(LayoutBuilder, AStretchingLayoutGetsTheRoomItsContentsNeedAndTheOneAboveScrolls) {
+  UseSkin({{"view/Test.xml", R"(<Window size="300,200">
+    <VerticalLayout name="page" vscrollbar="true">
+      <VerticalLayout name="body" inset="0,10,0,10" childpadding="4">
+        <Control name="graph" height="150"/>
+        <HorizontalLayout name="row" height="30"><Button name="last" text="Reset"/></HorizontalLayout>
+      </VerticalLayout>
+    </VerticalLayout></Window>)"}});
+  RecordingWindow window;
+  ASSERT_TRUE(Open(window, 300, 120)) << window.GetLayoutError();
+  CPaintManagerUI& pm = window.GetPaintManager();
+  pm.Resize(300, 120);
+  auto* page = dynamic_cast<CContainerUI*>(pm.FindControl("page"));
+  ASSERT_NE(page, nullptr);
+  // 10 + 150 + 4 + 30 + 10.
+  EXPECT_EQ(pm.FindControl("body")->GetHeight(), 204);
+  EXPECT_EQ(page->GetScrollRange().cy, 204 - 120);
+  page->SetScrollPos({0, page->GetScrollRange().cy});
+  pm.Resize(300, 120);
+  EXPECT_LE(pm.FindControl("last")->GetPos().bottom, page->ClientRect().bottom);
+}
+
+// A text that does not show whole leads its control's tooltip; one that does
+// leaves the tooltip as the layout gave it.
+TEST(LayoutBuilder, ATextThatDoesNotShowWholeIsInTheTooltip) {
+  UseSkin({{"view/Test.xml", R"(<Window size="300,200">
+    <VerticalLayout>
+      <Label name="short" text="Online" width="120" height="20" tooltip="The device answers"/>
+      <Label name="elided" text="Unknown: the device was off the line" width="80" height="20" endellipsis="true"/>
+      <Label name="both" text="Unknown: the device was off the line" width="80" height="20" endellipsis="true" tooltip="Status"/>
+      <Label name="lines" text="Device 1 was off the line: what it holds is unknown. Read it, or write the console's values." width="120" height="34" multiline="true" endellipsis="true"/>
+      <Label name="tall" text="Reset" width="120" height="6"/>
+    </VerticalLayout></Window>)"}});
+  RecordingWindow window;
+  ASSERT_TRUE(Open(window, 300, 200)) << window.GetLayoutError();
+  CPaintManagerUI& pm = window.GetPaintManager();
+  const struct {
+    const char* name;
+    TextFit fit;
+    const char* tooltip;
+  } cases[] = {
+      {"short", TextFit::kWhole, "The device answers"},
+      {"elided", TextFit::kElided, "Unknown: the device was off the line"},
+      {"both", TextFit::kElided, "Unknown: the device was off the line\nStatus"},
+      {"lines", TextFit::kElided,
+       "Device 1 was off the line: what it holds is unknown. Read it, or write the console's values."},
+      {"tall", TextFit::kCut, "Reset"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CControlUI* label = pm.FindControl(c.name);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->TextFitting(), c.fit);
+    EXPECT_EQ(label->ShownToolTip(), c.tooltip);
+  }
+}
+
 }  // namespace
 }  // namespace velmora::ui
