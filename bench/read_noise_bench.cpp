@@ -9,11 +9,19 @@
 // read), a clean failure (the read said it failed), or wrong data (it said it
 // succeeded with other values: never acceptable).
 //
-//   velmora-bench-read-noise [RUNS]   (default 20)
+// Then fast timing on a noisy line: the median fast read under 10 % dropped
+// replies, 10 % corrupted replies and 0..100 ms of jitter against the clean
+// fast read of the same line, and a verified write-all with DSP-1 unplugged
+// for 0.3 s against a clean one; how many of them fell back to design timing.
+//
+//   velmora-bench-read-noise [RUNS] [--quick]   (default 20 runs; --quick: 1)
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "emulated_console.h"
 #include "live_line.h"
@@ -143,15 +151,129 @@ void Dump(const std::string& fault, int runs, int blocks) {
               blocks, fault.c_str(), t.exact, runs, t.failed, t.wrong, runs ? t.seconds / runs : 0.0);
 }
 
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct Timed {
+  std::vector<double> seconds;
+  int exact = 0, failed = 0, wrong = 0, fell_back = 0;
+  std::uint64_t missed_attempts = 0;
+};
+
+double Seconds(testing::EmulatedConsole& console, std::int64_t since) {
+  return static_cast<double>(console.timers.NowMs() - since) / 1000.0;
+}
+
+void Report(const char* what, const Timed& t, double clean, int runs) {
+  const double median = Median(t.seconds);
+  std::printf("  %-22s %5.2f s (%.1fx clean), exact %d/%d, clean failures %d, wrong data %d, fell back %d, "
+              "%.1f missed attempts\n",
+              what, median, clean > 0 ? median / clean : 0.0, t.exact, runs, t.failed, t.wrong, t.fell_back,
+              runs ? static_cast<double>(t.missed_attempts) / runs : 0.0);
+}
+
+// The fast read of DSP-1 under each fault against the clean fast read, each
+// run on a line of its own seed.
+void FastReadsOnNoise(int runs) {
+  const char* faults[] = {"drop all 0.1", "corrupt all 0.1", "jitter all 100"};
+  Timed clean;
+  std::vector<Timed> noisy(std::size(faults));
+  for (int run = 0; run < runs; ++run) {
+    for (std::size_t f = 0; f <= std::size(faults); ++f) {
+      Line line(static_cast<std::uint64_t>(run + 1));
+      if (!line.dsp1) continue;
+      const DeviceRecord fresh = *line.dsp1;
+      const bool first_ok = line.console.RunSequence(protocol::SequenceKind::kReadAll, *line.dsp1);
+      const std::string want = ParameterText(*line.dsp1);
+      *line.dsp1 = fresh;
+      Timed& t = f == 0 ? clean : noisy[f - 1];
+      if (f > 0) line.console.link.Control(faults[f - 1]);
+      const std::int64_t start = line.console.timers.NowMs();
+      const std::uint64_t missed = line.console.link.failed_attempts();
+      const bool ok = line.console.RunSequence(protocol::SequenceKind::kReadAll, *line.dsp1);
+      t.seconds.push_back(Seconds(line.console, start));
+      t.missed_attempts += line.console.link.failed_attempts() - missed;
+      t.fell_back += line.console.flows.sequence().fell_back() ? 1 : 0;
+      if (!first_ok || !ok)
+        ++t.failed;
+      else if (ParameterText(*line.dsp1) == want)
+        ++t.exact;
+      else
+        ++t.wrong;
+    }
+  }
+  const double reference = Median(clean.seconds);
+  std::printf("fast read of DSP-1 (8 x 8) on a noisy line, median of %d (goal: within 2x of clean, never wrong data)\n",
+              runs);
+  Report("clean", clean, reference, runs);
+  for (std::size_t f = 0; f < std::size(faults); ++f) Report(faults[f], noisy[f], reference, runs);
+}
+
+// A verified write-all of DSP-1 in fast mode, clean and with the device off
+// the line for 0.3 s half a second in.
+void WriteAllsWithAnUnplug(int runs) {
+  Timed clean, unplugged;
+  for (int run = 0; run < runs; ++run) {
+    for (const bool unplug : {false, true}) {
+      Line line(static_cast<std::uint64_t>(run + 1));
+      if (!line.dsp1) continue;
+      const bool read = line.console.RunSequence(protocol::SequenceKind::kReadAll, *line.dsp1);
+      for (int c = 0; c < 8; ++c) line.dsp1->gain[kSideInput][static_cast<std::size_t>(c)] = -200 - 10 * c;
+      Timed& t = unplug ? unplugged : clean;
+      protocol::TransferSequence& sequence = line.console.flows.sequence();
+      const std::int64_t start = line.console.timers.NowMs();
+      const std::uint64_t missed = line.console.link.failed_attempts();
+      sequence.Start(protocol::kWriteAllPreDelayMs, protocol::SequenceKind::kWriteAll, *line.dsp1);
+      if (unplug) {
+        line.console.RunUntil([&] { return sequence.done(); }, 500);
+        line.console.link.Control("unplug 1");
+        line.console.RunUntil([&] { return sequence.done(); }, 300);
+        line.console.link.Control("plug 1");
+      }
+      const bool ended = line.console.RunUntil([&] { return sequence.done(); }, 600000);
+      line.console.flows.meters().Stop();
+      t.seconds.push_back(Seconds(line.console, start));
+      t.missed_attempts += line.console.link.failed_attempts() - missed;
+      t.fell_back += sequence.fell_back() ? 1 : 0;
+      const bool held = line.console.link.device(1).store().current().inputs[7].gain == -270;
+      if (!read || !ended || sequence.failed())
+        ++t.failed;
+      else if (held)
+        ++t.exact;
+      else
+        ++t.wrong;
+    }
+  }
+  const double reference = Median(clean.seconds);
+  std::printf("verified write-all of DSP-1 (8 x 8), fast, median of %d (goal: a 0.3 s unplug within 2x of clean)\n",
+              runs);
+  Report("clean", clean, reference, runs);
+  Report("unplugged for 0.3 s", unplugged, reference, runs);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+  bool quick = false;
+  int runs = 20;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--quick") == 0)
+      quick = true;
+    else
+      runs = std::max(1, std::atoi(argv[i]));
+  }
+  if (quick) runs = 1;
   std::printf("goal: exact data in at least 19 of 20 reads under 10 %% drop and under 10 %% corrupt;\n"
               "      under 30 %% clean failures only, never wrong data\n");
   for (const char* fault : {"drop all 0.1", "corrupt all 0.1", "drop all 0.3", "corrupt all 0.3"})
     Read(fault, runs);
   for (const char* fault : {"drop all 0.1", "corrupt all 0.1"}) Dump(fault, runs, 64);
+  FastReadsOnNoise(runs);
+  WriteAllsWithAnUnplug(runs);
   return 0;
 }

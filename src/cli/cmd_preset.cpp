@@ -49,6 +49,10 @@ int RunPreset(int argc, char** argv) {
                                                : action + " takes " + (wanted == 1 ? "no more words" : "one SLOT"));
   const auto address = ReadAddress(parsed.args, error);
   if (!address) return UsageError(self, error);
+  if (action == "store" && !PresetSlotStorable(*slot)) {
+    std::fprintf(stderr, "velmora-cli: %s\n", PresetFactorySlotText(kLanguageEnglish).c_str());
+    return kExitRefused;
+  }
   if (action == "rename") {
     // Refused before the line is opened; the length counts in the devices' code
     // page, so seven Chinese characters (14 GBK bytes) fit as in the window.
@@ -78,6 +82,7 @@ int RunPreset(int argc, char** argv) {
       return kExitFailed;
     }
     if (parsed.args.has("json")) {
+      session.ReadCurrentPreset(*device);
       std::printf("%s\n", PresetListJson(*device, flows.context().settings.config_code_page).c_str());
       return kExitOk;
     }
@@ -105,14 +110,8 @@ int RunPreset(int argc, char** argv) {
   }
   if (action == "store") {
     StartPresetStore(flows, *device, *slot);
-    if (session.progress_on_terminal()) std::fprintf(stderr, "%s", PresetStoreTip(kLanguageEnglish).c_str());
-    // The device confirms nothing: give it the time the console gives it.
-    session.Pause(kPresetStoreWaitMs, "the preset may or may not have been stored");
-    if (session.progress_on_terminal()) std::fprintf(stderr, "\r\033[K");
-    FinishPresetStore(flows);
-    flows.meters().Stop();
-    StartPresetStatusCheck(flows, *device);
-    session.WaitForSequence("Checking...");
+    // The device confirms nothing: the statuses around the store show whether it heard it.
+    session.WaitForSequence(PresetStoreTip(kLanguageEnglish));
     const PresetOutcome outcome = PresetStoreOutcome(flows, *slot, kLanguageEnglish);
     std::fprintf(stderr, "%s%s (device %u, %s)\n", outcome.answered ? "" : "velmora-cli: ", EscapeControls(outcome.text).c_str(),
                  device->address, session.Shown(*device).c_str());

@@ -48,6 +48,8 @@ int RunRead(int argc, char** argv) {
     return kExitFailed;
   }
   device->sync = SyncState::kInSync;
+  // The summary names the preset the device runs, as the window marks it.
+  if (json) line->session->ReadCurrentPreset(*device);
   if (to_standard_output) {
     const std::string text = ParameterFileText(*device);
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {

@@ -10,6 +10,7 @@
 #include "cli/command.h"
 #include "cli/device_selector.h"
 #include "protocol/fast_mode.h"
+#include "protocol/preset_commands.h"
 
 namespace velmora::cli {
 
@@ -104,6 +105,14 @@ bool FlowSession::RunSequence(SequenceKind kind, DeviceRecord& device) {
                           device);
   return WaitForSequence(kind == SequenceKind::kWriteAll ? "Synchronize to device..."
                                                          : "Synchronize from device...");
+}
+
+bool FlowSession::ReadCurrentPreset(DeviceRecord& device) {
+  StartPresetStatusCheck(flows_, device);
+  if (WaitForSequence("Reading the current preset...") && TakeReportedPreset(flows_, device)) return true;
+  std::fprintf(stderr, "velmora-cli: device %u (%s) did not answer the status request: its current preset is not known\n",
+               device.address, Shown(device).c_str());
+  return false;
 }
 
 namespace {

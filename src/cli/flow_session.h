@@ -39,6 +39,10 @@ class FlowSession : public protocol::FlowOwner {
   // true when it did not fail. On Ctrl-C the sequence is cancelled (a read
   // leaves the record as it was) and the program ends with status 130.
   bool WaitForSequence(const std::string& label);
+  // The device's current preset from its status (the window has it from the
+  // meter poll, which velmora-cli does not run); false after saying on stderr
+  // that it is not known.
+  bool ReadCurrentPreset(DeviceRecord& device);
   // Runs the timers for `ms`; Ctrl-C ends the program with `interrupted`.
   void Pause(int ms, const std::string& interrupted);
 

@@ -62,9 +62,15 @@ Bytes CommandFrame::Finish() const {
   return frame;
 }
 
-std::optional<std::size_t> FindReply(ByteView read) {
+namespace {
+
+enum class Search { kFound, kGarbled, kNotYet };
+
+// The reply search: where the first valid reply is, or whether a garbled frame
+// ended the search, or whether no plausible frame is complete yet.
+Search SearchReply(ByteView read, std::size_t& found) {
   const std::size_t n = std::min(read.size(), kMaxReplyRead);
-  if (n < kMinFrameLength) return std::nullopt;
+  if (n < kMinFrameLength) return Search::kNotYet;
 
   for (std::size_t j = 0; j < n; ++j) {
     if (read[j] != kFrameHeader || j + 2 >= n) continue;
@@ -78,12 +84,21 @@ std::optional<std::size_t> FindReply(ByteView read) {
     // The first plausible header decides: nothing after it is looked at.
     // A length below the shortest frame cannot hold an opcode, so it is never
     // a reply, even when its bytes happen to sum up.
-    if (n - j < 4 || length < kMinFrameLength) return std::nullopt;
+    if (n - j < 4 || length < kMinFrameLength) return Search::kGarbled;
     const ByteView candidate = read.subspan(j, length);
-    if (FrameChecksum(candidate) != candidate.back()) return std::nullopt;
-    return j;
+    if (FrameChecksum(candidate) != candidate.back()) return Search::kGarbled;
+    found = j;
+    return Search::kFound;
   }
-  return std::nullopt;
+  return Search::kNotYet;
+}
+
+}  // namespace
+
+std::optional<std::size_t> FindReply(ByteView read) {
+  std::size_t at = 0;
+  if (SearchReply(read, at) != Search::kFound) return std::nullopt;
+  return at;
 }
 
 std::optional<Bytes> ExtractReply(ByteView read) {
@@ -115,6 +130,17 @@ std::optional<Bytes> ExtractMatchingReply(ByteView request, ByteView read) {
     // Past the whole frame that answered something else.
     const std::size_t end = *FindReply(read) + reply->size();
     read = read.subspan(end);
+  }
+}
+
+bool ReplySearchIsOver(ByteView request, ByteView read) {
+  while (true) {
+    std::size_t at = 0;
+    const Search search = SearchReply(read, at);
+    if (search != Search::kFound) return search == Search::kGarbled;
+    const ByteView reply = read.subspan(at, read[at + kOffLength]);
+    if (ReplyMatches(request, reply)) return false;
+    read = read.subspan(at + reply.size());
   }
 }
 

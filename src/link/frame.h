@@ -77,6 +77,12 @@ bool ReplyMatches(ByteView request, ByteView reply);
 // search after a skipped reply looks at most kMaxReplyRead bytes ahead.
 std::optional<Bytes> ExtractMatchingReply(ByteView request, ByteView read);
 
+// Whether ExtractMatchingReply can no longer find an answer to `request` in
+// `read`, whatever arrives after it: the search has reached a whole frame
+// with a bad checksum, which ends it. A garbled answer is complete, so the
+// attempt need not wait out its window.
+bool ReplySearchIsOver(ByteView request, ByteView read);
+
 // The replies the link engine makes up when a device does not answer properly.
 Bytes MakeScanCollisionReply();
 Bytes MakeNoAnswerStatusReply(std::uint8_t address);

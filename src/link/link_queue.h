@@ -25,6 +25,11 @@ class LinkQueue {
   // Attempts that got no matching answer (each one the engine repeats or gives
   // up), counted since the engine started: a rise means the device missed one.
   virtual std::uint64_t failed_attempts() const { return 0; }
+  // Transactions that waited for an answer (requests), and of them those that
+  // missed at least one attempt, counted since the engine started: how often
+  // a device misses its first chance to answer.
+  virtual std::uint64_t requests_carried() const { return 0; }
+  virtual std::uint64_t requests_missed() const { return 0; }
   // Of those, the attempts that heard bytes but no valid reply: an answer
   // garbled on the way, or two devices answering one address at once. Every
   // attempt of every ask garbled is what an address conflict looks like.

@@ -121,11 +121,11 @@ void CUart::SetTiming(const LinkTiming& timing) {
 }
 
 std::chrono::microseconds CUart::PauseAfter(const LinkTiming& timing, std::size_t frame_bytes,
-                                            bool waited_for_reply, bool missed_attempt, int baud) {
+                                            bool waited_for_reply, std::chrono::microseconds late_answer, int baud) {
   using std::chrono::microseconds, std::chrono::milliseconds;
   const microseconds gap = milliseconds(std::max(0, timing.gap_ms));
   if (!timing.fast) return gap;
-  if (missed_attempt) return std::max(gap, microseconds(milliseconds(LinkTiming::kDesignGapMs)));
+  if (late_answer > microseconds(0)) return std::max(gap, late_answer);
   if (waited_for_reply || baud <= 0) return gap;
   // Ten bits a byte (start, eight data, stop), rounded up to whole microseconds.
   const long long bits = static_cast<long long>(frame_bytes) * 10 * 1'000'000;
@@ -133,8 +133,8 @@ std::chrono::microseconds CUart::PauseAfter(const LinkTiming& timing, std::size_
 }
 
 int CUart::PauseAfterMs(const LinkTiming& timing, std::size_t frame_bytes, bool waited_for_reply,
-                        bool missed_attempt, int baud) {
-  const auto pause = PauseAfter(timing, frame_bytes, waited_for_reply, missed_attempt, baud);
+                        std::chrono::microseconds late_answer, int baud) {
+  const auto pause = PauseAfter(timing, frame_bytes, waited_for_reply, late_answer, baud);
   return static_cast<int>((pause.count() + 999) / 1000);
 }
 
@@ -279,7 +279,7 @@ void CUart::RunTransactionCycle() {
       }
       nothing_waiting = send_queue_.empty() && !had_frame;
       waited_for_reply_ = false;
-      if (had_frame) pause_until = Clock::now() + PauseAfter(timing(), frame.size(), false, false, baud_);
+      if (had_frame) pause_until = Clock::now() + PauseAfter(timing(), frame.size(), false, {}, baud_);
       if (had_frame && IsOpen()) {
         DiscardStaleBytes();
         bool done = false;
@@ -287,7 +287,7 @@ void CUart::RunTransactionCycle() {
         for (int attempt = 0; attempt < kAttempts && !done; ++attempt) {
           if (attempt > 0) SleepFor(kRetryPauseMs, send_running_);
           heard_bytes_ = false;
-          done = Attempt(frame);
+          done = Attempt(frame, attempt == 0);
           if (!done) {
             missed = true;
             if (heard_bytes_) ++garbled_attempts_;
@@ -296,8 +296,14 @@ void CUart::RunTransactionCycle() {
         }
         if (!done && frame[kOffOpcode] == kOpcodeReadStatus)
           PushMadeUpReply(MakeNoAnswerStatusReply(frame[kOffAddress]));
+        if (waited_for_reply_) {
+          // The missed count first: a reader never sees more missed than carried.
+          if (missed) ++requests_missed_;
+          ++requests_carried_;
+        }
         // From the end of the transaction: what follows here is no line time.
-        pause_until = Clock::now() + PauseAfter(timing(), frame.size(), waited_for_reply_, missed, baud_);
+        const std::chrono::microseconds late = missed ? reply_window_.LateAnswerWait() : std::chrono::microseconds(0);
+        pause_until = Clock::now() + PauseAfter(timing(), frame.size(), waited_for_reply_, late, baud_);
       }
     } catch (const std::exception& e) {
       ReportException("send loop", e);
@@ -327,7 +333,7 @@ void CUart::DiscardStaleBytes() {
   }
 }
 
-bool CUart::Attempt(const Bytes& frame) {
+bool CUart::Attempt(const Bytes& frame, bool first_attempt) {
   if (frame.size() < kMinFrameLength) {
     // Too short to carry a class and an opcode: written, never answered.
     return WriteFrame(frame) == frame.size();
@@ -340,7 +346,7 @@ bool CUart::Attempt(const Bytes& frame) {
   if (opcode == kOpcodeStorePreset) return true;
 
   waited_for_reply_ = true;  // a request or scan frame: its answer was waited for
-  if (cls == kClassRequest) return AwaitReply(frame);
+  if (cls == kClassRequest) return AwaitReply(frame, first_attempt);
 
   SleepFor(ReplyWaitMs(opcode), send_running_);
   // A full buffer may hold a late reply before the awaited one (two EQ replies
@@ -371,30 +377,48 @@ bool CUart::Attempt(const Bytes& frame) {
 // complete, instead of after the whole reply window: a meter read then holds the
 // line for a few milliseconds rather than 100, and an edit queued behind it goes
 // out that much sooner. What arrives is matched as a whole (a late reply may come
-// first), and nothing that comes after the window counts.
-bool CUart::AwaitReply(const Bytes& frame) {
+// first), and nothing that comes after the window counts. At fast timing a
+// garbled answer ends the attempt once it is complete (nothing after it can
+// answer), and a first attempt waits for its answer to begin only as long as
+// the line has shown the devices to need (ReplyWindow).
+bool CUart::AwaitReply(const Bytes& frame, bool first_attempt) {
   using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(ReplyWaitMs(frame[kOffOpcode]));
-  const auto poll = fast_ ? std::chrono::microseconds(kFastReplyPollUs) : std::chrono::milliseconds(kReplyPollMs);
+  const bool fast = fast_;
+  const auto written = Clock::now();
+  if (first_attempt) first_written_ = written;
+  const std::chrono::microseconds whole = std::chrono::milliseconds(ReplyWaitMs(frame[kOffOpcode]));
+  const auto deadline = written + whole;
+  const auto first_byte_deadline = written + (fast && first_attempt ? reply_window_.FirstByteWait(whole) : whole);
+  const auto poll = fast ? std::chrono::microseconds(kFastReplyPollUs) : std::chrono::milliseconds(kReplyPollMs);
   std::array<std::uint8_t, 2 * kTransactionRead> buffer{};
   std::size_t n = 0;
-  while (n < buffer.size()) {
+  for (bool first_look = true; n < buffer.size(); first_look = false) {
     const auto now = Clock::now();
-    const bool last = now >= deadline;
-    if (!last && !SleepUntil(std::min(now + poll, deadline), send_running_)) return false;
+    const auto until = n == 0 ? first_byte_deadline : deadline;
+    const bool last = now >= until;
+    if (!last && !SleepUntil(std::min(now + poll, until), send_running_)) return false;
+    const std::size_t before = n;
     const std::size_t got = ReadPort(std::span(buffer).subspan(n));
     if (got > 0) {
+      // Bytes a repeated attempt finds at its first look came in the retry
+      // pause: a late answer to the first attempt, timed from that one.
+      if (before == 0)
+        reply_window_.Answered(std::chrono::duration_cast<std::chrono::microseconds>(
+            Clock::now() - (!first_attempt && first_look ? first_written_ : written)));
       heard_bytes_ = true;
       RecordReceived(ByteView(buffer.data() + n, got));
       n += got;
       if (n >= kMinFrameLength) {
-        if (std::optional<Bytes> reply = ExtractMatchingReply(frame, ByteView(buffer.data(), n))) {
+        const ByteView read(buffer.data(), n);
+        if (std::optional<Bytes> reply = ExtractMatchingReply(frame, read)) {
           PushReply(std::move(*reply));
           return true;
         }
+        if (fast && ReplySearchIsOver(frame, read)) return false;
       }
     }
-    if (last) break;
+    // An answer that began just as its first byte's wait ended gets the whole window.
+    if (last && !(before == 0 && n > 0)) break;
   }
   return false;
 }

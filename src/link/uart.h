@@ -55,6 +55,7 @@
 #include "link/hand_off.h"
 #include "link/link_queue.h"
 #include "link/monitor_text.h"
+#include "link/reply_window.h"
 #include "link/ymodem.h"
 #include "platform/serial/port.h"
 
@@ -101,18 +102,22 @@ class CUart : public LinkQueue, public PortControl {
   void SetTiming(const LinkTiming& timing) override;
   std::uint64_t failed_attempts() const override { return failed_attempts_.load(); }
   std::uint64_t garbled_attempts() const override { return garbled_attempts_.load(); }
+  std::uint64_t requests_carried() const override { return requests_carried_.load(); }
+  std::uint64_t requests_missed() const override { return requests_missed_.load(); }
   // The pause after a transaction of `frame`, counted from its end (a frame
   // written, a reply complete): the gap, and in fast mode the time the frame
   // still needs on the wire unless its reply was waited for, to the microsecond
   // (whole milliseconds would add half a millisecond to every frame of a
-  // write-all). After a missed attempt fast mode leaves at least the design
-  // gap, so that a late answer (to the first attempt or the retry) is off the
-  // line before the next frame: a device answering on top of it would garble both.
+  // write-all). After a missed attempt fast mode leaves at least `late_answer`
+  // (ReplyWindow::LateAnswerWait, zero when no attempt missed), so that a late
+  // answer (to the first attempt or the retry) is off the line before the next
+  // frame: a device answering on top of it would garble both.
   static std::chrono::microseconds PauseAfter(const LinkTiming& timing, std::size_t frame_bytes,
-                                              bool waited_for_reply, bool missed_attempt, int baud);
+                                              bool waited_for_reply, std::chrono::microseconds late_answer,
+                                              int baud);
   // The same rounded up to whole milliseconds, for clocks that count them.
   static int PauseAfterMs(const LinkTiming& timing, std::size_t frame_bytes, bool waited_for_reply,
-                          bool missed_attempt, int baud);
+                          std::chrono::microseconds late_answer, int baud);
 
   // Serial monitor.
   void SetHexMonitor(bool hex) { hex_monitor_ = hex; }
@@ -147,9 +152,13 @@ class CUart : public LinkQueue, public PortControl {
   void UploadThread();
   void RunTransactionCycle();
   // One attempt of a transaction; true when Q is done (answered or not to be read).
-  bool Attempt(const Bytes& frame);
-  // A request's reply, read as it arrives until it is complete or the window ends.
-  bool AwaitReply(const Bytes& frame);
+  bool Attempt(const Bytes& frame, bool first_attempt);
+  using TimePoint = std::chrono::steady_clock::time_point;
+  TimePoint first_written_{};  // the running transaction's first write (line_mutex_)
+  // A request's reply, read as it arrives until it is complete or the window
+  // ends (at fast timing a first attempt's window for the first byte is
+  // reply_window_'s).
+  bool AwaitReply(const Bytes& frame, bool first_attempt);
   void DiscardStaleBytes();
   void RecordReceived(ByteView bytes);
   void PushReply(Bytes reply);
@@ -181,6 +190,9 @@ class CUart : public LinkQueue, public PortControl {
   std::atomic<int> baud_{115200};
   std::atomic<std::uint64_t> failed_attempts_{0};
   std::atomic<std::uint64_t> garbled_attempts_{0};
+  std::atomic<std::uint64_t> requests_carried_{0};
+  std::atomic<std::uint64_t> requests_missed_{0};
+  ReplyWindow reply_window_;  // the send loop's (line_mutex_)
   std::string debug_log_;
   std::mutex monitor_mutex_;
   MonitorFeed frame_feed_;

@@ -20,9 +20,11 @@ class Comparison {
   int Channels(int side) const {
     return static_cast<int>(std::min(ChannelsInTables(console_, side), ChannelsInTables(device_, side)));
   }
+  // The bands both records have: the comparison reads the same whichever side comes first.
   int Bands(int side) const {
-    return static_cast<int>(std::min<std::uint32_t>(console_.equalizer_band_count[static_cast<std::size_t>(side)],
-                                                    static_cast<std::uint32_t>(kBands)));
+    const auto s = static_cast<std::size_t>(side);
+    return static_cast<int>(std::min({console_.equalizer_band_count[s], device_.equalizer_band_count[s],
+                                      static_cast<std::uint32_t>(kBands)}));
   }
 
   // Compares `member` of both records, read through `get`, as `key` folds it.
@@ -117,11 +119,14 @@ void CompareDynamics(Comparison& c) {
   }
 }
 
-void CompareMatrix(Comparison& c, const DeviceRecord& console) {
+// A level behind a route that is off on either side carries nothing: a
+// route on one side and off on the other is one difference (the route), and
+// the comparison counts the same whichever record comes first.
+void CompareMatrix(Comparison& c, const DeviceRecord& console, const DeviceRecord& device) {
   for (int in = 0; in < c.Channels(kSideInput); ++in)
     for (int out = 0; out < c.Channels(kSideOutput); ++out) {
       c.Check(P::kRouteEnable, kSideInput, in, out, [&](const DeviceRecord& r) { return r.router_enable[U(in)][U(out)]; });
-      if (console.router_enable[U(in)][U(out)])
+      if (console.router_enable[U(in)][U(out)] && device.router_enable[U(in)][U(out)])
         c.Check(P::kRouteLevel, kSideInput, in, out, [&](const DeviceRecord& r) { return r.router[U(in)][U(out)]; });
     }
 }
@@ -251,7 +256,7 @@ std::vector<ParameterDifference> CompareWrittenParameters(const DeviceRecord& co
   CompareNoiseGates(c);
   CompareFilters(c);
   CompareDynamics(c);
-  CompareMatrix(c, console);
+  CompareMatrix(c, console, device);
   return c.Take();
 }
 

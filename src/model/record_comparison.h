@@ -7,8 +7,10 @@
 // Left out because a device does not report them: its name and preset names
 // (a write-all does not send them either), the noise gates' attack and release
 // times, the input side's pass filters, and the identity, levels and current
-// preset. A crosspoint's level is compared only where the console's route is
-// on: a route switched off carries no level to the device.
+// preset. A crosspoint's level is compared only where both routes are on: a
+// route switched off carries no level, and a route on one side only is one
+// difference (the route). So the comparison lists the same whichever record
+// comes first.
 
 #include <cstdint>
 #include <string>
@@ -60,7 +62,7 @@ struct ParameterDifference {
 
 // Every difference, in page order (channel pages, delays, equalisers, noise
 // gates, pass filters, compressors, limiters, matrix), channel by channel.
-// Channels and bands are those of the console's record (its channel counts and
+// Channels and bands are those both records have (channel counts and
 // equaliser band counts). Channel gains are compared in tenths of a dB, the
 // resolution they travel in; a peaking band stored as 0 (from an output file)
 // equals one stored as 1.

@@ -354,9 +354,17 @@ inline constexpr TextPair kPresetStatusNotRead{
     "The device did not answer the status request: preset %1 not checked",
     "设备未应答状态查询：预设 %1 未确认"};
 inline constexpr TextPair kPresetStoreSent{
-    "Sent the store into preset %1 and the device answers afterwards; that the slot holds the set-up is not "
-    "checked (the devices do not report a slot's contents)",
-    "已发送保存到预设 %1 的命令，设备随后有应答；预设中是否已保存当前设置未确认（设备不报告预设内容）"};
+    "Sent the store into preset %1 and the device answered before, during and after it; that the slot holds the "
+    "set-up is not checked (the devices do not report a slot's contents)",
+    "已发送保存到预设 %1 的命令，设备在保存前、保存中和保存后均有应答；预设中是否已保存当前设置未确认（设备不报告预设内容）"};
+// %1 slot, %2 status requests missed, %3 asked.
+inline constexpr TextPair kPresetStoreNotProven{
+    "The store into preset %1 is not proven: the device missed %2 of %3 status requests around it, so it may "
+    "not have heard the store. Store it again once the device answers.",
+    "保存到预设 %1 未能确认：保存前后的 %3 次状态查询中设备有 %2 次未应答，设备可能未收到保存命令。请在设备恢复应答后重新保存。"};
+inline constexpr TextPair kPresetFactorySlot{
+    "Preset 0 holds the factory set-up and cannot be stored into: choose preset 1 to 16",
+    "预设 0 为出厂设置，不能保存到该预设：请选择预设 1 至 16"};
 
 
 // The presets dialog's proof (its own block).

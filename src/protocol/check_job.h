@@ -26,6 +26,7 @@ class CheckJob : public SequenceJob {
 
   SequenceKind kind() const override { return SequenceKind::kReadAll; }
   bool follows_replies() const override { return true; }
+  bool may_fall_back() const override { return false; }
   JobStatus Tick(DeviceRecord& record, LinkQueue& link) override;
   int done_units() const override { return reply_ ? 1 : 0; }
   int total_units() const override { return 1; }

@@ -3,8 +3,9 @@
 // and made-up replies, but the transfer sequence and the meter poll move on as
 // soon as the reply they wait for has arrived, and the link engine leaves only
 // a short gap between transactions. Every miss limit keeps its time budget.
-// A device that misses a reply in fast mode gets design timing for the rest of
-// that sequence, and the owner says so once.
+// A reply lost on the line is asked again at fast timing; a device that misses
+// most of its first attempts (too slow for fast mode) gets design timing for
+// the rest of that sequence, and the owner says so once.
 
 #include <cstdint>
 #include <string>

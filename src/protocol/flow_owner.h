@@ -71,8 +71,8 @@ class FlowOwner {
   // TransferSequence::cancelled() tells a cancel from a failure.
   // The window refreshes its pages here and shows the failure message.
   virtual void OnSequenceEnded(SequenceKind kind, bool failed) { (void)kind, (void)failed; }
-  // In fast mode `record`'s device missed a reply: the rest of the sequence
-  // ran at design timing. Called once, as the sequence ends (just before
+  // In fast mode `record`'s device missed replies as one too slow for it
+  // does (TransferSequence): the rest of the sequence ran at design timing. Called once, as the sequence ends (just before
   // OnSequenceEnded), and never when the misses were an address conflict;
   // the owner says so (FastModeFallbackText).
   virtual void OnFastModeFallback(SequenceKind kind, const DeviceRecord& record) { (void)kind, (void)record; }

@@ -36,16 +36,18 @@ void FinishPresetRecall(DeviceRecord& device, int slot) {
   if (ValidSlot(slot)) device.current_preset = slot;
 }
 
+bool PresetSlotStorable(int slot) { return slot > 0 && ValidSlot(slot); }
+
 bool StartPresetStore(Flows& flows, const DeviceRecord& device, int slot) {
   const auto frame = StorePreset(Address(device), slot);
-  if (!frame) return false;
-  flows.context().timers.KillTimer(timer_code::kMeterPoll);
-  flows.context().link.Enqueue(*frame);
+  if (!frame || !PresetSlotStorable(slot)) return false;
+  flows.sequence().Start(0, device, std::make_unique<PresetStoreJob>(Address(device), *frame));
   return true;
 }
 
 void FinishPresetStore(Flows& flows) {
-  if (!flows.context().devices.empty())
+  // Not while the store's statuses run: the poll would take their replies.
+  if (!flows.context().devices.empty() && flows.sequence().done())
     flows.context().timers.SetTimer(timer_code::kMeterPoll, MeterPoll::TickMs(flows.context().settings));
 }
 
@@ -93,6 +95,13 @@ std::string Slot(int slot) { return std::to_string(slot); }
 
 }  // namespace
 
+bool TakeReportedPreset(Flows& flows, DeviceRecord& device) {
+  const Bytes* status = CheckReply(flows);
+  if (!status) return false;
+  device.current_preset = ReportedPreset(*status);
+  return true;
+}
+
 PresetOutcome PresetRecallOutcome(Flows& flows, int slot, std::int32_t language) {
   const Bytes* status = CheckReply(flows);
   if (!status) return {PresetProof::kNotChecked, Fill(Text(language, texts::kPresetStatusNotRead), {Slot(slot)})};
@@ -104,9 +113,13 @@ PresetOutcome PresetRecallOutcome(Flows& flows, int slot, std::int32_t language)
 }
 
 PresetOutcome PresetStoreOutcome(Flows& flows, int slot, std::int32_t language) {
-  if (!CheckReply(flows))
-    return {PresetProof::kNotChecked, Fill(Text(language, texts::kPresetStatusNotRead), {Slot(slot)})};
-  // The device is there; the slot's contents are beyond what the wire shows.
+  const TransferSequence& sequence = flows.sequence();
+  const auto* store = dynamic_cast<const PresetStoreJob*>(sequence.job());
+  if (!sequence.done() || sequence.cancelled() || !store || !store->heard_throughout())
+    return {PresetProof::kNotChecked,
+            Fill(Text(language, texts::kPresetStoreNotProven),
+                 {Slot(slot), Slot(store ? store->statuses_missed() : 0), Slot(store ? store->statuses_asked() : 0)})};
+  // The device heard it; the slot's contents are beyond what the wire shows.
   return {PresetProof::kNotChecked, Fill(Text(language, texts::kPresetStoreSent), {Slot(slot)}), true};
 }
 
@@ -134,5 +147,7 @@ std::string PresetRecallTip(std::int32_t language) {
 std::string PresetStoreTip(std::int32_t language) {
   return Text(language, texts::kSaving);
 }
+
+std::string PresetFactorySlotText(std::int32_t language) { return Text(language, texts::kPresetFactorySlot); }
 
 }  // namespace velmora::protocol

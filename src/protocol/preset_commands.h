@@ -7,10 +7,12 @@
 //            read-all after 16 s for slot 0, the factory set-up, or 12 s for
 //            the others); when the sequence has ended, FinishPresetRecall
 //            moves the mark (current_preset) to the slot.
-//   store:   StartPresetStore stops the meter poll and sends StorePreset; the
-//            device confirms nothing, so the owner waits kPresetStoreWaitMs
-//            and then calls FinishPresetStore, which restarts the meter poll.
-//            The mark stays where it was.
+//   store:   StartPresetStore runs a PresetStoreJob on the transfer sequence
+//            (the meter poll stops meanwhile): a status, StorePreset, then
+//            statuses through kPresetStoreWaitMs and one after it. Slot 0
+//            holds the factory set-up, which a device never overwrites: it is
+//            refused. FinishPresetStore restarts the meter poll. The mark
+//            stays where it was.
 //   rename:  RenamePreset checks the name and turns it into the wire's code
 //            page (PresetNameToWire), stores it in the record and sends
 //            WritePresetName (SendPresetName: the slot's field as it stands).
@@ -21,8 +23,9 @@
 // afterwards, as one request asked again like a read (CheckJob), and said
 // as proven, not taken, or not checked where the wire cannot show it:
 //   recall:  the status reply's current preset is the slot (after the read-back);
-//   store:   the status reply comes (the device is there); what the slot
-//            holds the wire cannot show, so that is said as not checked;
+//   store:   every status around it answered at once (the device was there
+//            to hear it); what the slot holds the wire cannot show, so that
+//            is said as not checked, and a status missed says not proven;
 //   rename:  ReadPresetName gives back the name sent.
 
 #include <cstdint>
@@ -31,10 +34,9 @@
 
 #include "model/device_record.h"
 #include "protocol/flows.h"
+#include "protocol/preset_store_job.h"
 
 namespace velmora::protocol {
-
-inline constexpr int kPresetStoreWaitMs = 2000;
 
 // 16000 ms for slot 0, 12000 ms for the others.
 int PresetRecallPreDelayMs(int slot);
@@ -43,6 +45,9 @@ int PresetRecallPreDelayMs(int slot);
 bool StartPresetRecall(Flows& flows, const DeviceRecord& device, int slot);
 void FinishPresetRecall(DeviceRecord& device, int slot);
 
+// Whether a store into `slot` may be sent: 1..16 (slot 0 is the factory set-up).
+bool PresetSlotStorable(int slot);
+// False (nothing sent) for a slot that is not storable.
 bool StartPresetStore(Flows& flows, const DeviceRecord& device, int slot);
 void FinishPresetStore(Flows& flows);
 
@@ -58,6 +63,11 @@ void StartPresetNamesRead(Flows& flows, const DeviceRecord& device);
 // (the slot's name read back), on the transfer sequence: no pre-delay.
 void StartPresetStatusCheck(Flows& flows, const DeviceRecord& device);
 void StartPresetNameCheck(Flows& flows, const DeviceRecord& device, int slot);
+
+// The preset the device reports running, from the status check that ended
+// last (StartPresetStatusCheck), into the record's current_preset (-1 when it
+// reports none); false, the record unchanged, when the check got no answer.
+bool TakeReportedPreset(Flows& flows, DeviceRecord& device);
 
 enum class PresetProof { kProven, kNotTaken, kNotChecked };
 struct PresetOutcome {
@@ -77,5 +87,7 @@ PresetOutcome PresetRenameOutcome(Flows& flows, DeviceRecord& device, int slot, 
 // Tip-label texts (`language` 1 English, 0 Chinese).
 std::string PresetRecallTip(std::int32_t language);  // "Loading effect..."
 std::string PresetStoreTip(std::int32_t language);   // "Saving..."
+// Why slot 0 is not stored into.
+std::string PresetFactorySlotText(std::int32_t language);
 
 }  // namespace velmora::protocol

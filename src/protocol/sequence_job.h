@@ -38,6 +38,10 @@ class SequenceJob {
   // ticks every few ms and the job keeps its budgets in time); the others
   // keep design timing.
   virtual bool follows_replies() const { return false; }
+  // Whether missed replies in fast mode make the rest of the job run at design
+  // timing, and are said. A check of one request has no rest to slow down,
+  // and a device that misses it is not shown to be too slow for fast mode.
+  virtual bool may_fall_back() const { return true; }
   // Whether the job asks for design timing from now on (a rewrite after a
   // fast write-all); the sequence then slows down without a fall-back notice.
   virtual bool wants_design_timing() const { return false; }

@@ -67,6 +67,17 @@ bool TransferSequence::PreDelayRunning() {
   return true;
 }
 
+bool TransferSequence::MissesLikeASlowDevice() {
+  // Missed before carried, as the engine counts them: never more missed than carried.
+  const std::uint64_t missed = context_.link.requests_missed();
+  const LinkCount now{context_.link.requests_carried(), missed};
+  if (now.requests != link_counts_.back().requests || now.missed != link_counts_.back().missed)
+    link_counts_.push_back(now);
+  while (link_counts_.size() > 1 && link_counts_[1].requests + kFallBackRequests <= now.requests)
+    link_counts_.pop_front();
+  return now.missed - link_counts_.front().missed >= kFallBackMisses;
+}
+
 void TransferSequence::FallBack() {
   SlowDown();
   fell_back_ = true;  // said when the sequence ends, unless it ends in an address conflict
@@ -109,11 +120,11 @@ void TransferSequence::Tick() {
   }
   if (!baseline_taken_) {  // from the first step on: what came before is not this device's
     baseline_taken_ = true;
-    failed_attempts_baseline_ = context_.link.failed_attempts();
+    link_counts_.assign(1, {context_.link.requests_carried(), context_.link.requests_missed()});
   }
   // Before the job's tick, so that it already runs at design timing: a fast
   // tick would send the next request at once after a reply that needed a retry.
-  if (fast_ && context_.link.failed_attempts() != failed_attempts_baseline_) FallBack();
+  if (fast_ && job_->may_fall_back() && MissesLikeASlowDevice()) FallBack();
   if (fast_ && job_->wants_design_timing()) SlowDown();
   job_->set_pace({fast_, context_.timers.NowMs()});
   const JobStatus status = job_->Tick(*device, context_.link);

@@ -10,13 +10,19 @@
 //
 // In fast mode (the settings' fast_mode, for jobs that follow their replies)
 // the timer ticks every few ms and the job moves on as soon as its reply is
-// there. When the link engine reports a failed attempt meanwhile, the device
-// is missing replies: the rest of the sequence runs at design timing (timer,
-// job and the engine's gap, put back at the end) and the owner is told once,
-// as the sequence ends, unless the misses were an address conflict: then the
-// device's record is marked SyncState::kAddressConflict instead.
+// there. A reply lost or garbled on the line is asked again at fast timing
+// (the link engine's second attempt, the jobs' re-asks). Only a device that
+// misses replies as one too slow for fast mode does (kFallBackMisses of the
+// last kFallBackRequests requests the link carried missed their first
+// attempt) makes the rest of the sequence run at design timing (timer, job
+// and the engine's gap, put back at the end); a device off the line is not
+// slow, and its misses end the sequence after the same budget either way.
+// The owner is told once, as the sequence ends, unless the misses were an
+// address conflict: then the device's record is marked
+// SyncState::kAddressConflict instead.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -38,6 +44,9 @@ inline constexpr int kWriteAllPreDelayMs = 1;
 
 class TransferSequence {
  public:
+  static constexpr std::uint64_t kFallBackRequests = 8;
+  static constexpr std::uint64_t kFallBackMisses = 6;
+
   explicit TransferSequence(FlowContext& context) : context_(context) {}
 
   // Kinds 0 and 1 on `device`. Stops the meter poll, clears the done flag and
@@ -74,7 +83,10 @@ class TransferSequence {
   bool PreDelayRunning();
   // A short pre-delay ends once nothing is queued or in flight (kLineSettlePreDelayMs).
   void EndPreDelayWhenLineIsIdle();
-  // The device missed a reply in fast mode: design timing from here on.
+  // Whether the device's recent misses are those of a device too slow for
+  // fast mode rather than of a noisy line (kFallBackMisses in kFallBackRequests).
+  bool MissesLikeASlowDevice();
+  // The device cannot keep up in fast mode: design timing from here on.
   void FallBack();
   // Design timing for the rest of the sequence, without the fall-back notice.
   void SlowDown();
@@ -94,7 +106,13 @@ class TransferSequence {
   bool fell_back_ = false;
   std::int64_t pre_delay_until_ms_ = 0;  // fast mode: the pre-delay on the clock
   bool baseline_taken_ = false;
-  std::uint64_t failed_attempts_baseline_ = 0;
+  // The link's requests carried and missed, at the ticks where they changed
+  // since the first step; the oldest kept is kFallBackRequests back.
+  struct LinkCount {
+    std::uint64_t requests = 0;
+    std::uint64_t missed = 0;
+  };
+  std::deque<LinkCount> link_counts_;
   std::optional<LinkTiming> timing_to_restore_;
 };
 

@@ -282,6 +282,12 @@ TEST(CliFileCommands, PresetsAndCopyRefusalsThroughTheCommandLine) {
   EXPECT_EQ(run.status, 0) << run.err;
   run = Cli(dir.path(), {"preset", "store", "6", "--port", tty, "--time", "1500", "--device", "Solo"});
   EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err.find("design timing"), std::string::npos) << run.err;
+  // Slot 0 is the factory set-up: refused before the line is opened.
+  run = Cli(dir.path(), {"preset", "store", "0", "--port", tty, "--device", "Solo"});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_NE(run.err.find("Preset 0 holds the factory set-up"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("scan"), std::string::npos) << run.err;
 
   run = Cli(dir.path(), {"copy", "--port", tty, "--time", "1500", "--from", "Solo", "--to", "Solo"});
   EXPECT_EQ(run.status, 3);
@@ -428,6 +434,8 @@ bool EachLineIsJson(const fs::path& dir, const std::string& text) {
 TEST(CliCommandLine, JsonReportsForScanReadMetersPresetsAndVerify) {
   velmora::testing::ScratchDir dir("cli-files");
   EmulatedLine line({LineDevice("Say \"hi\"\x01", 0xC1, 1, 2)});
+  // The preset the device's status reports, which the summaries name as the window marks it.
+  ASSERT_TRUE(line.line().device(1)->store().Recall(3));
   // A limiter release a write-all carries unchanged, so that the read file
   // verifies whatever the write-all does with longer ones.
   for (sim::OutputChannel& out : line.line().device(1)->store().current().outputs) out.limiter_release = 100;
@@ -445,6 +453,7 @@ TEST(CliCommandLine, JsonReportsForScanReadMetersPresetsAndVerify) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out.rfind(R"({"device":)" + device + R"(,"file":)", 0), 0u) << run.out;
   EXPECT_NE(run.out.find(R"(,"seconds":)"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(R"(,"current_preset":3})"), std::string::npos) << run.out;
   EXPECT_TRUE(EachLineIsJson(dir.path(), run.out)) << run.out;
 
   run = Cli(dir.path(), {"meters", "--port", tty, "--time", "1500", "--count", "2", "--json"});
@@ -456,7 +465,7 @@ TEST(CliCommandLine, JsonReportsForScanReadMetersPresetsAndVerify) {
 
   run = Cli(dir.path(), {"preset", "list", "--port", tty, "--time", "1500", "--fast", "--address", "1", "--json"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out.rfind(R"({"device":)" + device + R"(,"current_preset":)", 0), 0u) << run.out;
+  EXPECT_EQ(run.out.rfind(R"({"device":)" + device + R"(,"current_preset":3,)", 0), 0u) << run.out;
   EXPECT_NE(run.out.find(R"({"slot":16,"name":)"), std::string::npos) << run.out;
   EXPECT_TRUE(EachLineIsJson(dir.path(), run.out)) << run.out;
 

@@ -1,10 +1,12 @@
 #include "link/crc16.h"
 #include "link/frame.h"
 #include "link/monitor_text.h"
+#include "link/reply_window.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include <string>
 
@@ -155,6 +157,44 @@ TEST(ExtractMatchingReply, SkipsRepliesToSomethingElse) {
   EXPECT_EQ(ExtractMatchingReply(request, late), std::nullopt);
   EXPECT_EQ(ExtractMatchingReply(request, Concat({late, broken, right})), std::nullopt);
   EXPECT_EQ(ExtractMatchingReply(request, Concat({late, late})), std::nullopt);
+}
+
+// An attempt may stop waiting once its search can no longer succeed: a whole
+// garbled frame ends it; a partial one, a late reply to something else, or
+// nothing yet do not.
+TEST(ReplySearchIsOver, OnlyOnceAGarbledFrameIsComplete) {
+  const Bytes request = CommandFrame(FrameClass::kRequest, 2, 0x80).Byte(1).Byte(1).Finish();
+  const Bytes late = CommandFrame(FrameClass::kReply, 2, 0x80).Raw(Bytes{0, 0, 1, 5, 5}).Finish();
+  const Bytes right = CommandFrame(FrameClass::kReply, 2, 0x80).Raw(Bytes{1, 0, 1, 6, 6}).Finish();
+  Bytes broken = right;
+  broken.back() ^= 0xFF;
+  const Bytes half(broken.begin(), broken.begin() + 6);
+  EXPECT_FALSE(ReplySearchIsOver(request, {}));
+  EXPECT_FALSE(ReplySearchIsOver(request, half));
+  EXPECT_FALSE(ReplySearchIsOver(request, late));
+  EXPECT_FALSE(ReplySearchIsOver(request, Concat({late, half})));
+  EXPECT_FALSE(ReplySearchIsOver(request, right));
+  EXPECT_TRUE(ReplySearchIsOver(request, broken));
+  EXPECT_TRUE(ReplySearchIsOver(request, Concat({late, broken})));
+  EXPECT_TRUE(ReplySearchIsOver(request, Concat({broken, right})));  // the search never looks past it
+}
+
+// The first byte's wait at fast timing: all of the window while nothing is
+// known, then what the last answers needed, twice over and a margin more.
+TEST(ReplyWindow, WaitsForTheFirstByteAsLongAsRecentAnswersNeeded) {
+  using std::chrono::microseconds, std::chrono::milliseconds;
+  const microseconds whole = milliseconds(100);
+  ReplyWindow window;
+  EXPECT_EQ(window.FirstByteWait(whole), whole);
+  for (int i = 0; i < 10; ++i) window.Answered(milliseconds(3));
+  EXPECT_EQ(window.FirstByteWait(whole), ReplyWindow::kFloor);
+  window.Answered(milliseconds(30));
+  EXPECT_EQ(window.FirstByteWait(whole), milliseconds(65));
+  EXPECT_EQ(window.FirstByteWait(milliseconds(60)), milliseconds(60));  // never past the window
+  EXPECT_EQ(window.LateAnswerWait(), milliseconds(65));
+  // The slow answer is forgotten once kRemembered quicker ones came after it.
+  for (std::size_t i = 0; i < ReplyWindow::kRemembered; ++i) window.Answered(milliseconds(12));
+  EXPECT_EQ(window.FirstByteWait(whole), milliseconds(29));
 }
 
 TEST(Crc16, XmodemCheckValues) {

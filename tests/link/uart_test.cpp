@@ -250,33 +250,34 @@ TEST_P(LinkEngine, CarriesEachRequestAsOneTransactionWithOneRetry) {
 
 // The pause after a transaction: design timing's fixed gap; in fast mode the
 // gap counts from the moment an unanswered frame has left the wire, to the
-// microsecond, and a missed attempt gets the design gap at least.
+// microsecond, and a missed attempt gets as long as a late answer may take to
+// begin (the reply window's, given).
 TEST(LinkTiming, ThePauseAfterATransaction) {
   struct Case {
     LinkTiming timing;
     std::size_t bytes;
     bool waited_for_reply;
-    bool missed_attempt;
+    long long late_answer_us;  // 0: no attempt missed
     int baud;
     long long pause_us;
   };
   const long long gap_us = LinkTiming::kFastGapMs * 1000LL;
   const Case cases[] = {
-      {LinkTiming::Design(), 40, false, false, 115200, 50'000},  // design: the gap alone
-      {LinkTiming::Design(20), 40, true, true, 115200, 20'000},
-      {LinkTiming::Fast(), 40, true, false, 115200, gap_us},         // answered: it has left
-      {LinkTiming::Fast(), 40, false, false, 115200, gap_us + 3473},  // 3.47 ms on the wire
-      {LinkTiming::Fast(0), 12, false, false, 9600, 12'500},          // 12.5 ms at 9600 baud
-      {LinkTiming::Fast(-5), 0, false, false, 115200, 0},
-      {LinkTiming::Fast(), 8, true, true, 115200, LinkTiming::kDesignGapMs * 1000LL},  // a late answer may follow
-      {LinkTiming::Fast(80), 8, true, true, 115200, 80'000},
+      {LinkTiming::Design(), 40, false, 0, 115200, 50'000},  // design: the gap alone
+      {LinkTiming::Design(20), 40, true, 65'000, 115200, 20'000},
+      {LinkTiming::Fast(), 40, true, 0, 115200, gap_us},         // answered: it has left
+      {LinkTiming::Fast(), 40, false, 0, 115200, gap_us + 3473},  // 3.47 ms on the wire
+      {LinkTiming::Fast(0), 12, false, 0, 9600, 12'500},          // 12.5 ms at 9600 baud
+      {LinkTiming::Fast(-5), 0, false, 0, 115200, 0},
+      {LinkTiming::Fast(), 8, true, 20'000, 115200, 20'000},  // a late answer may follow
+      {LinkTiming::Fast(80), 8, true, 20'000, 115200, 80'000},
   };
   for (const Case& c : cases) {
-    const auto pause = CUart::PauseAfter(c.timing, c.bytes, c.waited_for_reply, c.missed_attempt, c.baud);
+    const std::chrono::microseconds late(c.late_answer_us);
+    const auto pause = CUart::PauseAfter(c.timing, c.bytes, c.waited_for_reply, late, c.baud);
     EXPECT_EQ(pause.count(), c.pause_us) << c.bytes << " bytes at " << c.baud;
     // Clocks that count milliseconds round it up: never shorter than the line needs.
-    EXPECT_EQ(CUart::PauseAfterMs(c.timing, c.bytes, c.waited_for_reply, c.missed_attempt, c.baud),
-              (c.pause_us + 999) / 1000)
+    EXPECT_EQ(CUart::PauseAfterMs(c.timing, c.bytes, c.waited_for_reply, late, c.baud), (c.pause_us + 999) / 1000)
         << c.bytes << " bytes at " << c.baud;
   }
 }

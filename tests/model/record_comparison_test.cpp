@@ -123,7 +123,7 @@ class RecordComparisonTake : public testing::TestWithParam<TakeCase> {};
 
 TEST_P(RecordComparisonTake, TheSecondSidesValueTakenLeavesNoDifference) {
   DeviceRecord first(1, std::nullopt, 4, 6, "A");
-  first.router_enable[1][2] = true;  // a route's level is compared where the first side's route is on
+  first.router_enable[1][2] = true;  // a route's level is compared where both sides' routes are on
   DeviceRecord second = first;
   GetParam().change(second);
 

@@ -120,8 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
                      SequenceFailure::kAddressConflict, SyncState::kAddressConflict, 0, 0},
         ConflictCase{"MetersOfTwoDevicesAtOneAddress", Line::kConflict, Job::kMeters, SequenceFailure::kNone,
                      SyncState::kAddressConflict, 0, 1},
+        // Silence is no sign of a device too slow for fast mode.
         ConflictCase{"ReadOfASilentDevice", Line::kSilent, Job::kRead, SequenceFailure::kNone,
-                     SyncState::kNotRead, 1, 0},
+                     SyncState::kNotRead, 0, 0},
         ConflictCase{"MetersOfASilentDevice", Line::kSilent, Job::kMeters, SequenceFailure::kNone,
                      SyncState::kNotRead, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -11,7 +11,10 @@
 #include <memory>
 #include <set>
 
+#include "emulated_console.h"
 #include "emulated_devices.h"
+#include "live_line.h"
+#include "model/record_comparison.h"
 #include "flow_rig.h"
 #include "link/uart.h"
 #include "protocol/catalogue.h"
@@ -68,7 +71,12 @@ class EngineModel : public LinkQueue {
         replies_.push_back({t, MakeNoAnswerStatusReply(q[kOffAddress])});
     }
     last_end_ms_ = t;
-    free_ms_ = t + CUart::PauseAfterMs(timing_, q.size(), waited, failures_.size() != failures_before, kBaud);
+    const bool missed = failures_.size() != failures_before;
+    if (waited) requests_.push_back({t, missed});
+    free_ms_ = t + CUart::PauseAfterMs(timing_, q.size(), waited,
+                                       missed ? std::chrono::microseconds(LinkTiming::kDesignGapMs * 1000)
+                                              : std::chrono::microseconds(0),
+                                       kBaud);
     sent.push_back({std::move(q), now, reply_ms});
   }
   std::optional<Bytes> PopReply() override {
@@ -87,6 +95,14 @@ class EngineModel : public LinkQueue {
     return static_cast<std::uint64_t>(
         std::count_if(failures_.begin(), failures_.end(), [&](std::int64_t at) { return at <= clock_.now_ms(); }));
   }
+  std::uint64_t requests_carried() const override {
+    return static_cast<std::uint64_t>(
+        std::count_if(requests_.begin(), requests_.end(), [&](const auto& r) { return r.first <= clock_.now_ms(); }));
+  }
+  std::uint64_t requests_missed() const override {
+    return static_cast<std::uint64_t>(std::count_if(
+        requests_.begin(), requests_.end(), [&](const auto& r) { return r.second && r.first <= clock_.now_ms(); }));
+  }
 
   std::vector<Sent> sent;
   std::vector<LinkTiming> timings;  // every SetTiming, in order
@@ -97,6 +113,7 @@ class EngineModel : public LinkQueue {
   LinkTiming timing_;
   std::deque<std::pair<std::int64_t, Bytes>> replies_;
   std::vector<std::int64_t> failures_;
+  std::vector<std::pair<std::int64_t, bool>> requests_;  // when each request's transaction ended, missed
   std::int64_t free_ms_ = 0;
   std::int64_t last_end_ms_ = 0;
 };
@@ -189,9 +206,9 @@ TEST(FastRead, SendsTheSameRequestsEachAsSoonAsThePreviousReplyIsThere) {
 }
 
 // A device that never answers preset names: both modes fail in step 2 after
-// the same time without a reply (fast mode falls back on the first failed
-// attempt and keeps counting), and the delays read before stay.
-TEST(FastRead, ASilentDeviceFailsAfterTheSameBudgetAndFallsBackOnce) {
+// the same time without a reply, and the delays read before stay. Silence is
+// no sign of a device too slow for fast mode: nothing falls back.
+TEST(FastRead, ASilentDeviceFailsAfterTheSameBudgetWithoutFallingBack) {
   std::int64_t waited[2] = {0, 0};
   for (const bool fast : {false, true}) {
     SCOPED_TRACE(fast ? "fast" : "design");
@@ -207,33 +224,56 @@ TEST(FastRead, ASilentDeviceFailsAfterTheSameBudgetAndFallsBackOnce) {
     EXPECT_EQ(rig.devices[0].delay[kSideOutput][1], 101);
     // The budget runs from the first ask: re-asks do not extend it.
     waited[fast] = rig.timers.now_ms() - rig.link.sent[4].queued_ms;
-    EXPECT_EQ(rig.owner.fallbacks, fast ? 1 : 0);
-    if (fast) {  // design timing for the rest, the fast gap back at the end
-      EXPECT_EQ(rig.link.timings, (std::vector<LinkTiming>{LinkTiming::Design(), LinkTiming::Fast()}));
-    }
+    EXPECT_EQ(rig.owner.fallbacks, 0);
+    EXPECT_TRUE(rig.link.timings.empty());
   }
   EXPECT_GE(waited[0], ReadAllJob::kMissLimit * 100 - 100);
   EXPECT_NEAR(static_cast<double>(waited[1]), static_cast<double>(waited[0]), 100.0);
 }
 
-TEST(FastRead, ADeviceThatMissesRepliesFallsBackOnceAndTheReadCompletes) {
-  FastRig rig(true, Answering({{5, 0}, {40, 0}, {41, 0}}));  // first attempts unanswered
-  rig.AddDevice(8, 8);
-  rig.Run(SequenceKind::kReadAll, kSyncPreDelayMs);
-  EXPECT_EQ(rig.owner.sequence_ends, std::vector<bool>{false});
-  EXPECT_EQ(rig.link.sent.size(), 138u);
-  EXPECT_EQ(rig.owner.fallbacks, 1);
-  EXPECT_FALSE(rig.flows->sequence().fast());
-  EXPECT_TRUE(rig.flows->sequence().fell_back());
-  // Up to request 5 each followed its reply; from 7 on design timing: two 100 ms
-  // ticks an item, three where a step begins.
-  const auto& sent = rig.link.sent;
-  EXPECT_LE(sent[4].queued_ms - sent[3].reply_ms, kFastSequenceTickMs);
-  for (std::size_t i = 7; i < sent.size(); ++i) {
-    const std::int64_t apart = sent[i].queued_ms - sent[i - 1].queued_ms;
-    EXPECT_TRUE(apart == 200 || apart == 300) << i << ": " << apart;
+// A reply lost on the line (one attempt, or a whole transaction, whose
+// request is then asked again) is asked again at fast timing; a device that
+// misses the first attempt at request after request is too slow for fast
+// mode and gets design timing for the rest of the read, once.
+TEST(FastRead, LostRepliesAreAskedAgainFastAndOnlyADeviceThatKeepsMissingFallsBack) {
+  struct Case {
+    const char* name;
+    std::set<std::pair<int, int>> silent;  // (request, attempt) unanswered
+    int requests;                          // sent in all
+    int fallbacks;
+  };
+  std::set<std::pair<int, int>> every_first;
+  for (int r = 0; r < 200; ++r) every_first.insert({r, 0});
+  const Case cases[] = {
+      {"a few lost replies", {{5, 0}, {40, 0}, {90, 0}}, 138, 0},
+      {"a whole transaction lost, asked again", {{41, 0}, {41, 1}}, 139, 0},
+      {"every first attempt missed", every_first, 138, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FastRig rig(true, Answering(c.silent));
+    rig.AddDevice(8, 8);
+    rig.Run(SequenceKind::kReadAll, kSyncPreDelayMs);
+    EXPECT_EQ(rig.owner.sequence_ends, std::vector<bool>{false});
+    EXPECT_EQ(rig.link.sent.size(), static_cast<std::size_t>(c.requests));
+    EXPECT_EQ(rig.owner.fallbacks, c.fallbacks);
+    EXPECT_EQ(rig.flows->sequence().fell_back(), c.fallbacks == 1);
+    const auto& sent = rig.link.sent;
+    if (c.fallbacks == 0) {
+      // Each request followed the reply before it, misses or not.
+      for (std::size_t i = 1; i < sent.size(); ++i)
+        if (sent[i - 1].reply_ms >= 0) {
+          EXPECT_LE(sent[i].queued_ms - sent[i - 1].reply_ms, kFastSequenceTickMs) << "request " << i;
+        }
+      EXPECT_TRUE(rig.link.timings.empty());
+      continue;
+    }
+    // Fast for the first few requests, then design timing: 100 ms ticks, two
+    // at least an item.
+    EXPECT_LE(sent[1].queued_ms - sent[0].reply_ms, kFastSequenceTickMs);
+    for (std::size_t i = 12; i < sent.size(); ++i) EXPECT_GE(sent[i].queued_ms - sent[i - 1].queued_ms, 200) << i;
+    EXPECT_EQ(rig.link.timings, (std::vector<LinkTiming>{LinkTiming::Design(), LinkTiming::Fast()}));
   }
-  EXPECT_EQ(rig.link.timings, (std::vector<LinkTiming>{LinkTiming::Design(), LinkTiming::Fast()}));
 }
 
 TEST(FastWriteAll, WritesTheSameFramesPacedByTheGapAlone) {
@@ -260,8 +300,9 @@ TEST(FastWriteAll, WritesTheSameFramesPacedByTheGapAlone) {
   EXPECT_LT(fast_ms, 6000);
 }
 
-// Statuses 0 (the probe), 1, 2...: status 3 goes unanswered (the made-up reply).
-TEST(FastWriteAll, AMissedStatusFallsBackOnceAndWritesItsChunkAgain) {
+// Statuses 0 (the probe), 1, 2...: status 3 goes unanswered (the made-up
+// reply): its chunk is written again, still at fast timing.
+TEST(FastWriteAll, AMissedStatusWritesItsChunkAgainAtFastTiming) {
   auto statuses = std::make_shared<int>(-1);
   FastRig rig(true, [statuses, device = LineOfThree()](const Bytes& q, int attempt) -> std::optional<Bytes> {
     if (q[kOffOpcode] != op::kReadStatus) return std::nullopt;
@@ -272,9 +313,59 @@ TEST(FastWriteAll, AMissedStatusFallsBackOnceAndWritesItsChunkAgain) {
   rig.AddDevice(2, 2);
   rig.Run(SequenceKind::kWriteAll, kWriteAllPreDelayMs);
   EXPECT_EQ(rig.owner.sequence_ends, std::vector<bool>{false});
-  EXPECT_EQ(rig.owner.fallbacks, 1);
+  EXPECT_EQ(rig.owner.fallbacks, 0);
   EXPECT_EQ(static_cast<const WriteAllJob*>(rig.flows->sequence().job())->rewritten_chunks(), 1);
-  EXPECT_EQ(rig.link.timings, (std::vector<LinkTiming>{LinkTiming::Design(), LinkTiming::Fast()}));
+  EXPECT_TRUE(rig.link.timings.empty());
+}
+
+// The emulator's line in virtual time, behind the link engine's own rules: a
+// noisy line (lost, garbled or late replies) makes a fast read ask again at
+// fast timing, never fall back, and read exactly what a clean read reads; a
+// device off the line for 0.3 s in a write-all gets its chunk again at fast
+// timing and the write ends proven.
+TEST(FastOnANoisyLine, ReadsAskAgainFastAndReadExactly) {
+  for (const char* fault : {"drop all 0.1", "corrupt all 0.1", "jitter all 100"}) {
+    SCOPED_TRACE(fault);
+    testing::EmulatedConsole console({testing::LineDevice("DSP-1", 1, 8, 8)}, sim::LineOptions{115200, {}, 7});
+    console.ScanFor(1);
+    ASSERT_EQ(console.devices.size(), 1u);
+    console.settings.fast_mode = true;
+    console.link.SetTiming(LinkTiming::Fast());
+    DeviceRecord& device = console.devices[0];
+    ASSERT_TRUE(console.RunSequence(SequenceKind::kReadAll, device));
+    const DeviceRecord clean = device;
+    const std::uint64_t failed = console.link.failed_attempts();
+    ASSERT_EQ(console.link.Control(fault), "ok");
+    ASSERT_TRUE(console.RunSequence(SequenceKind::kReadAll, device));
+    EXPECT_GT(console.link.failed_attempts(), failed);  // the noise cost attempts
+    EXPECT_FALSE(console.flows.sequence().fell_back());
+    EXPECT_TRUE(CompareWrittenParameters(clean, device).empty());
+    for (int s = 0; s < 17; ++s) EXPECT_EQ(device.PresetName(s), clean.PresetName(s)) << s;
+  }
+}
+
+TEST(FastOnANoisyLine, AWriteAllWhoseDeviceLeavesForAMomentStaysFastAndEndsProven) {
+  testing::EmulatedConsole console({testing::LineDevice("DSP-1", 1, 8, 8)});
+  console.ScanFor(1);
+  ASSERT_EQ(console.devices.size(), 1u);
+  console.settings.fast_mode = true;
+  console.settings.verify_after_write = true;
+  console.link.SetTiming(LinkTiming::Fast());
+  DeviceRecord& device = console.devices[0];
+  ASSERT_TRUE(console.RunSequence(SequenceKind::kReadAll, device));
+  for (std::size_t c = 0; c < 8; ++c) device.gain[kSideInput][c] = -200 - 10 * static_cast<int>(c);
+  TransferSequence& sequence = console.flows.sequence();
+  const std::uint64_t failed = console.link.failed_attempts();
+  sequence.Start(kWriteAllPreDelayMs, SequenceKind::kWriteAll, device);
+  console.RunUntil([&] { return sequence.done(); }, 500);
+  ASSERT_EQ(console.link.Control("unplug 1"), "ok");
+  console.RunUntil([&] { return sequence.done(); }, 300);
+  ASSERT_EQ(console.link.Control("plug 1"), "ok");
+  ASSERT_TRUE(console.RunUntil([&] { return sequence.done(); }, 120000));
+  EXPECT_GT(console.link.failed_attempts(), failed);  // the device was missed
+  EXPECT_FALSE(sequence.failed());
+  EXPECT_FALSE(sequence.fell_back());
+  EXPECT_EQ(console.link.device(1).store().current().inputs[7].gain, -270);
 }
 
 // The poll asks the next device once the last one answered; a silent one gets

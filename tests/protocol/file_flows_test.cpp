@@ -2,6 +2,8 @@
 // tick in virtual time on a fake link.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "emulated_devices.h"
 #include "flow_rig.h"
 #include "protocol/catalogue.h"
@@ -99,20 +101,32 @@ TEST(Presets, RecallOfSlot0WaitsSixteenSecondsAndOfSlot3TwelveBeforeTheReadBack)
   EXPECT_TRUE(rig.link.sent.empty());
 }
 
-TEST(Presets, StoreSendsTheSlotStopsTheMetersAndKeepsTheMark) {
+// A status before the store, then statuses every other tick through the
+// store's time and one after it, as the meter poll would ask them.
+TEST(Presets, StoreSendsTheSlotBetweenStatusesStopsTheMetersAndKeepsTheMark) {
   FlowRig rig;
   rig.AddDevice(1, 1);
+  rig.link.set_responder(testing::EmulatedDevices::Sized(1, 1, 1));
   rig.devices[0].current_preset = 2;
   rig.timers.SetTimer(timer_code::kMeterPoll, 200);
   ASSERT_TRUE(StartPresetStore(*rig.flows, rig.devices[0], 5));
   EXPECT_FALSE(rig.timers.IsArmed(timer_code::kMeterPoll));
-  ASSERT_EQ(rig.link.sent.size(), 1u);
-  EXPECT_EQ(rig.link.sent[0][kOffOpcode], op::kStorePreset);
-  EXPECT_EQ(rig.link.sent[0][5], 5);
-  rig.timers.Advance(kPresetStoreWaitMs);
+  rig.RunUntilKilled(timer_code::kSequenceTick);
+  const std::vector<std::uint8_t> opcodes = testing::Opcodes(rig.link.sent);
+  ASSERT_GE(opcodes.size(), 3u);
+  EXPECT_EQ(opcodes[0], op::kReadStatus);
+  EXPECT_EQ(opcodes[1], op::kStorePreset);
+  EXPECT_EQ(rig.link.sent[1][5], 5);
+  // One every 200 ms from the store on, the last asked once its 2 s have passed.
+  EXPECT_EQ(std::count(opcodes.begin() + 2, opcodes.end(), op::kReadStatus),
+            kPresetStoreWaitMs / PresetStoreJob::kStatusEveryMs + 1);
   FinishPresetStore(*rig.flows);
   EXPECT_TRUE(rig.timers.IsArmed(timer_code::kMeterPoll));
   EXPECT_EQ(rig.devices[0].current_preset, 2);
+  // Slot 0 holds the factory set-up: nothing is sent.
+  const std::size_t sent = rig.link.sent.size();
+  EXPECT_FALSE(StartPresetStore(*rig.flows, rig.devices[0], 0));
+  EXPECT_EQ(rig.link.sent.size(), sent);
 }
 
 TEST(Presets, RenameSendsNineteenCharactersAndRefusesTwentyWithoutSending) {

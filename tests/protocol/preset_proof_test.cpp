@@ -1,18 +1,21 @@
 // The preset commands proven or said unproven, tick by tick on the emulator's
 // device: a recall checked against the status reply's current preset, a rename
-// read back, a store checked as far as the wire shows (the device answers;
-// the slot's contents are not checked). A device that ignores the command, or
-// that is silent, never reads as done.
+// read back, a store checked as far as the wire shows (the device answers
+// before, during and after it; the slot's contents are not checked). A device
+// that ignores the command, or that is silent, never reads as done.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <set>
 #include <string>
 
+#include "emulated_console.h"
 #include "emulated_devices.h"
 #include "flow_rig.h"
+#include "live_line.h"
 #include "protocol/catalogue.h"
 #include "protocol/preset_commands.h"
+#include "protocol/transfer_sequence.h"
 
 namespace velmora::protocol {
 namespace {
@@ -60,8 +63,7 @@ TEST_P(PresetProofs, AreSaidAsProvenNotTakenOrNotChecked) {
       outcome = PresetRecallOutcome(*rig.flows, slot, 1);
       break;
     case Action::kStore:
-      ASSERT_TRUE(StartPresetStore(*rig.flows, record, slot));
-      StartPresetStatusCheck(*rig.flows, record);
+      ASSERT_TRUE(StartPresetStore(*rig.flows, record, slot));  // its statuses are its check
       rig.RunUntilKilled(timer_code::kSequenceTick);
       outcome = PresetStoreOutcome(*rig.flows, slot, 1);
       break;
@@ -95,6 +97,103 @@ INSTANTIATE_TEST_SUITE_P(
         ProofCase{"RenameIgnored", Action::kRename, Device::kIgnoresIt, PresetProof::kNotTaken, true},
         ProofCase{"RenameSilent", Action::kRename, Device::kSilent, PresetProof::kNotChecked, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A store is said as heard only when the device answered every status around
+// it at once; the emulated device, unplugged, hears nothing and keeps what
+// the slot held. Times are virtual, from the start of the store.
+struct StoreCase {
+  const char* name;
+  int unplug_at_ms;   // -1: never
+  int plug_at_ms;
+  int slot;
+  bool heard;         // said as heard throughout (exit 0 in the CLI)
+  bool stored;        // the slot holds the set-up afterwards
+};
+
+class PresetStoreProof : public ::testing::TestWithParam<StoreCase> {};
+
+TEST_P(PresetStoreProof, IsSaidAsHeardOnlyWhenEveryStatusAroundItWasAnswered) {
+  const StoreCase& c = GetParam();
+  testing::EmulatedConsole console({testing::LineDevice("Rack", 0x51, 2, 2)});
+  console.ScanFor(1);
+  ASSERT_EQ(console.devices.size(), 1u);
+  console.settings.fast_mode = true;
+  DeviceRecord& device = console.devices[0];
+  sim::ParameterSet& current = console.link.device(1).store().current();
+  current.inputs[0].gain = -1234;  // what the slot holds once stored
+  const sim::ParameterSet factory = console.link.device(1).store().preset(c.slot).parameters;
+
+  const std::int64_t start = console.timers.NowMs();
+  if (c.slot == 0) {  // the factory set-up: refused, nothing sent
+    EXPECT_FALSE(StartPresetStore(console.flows, device, c.slot));
+    console.timers.Advance(3000);
+    for (const Bytes& frame : console.link.written()) EXPECT_NE(frame[kOffOpcode], op::kStorePreset);
+    EXPECT_EQ(console.link.device(1).store().preset(0).parameters.inputs[0].gain, factory.inputs[0].gain);
+    return;
+  }
+  ASSERT_TRUE(StartPresetStore(console.flows, device, c.slot));
+  bool unplugged = false, plugged = c.unplug_at_ms < 0;
+  console.RunUntil(
+      [&] {
+        const std::int64_t t = console.timers.NowMs() - start;
+        if (!unplugged && c.unplug_at_ms >= 0 && t >= c.unplug_at_ms) {
+          unplugged = true;
+          console.link.Control("unplug 1");
+        }
+        if (unplugged && !plugged && t >= c.plug_at_ms) {
+          plugged = true;
+          console.link.Control("plug 1");
+        }
+        return plugged && console.flows.sequence().done();
+      },
+      20000);
+  ASSERT_TRUE(console.flows.sequence().done());
+  const PresetOutcome outcome = PresetStoreOutcome(console.flows, c.slot, kLanguageEnglish);
+  EXPECT_EQ(outcome.answered, c.heard) << outcome.text;
+  EXPECT_EQ(outcome.proof, PresetProof::kNotChecked);  // what a slot holds is never read
+  EXPECT_NE(outcome.text.find("not"), std::string::npos) << outcome.text;
+  EXPECT_EQ(outcome.text.find("design timing"), std::string::npos) << outcome.text;
+  const sim::ParameterSet& slot = console.link.device(1).store().preset(c.slot).parameters;
+  EXPECT_EQ(slot.inputs[0].gain == -1234, c.stored);
+  if (!c.stored) {
+    EXPECT_EQ(slot.inputs[0].gain, factory.inputs[0].gain);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presets, PresetStoreProof,
+    ::testing::Values(
+        StoreCase{"OnTheLineThroughout", -1, -1, 15, true, true},
+        // Off from before the store until a second after it: the device answers afterwards.
+        StoreCase{"UnpluggedForTwoSecondsAroundIt", 0, 1500, 15, false, false},
+        StoreCase{"UnpluggedAMomentAfterIt", 700, 900, 15, false, true},
+        StoreCase{"FactorySlotRefused", -1, -1, 0, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A check is one request: a device silent for it in fast mode is not said to
+// have fallen back to design timing ("the rest of this read..."), and it is
+// not remembered as too slow for fast mode.
+TEST(PresetChecks, ADeviceSilentForThemIsNoFastModeFallBack) {
+  testing::EmulatedConsole console({testing::LineDevice("Rack", 0x52, 1, 1)});
+  console.ScanFor(1);
+  ASSERT_EQ(console.devices.size(), 1u);
+  console.settings.fast_mode = true;
+  console.link.SetTiming(LinkTiming::Fast());
+  DeviceRecord& device = console.devices[0];
+  ASSERT_EQ(console.link.Control("unplug 1"), "ok");
+  TransferSequence& sequence = console.flows.sequence();
+  for (int check = 0; check < 3; ++check) {
+    SCOPED_TRACE(check);
+    if (check == 0) StartPresetNameCheck(console.flows, device, 4);
+    if (check == 1) StartPresetStatusCheck(console.flows, device);
+    if (check == 2) {
+      ASSERT_TRUE(StartPresetStore(console.flows, device, 4));
+    }
+    ASSERT_TRUE(console.RunUntil([&] { return sequence.done(); }, 60000));
+    EXPECT_FALSE(sequence.fell_back());
+    EXPECT_EQ(console.link.timing(), LinkTiming::Fast());
+  }
+}
 
 }  // namespace
 }  // namespace velmora::protocol

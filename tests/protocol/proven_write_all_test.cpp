@@ -8,7 +8,9 @@
 #include "emulated_console.h"
 #include "live_line.h"
 #include "model/record_comparison.h"
+#include "protocol/held_record.h"
 #include "protocol/proven_write_all_job.h"
+#include "protocol/catalogue_opcodes.h"
 #include "protocol/read_back_job.h"
 
 namespace velmora::protocol {
@@ -106,6 +108,54 @@ TEST(ProvenWriteAll, EndsProvenAfterOneRewriteOrFailsNamingWhatDiffers) {
     ASSERT_FALSE(job->differences().empty());
     for (const ParameterDifference& d : job->differences())
       EXPECT_NE(DifferenceText(d, 1).find("limiter"), std::string::npos) << DifferenceText(d, 1);
+  }
+}
+
+// What a failed verify names and what a comparison of the same two sets names
+// (`velmora-cli diff`, the Compare dialog) are one list, whichever side the
+// comparison takes first: the record has a route off where the device has it
+// on (same level), one on where the device has it off, and a level of its own
+// behind a route both have on.
+TEST(ProvenWriteAll, AFailedVerifyNamesWhatTheComparisonOfTheSameStateNames) {
+  for (const std::uint8_t ignored : {op::kWriteMatrixRow, op::kWriteLimiter, op::kWriteEqBand}) {
+    SCOPED_TRACE(static_cast<int>(ignored));
+    sim::DeviceSetup setup = LineDevice("Rack", 0x63, 2, 2);
+    setup.faults.ignored_opcodes.insert(ignored);
+    EmulatedConsole console({setup});
+    console.ScanFor(1);
+    ASSERT_EQ(console.devices.size(), 1u);
+    console.settings.fast_mode = true;
+    console.settings.verify_after_write = true;
+    DeviceRecord& device = console.devices[0];
+    TransferSequence& sequence = console.flows.sequence();
+    ASSERT_TRUE(console.RunSequence(SequenceKind::kReadAll, device));
+    FillRecord(device);
+    device.router_enable[0][0] = false;  // the device's own level (100) stays behind it
+    device.router_enable[0][1] = true;
+    device.router[0][1] = 40;
+    device.router[1][1] = 30;
+
+    sequence.Start(kWriteAllPreDelayMs, SequenceKind::kWriteAll, device);
+    ASSERT_TRUE(console.RunUntil([&] { return sequence.done(); }, 300000));
+    const auto* job = dynamic_cast<const ProvenWriteAllJob*>(sequence.job());
+    ASSERT_NE(job, nullptr);
+    ASSERT_EQ(sequence.failure(), SequenceFailure::kReadBackDiffers);
+    const std::vector<ParameterDifference> verified = job->differences();
+
+    sequence.Start(kWriteAllPreDelayMs, device, std::make_unique<ReadBackJob>(console.settings, device));
+    ASSERT_TRUE(console.RunUntil([&] { return sequence.done(); }, 120000));
+    ASSERT_FALSE(sequence.failed());
+    const DeviceRecord held = dynamic_cast<const ReadBackJob*>(sequence.job())->read_back();
+    const auto record_first = CompareAsWritten(device, held, console.settings);
+    EXPECT_EQ(record_first, verified);
+    const auto device_first = CompareAsWritten(held, device, console.settings);
+    ASSERT_EQ(device_first.size(), verified.size());
+    for (std::size_t i = 0; i < verified.size(); ++i) {
+      EXPECT_EQ(device_first[i].parameter, verified[i].parameter) << i;
+      EXPECT_EQ(device_first[i].channel, verified[i].channel) << i;
+      EXPECT_EQ(device_first[i].index, verified[i].index) << i;
+      EXPECT_EQ(device_first[i].console, verified[i].device) << i;
+    }
   }
 }
 

@@ -76,7 +76,7 @@ void EmulatedLink::RunTransaction(const Bytes& frame) {
   for (int attempt = 0; attempt < kAttempts && !done; ++attempt) {
     if (attempt > 0) AdvanceTo(now_ + CUart::kRetryPauseMs * sim::kMillis);
     heard_bytes_ = false;
-    done = Attempt(frame);
+    done = Attempt(frame, attempt == 0);
     if (!done) {
       missed = true;
       ++failed_attempts_;
@@ -85,13 +85,18 @@ void EmulatedLink::RunTransaction(const Bytes& frame) {
   }
   if (!done && frame[kOffOpcode] == kOpcodeReadStatus)
     transaction_replies_.push_back(MakeNoAnswerStatusReply(frame[kOffAddress]));
+  if (waited_for_reply_) {
+    ++requests_carried_;
+    if (missed) ++requests_missed_;
+  }
   busy_until_ = now_;
   for (Bytes& reply : transaction_replies_) replies_.push_back({std::move(reply), now_});
   transaction_replies_.clear();
-  free_at_ = now_ + CUart::PauseAfter(timing_, frame.size(), waited_for_reply_, missed, baud_).count();
+  const std::chrono::microseconds late = missed ? reply_window_.LateAnswerWait() : std::chrono::microseconds(0);
+  free_at_ = now_ + CUart::PauseAfter(timing_, frame.size(), waited_for_reply_, late, baud_).count();
 }
 
-bool EmulatedLink::Attempt(const Bytes& frame) {
+bool EmulatedLink::Attempt(const Bytes& frame, bool first_attempt) {
   Write(frame);
   if (frame.size() < kMinFrameLength) return true;  // too short to carry a class: never answered
   const std::uint8_t cls = frame[kOffClass];
@@ -102,22 +107,38 @@ bool EmulatedLink::Attempt(const Bytes& frame) {
   waited_for_reply_ = true;
   Bytes read;
   if (cls == kClassRequest) {
-    // Polled as it arrives; the reply ends the wait as soon as it is complete.
-    const sim::Micros deadline = now_ + ReplyWait(opcode);
+    // Polled as it arrives; the reply ends the wait as soon as it is complete,
+    // and at fast timing a garbled one once it is complete, and a first
+    // attempt waits for the first byte only as the reply window says.
+    const sim::Micros written = now_;
+    if (first_attempt) first_written_ = written;
+    const std::chrono::microseconds whole(ReplyWait(opcode));
+    const sim::Micros deadline = written + whole.count();
+    const sim::Micros first_byte_deadline =
+        written + (timing_.fast && first_attempt ? reply_window_.FirstByteWait(whole) : whole).count();
     const sim::Micros poll = timing_.fast ? CUart::kFastReplyPollUs : CUart::kReplyPollMs * sim::kMillis;
-    while (true) {
-      const bool last = now_ >= deadline;
-      if (!last) AdvanceTo(now_ + poll);
+    for (bool first_look = true;; first_look = false) {
+      const sim::Micros until = read.empty() ? first_byte_deadline : deadline;
+      const bool last = now_ >= until;
+      if (!last) AdvanceTo(std::min(now_ + poll, until));
+      const bool before_empty = read.empty();
       const Bytes got = TakeArrived();
-      if (!got.empty()) heard_bytes_ = true;
+      if (!got.empty()) {
+        heard_bytes_ = true;
+        // Found at a repeated attempt's first look: a late answer to the first.
+        if (before_empty)
+          reply_window_.Answered(
+              std::chrono::microseconds(now_ - (!first_attempt && first_look ? first_written_ : written)));
+      }
       read.insert(read.end(), got.begin(), got.end());
       if (read.size() >= kMinFrameLength) {
         if (std::optional<Bytes> reply = ExtractMatchingReply(frame, read)) {
           transaction_replies_.push_back(std::move(*reply));
           return true;
         }
+        if (timing_.fast && ReplySearchIsOver(frame, read)) return false;
       }
-      if (last) return false;
+      if (last && !(before_empty && !read.empty())) return false;
     }
   }
 

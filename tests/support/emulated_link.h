@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "link/link_queue.h"
+#include "link/reply_window.h"
 #include "sim/line.h"
 
 namespace velmora::testing {
@@ -37,6 +38,8 @@ class EmulatedLink : public LinkQueue {
   void SetTiming(const LinkTiming& timing) override { timing_ = timing; }
   std::uint64_t failed_attempts() const override { return failed_attempts_; }
   std::uint64_t garbled_attempts() const override { return garbled_attempts_; }
+  std::uint64_t requests_carried() const override { return requests_carried_; }
+  std::uint64_t requests_missed() const override { return requests_missed_; }
 
   // The devices, to read their stores or give them faults between ticks.
   sim::Line& line() { return line_; }
@@ -61,7 +64,7 @@ class EmulatedLink : public LinkQueue {
   void CatchUp();
   void RunTransaction(const Bytes& frame);
   // One attempt; true when the frame is done (answered, or not to be read).
-  bool Attempt(const Bytes& frame);
+  bool Attempt(const Bytes& frame, bool first_attempt);
   void Write(const Bytes& frame);
   // Moves the line's clock to `t`, collecting what reaches the host.
   void AdvanceTo(sim::Micros t);
@@ -82,6 +85,10 @@ class EmulatedLink : public LinkQueue {
   Bytes arrived_;
   std::uint64_t failed_attempts_ = 0;
   std::uint64_t garbled_attempts_ = 0;
+  std::uint64_t requests_carried_ = 0;
+  std::uint64_t requests_missed_ = 0;
+  sim::Micros first_written_ = 0;  // the running transaction's first write
+  ReplyWindow reply_window_;
   bool heard_bytes_ = false;  // the running attempt read something
 };
 

@@ -52,14 +52,17 @@ bool PresetsCommand::OnMessage(UINT msg, WPARAM wparam, LPARAM address) {
       if (device && flows_.sequence().done()) StartCheck(kRecallChecked, slot, device->address);
       break;
     case kStoreStarts:
-      if (!device) return true;
+      pending_.reset();
+      // One sequence at a time: the store's statuses never cut into another transfer.
+      if (!device || !flows_.sequence().done()) return true;
+      // The store carries its own check: the statuses around it.
+      if (!protocol::StartPresetStore(flows_, *device, slot)) return true;
       SetTipLabel(ctx_, static_cast<std::uint32_t>(address), protocol::PresetStoreTip(language));
-      protocol::StartPresetStore(flows_, *device, slot);
+      pending_ = PendingCheck{kStoreChecked, slot, device->address, {}};
       break;
     case kStoreFinished:
       SetTipLabel(ctx_, static_cast<std::uint32_t>(address), "");
       protocol::FinishPresetStore(flows_);
-      if (device) StartCheck(kStoreChecked, slot, device->address);
       break;
     case kNameChanged:
       // The check's request is queued behind the name's frame: it asks once

@@ -58,6 +58,8 @@ void SceneDialog::Notify(TNotifyUI& msg) {
     if (name == kRecallButton) Recall();
     else if (name == kStoreButton) Store();
     else if (name == kCloseButton) Close(IDCANCEL);
+  } else if (msg.sType == "itemselect" && name == kList) {
+    ShowWhetherStorable();
   } else if (msg.sType == "return" || msg.sType == "killfocus") {
     if (names::MemberStem(name) != std::string(kSlotName)) return;
     if (const std::optional<int> slot = names::MemberNumber(name)) Rename(*slot, msg.sType == "return");
@@ -79,6 +81,16 @@ void SceneDialog::OnWindowInit() {
     SetMark(current, true);
   }
   ShowNames();
+  ShowWhetherStorable();
+}
+
+void SceneDialog::ShowWhetherStorable() {
+  CControlUI* button = GetPaintManager().FindControl(kStoreButton);
+  if (!button) return;
+  // Slot 0 is the factory set-up: a device never stores over it.
+  const bool factory = SelectedSlot() == 0;
+  button->SetEnabled(!factory);
+  button->SetToolTip(factory ? protocol::PresetFactorySlotText(language_) : std::string());
 }
 
 void SceneDialog::ShowNames() {
@@ -151,7 +163,7 @@ std::string SceneDialog::DeviceCaption() const {
 
 void SceneDialog::Store() {
   const int slot = SelectedSlot();
-  if (slot < 0 || !IsWindow(GetParentHWND())) return;
+  if (!protocol::PresetSlotStorable(slot) || !IsWindow(GetParentHWND())) return;
   // What the slot held is gone once stored over.
   const std::string question = Fill(Text(language_, texts::kAskPresetStore),
                                     {DeviceCaption(), std::to_string(slot),
@@ -160,8 +172,9 @@ void SceneDialog::Store() {
     return;
   if (!IsWindow(GetParentHWND())) return;
   Post(preset_message::kStoreStarts, slot);
-  // The device confirms nothing: the dialog closes after two seconds.
-  Wait(kStoreWaitMs, protocol::PresetStoreTip(language_), nullptr);
+  // The device confirms nothing: the window asks its status before, during
+  // and after the store (about two seconds) to show that it heard it.
+  Wait(kRecallWaitMinimumMs, protocol::PresetStoreTip(language_), done_);
   Post(preset_message::kStoreFinished, slot);
   WaitForCheck(preset_message::kStoreChecked, slot);
 }

@@ -56,7 +56,6 @@ class SceneDialog : public ui::WindowImplBase {
   // The window caption.
   static constexpr TextPair kCaption = texts::kPresetsCaption;
   static constexpr int kRecallWaitMinimumMs = 100;
-  static constexpr int kStoreWaitMs = 2000;
 
   // The actions, as the buttons and name fields run them.
   void Recall();
@@ -69,6 +68,8 @@ class SceneDialog : public ui::WindowImplBase {
   // "1  Stage left": how the window names the device.
   std::string DeviceCaption() const;
   void ShowNames();
+  // The store button is off, with a tooltip saying why, while slot 0 is selected.
+  void ShowWhetherStorable();
   // The selected row's slot; -1 without a selection.
   int SelectedSlot();
   void SetMark(int slot, bool marked);

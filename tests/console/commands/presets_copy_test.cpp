@@ -6,6 +6,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -109,13 +110,15 @@ TEST(PresetReactions, StoreStopsTheMetersUntilItHasFinishedAndRenameSendsTheReco
   r.presets.OnMessage(preset_message::kStoreStarts, 5, 1);
   EXPECT_EQ(r.context.Tips(0), "Saving...");
   EXPECT_FALSE(r.rig.timers.IsArmed(protocol::timer_code::kMeterPoll));
-  ASSERT_EQ(r.rig.link.sent.size(), 1u);
-  EXPECT_EQ(r.rig.link.sent[0], *protocol::StorePreset(1, 5));
+  // The store's statuses (before, during, after it) hold the meter poll until they end.
+  r.rig.RunUntilKilled(protocol::timer_code::kSequenceTick);
+  ASSERT_GE(r.rig.link.sent.size(), 3u);
+  EXPECT_EQ(r.rig.link.sent[0][kOffOpcode], op::kReadStatus);
+  EXPECT_EQ(r.rig.link.sent[1], *protocol::StorePreset(1, 5));
+  EXPECT_EQ(std::count(r.rig.link.sent.begin(), r.rig.link.sent.end(), *protocol::StorePreset(1, 5)), 1);
+  EXPECT_TRUE(r.rig.timers.IsArmed(protocol::timer_code::kMeterPoll));
   r.presets.OnMessage(preset_message::kStoreFinished, 5, 1);
   EXPECT_EQ(r.context.Tips(0), "");
-  // The store's check (a status request) holds the meter poll until it ends.
-  r.rig.RunUntilKilled(protocol::timer_code::kSequenceTick);
-  EXPECT_TRUE(r.rig.timers.IsArmed(protocol::timer_code::kMeterPoll));
   EXPECT_EQ(device.current_preset, 2);  // a store keeps the mark
   const std::size_t sent = r.rig.link.sent.size();
 
@@ -167,6 +170,7 @@ TEST_P(PresetProof, TheWindowSaysWhatTheCheckProved) {
   } else if (c.action == preset_message::kStoreStarts) {
     slot = 5;
     r.presets.OnMessage(preset_message::kStoreStarts, slot, 1);
+    run();  // the store with its statuses
     r.presets.OnMessage(preset_message::kStoreFinished, slot, 1);
     checked = preset_message::kStoreChecked;
   } else {
@@ -205,8 +209,14 @@ INSTANTIATE_TEST_SUITE_P(
                         "The device did not take the new name of preset 4: it was sent \"Evening\" and holds "
                         "\"Preset 4\"", 1},
         PresetProofCase{"StoreAnsweredNotChecked", preset_message::kStoreStarts, std::nullopt, "",
-                        "Sent the store into preset 5 and the device answers afterwards; that the slot holds the "
-                        "set-up is not checked (the devices do not report a slot's contents)", 1}),
+                        "Sent the store into preset 5 and the device answered before, during and after it; that "
+                        "the slot holds the set-up is not checked (the devices do not report a slot's contents)",
+                        1},
+        PresetProofCase{"StoreNotHeard", preset_message::kStoreStarts,
+                        std::pair{FrameClass::kRequest, op::kReadStatus}, "",
+                        "The store into preset 5 is not proven: the device missed 3 of 3 status requests around "
+                        "it, so it may not have heard the store. Store it again once the device answers.",
+                        1}),
     [](const ::testing::TestParamInfo<PresetProofCase>& info) { return std::string(info.param.name); });
 
 // --- The copy, in virtual time ----------------------------------------------------------
@@ -439,7 +449,7 @@ TEST_F(SceneDialogTest, RecallMovesTheMarkToTheReportedPresetAndStoreLeavesIt) {
   EXPECT_EQ(Label(3), "*3");
   EXPECT_EQ(Marks(), 1);
   Select(5);
-  dialog_->Store();  // two seconds, whatever happens
+  dialog_->Store();  // the window's statuses around it are done at once here
   EXPECT_EQ(device_.current_preset, 3);
   EXPECT_EQ(Label(3), "*3");
   EXPECT_EQ(Marks(), 1);
@@ -461,6 +471,32 @@ TEST_F(SceneDialogTest, RecallMovesTheMarkToTheReportedPresetAndStoreLeavesIt) {
   dialog_->Recall();  // no row: nothing
   QApplication::processEvents();
   EXPECT_EQ(posted_.size(), 6u);
+}
+
+// Slot 0 is the factory set-up, which a device never stores over: its store
+// button is off and says why, in the dialog's language.
+TEST_F(SceneDialogTest, TheStoreButtonIsOffForTheFactorySlotAndSaysWhy) {
+  for (const std::int32_t language : {kLanguageEnglish, kLanguageChinese}) {
+    device_.current_preset = 0;
+    OpenDialog(language);
+    CControlUI* store = Find("button_save");
+    ASSERT_NE(store, nullptr);
+    EXPECT_FALSE(store->IsEnabled());
+    EXPECT_EQ(store->GetToolTip(), language == kLanguageEnglish
+                                       ? "Preset 0 holds the factory set-up and cannot be stored into: choose "
+                                         "preset 1 to 16"
+                                       : "预设 0 为出厂设置，不能保存到该预设：请选择预设 1 至 16");
+    dialog_->Store();  // even if reached some other way: nothing
+    dynamic_cast<CListUI*>(Find("list_scene"))->SelectItem(4, true);
+    EXPECT_TRUE(store->IsEnabled());
+    EXPECT_EQ(store->GetToolTip(), "");
+    dynamic_cast<CListUI*>(Find("list_scene"))->SelectItem(0, true);
+    EXPECT_FALSE(store->IsEnabled());
+    QApplication::processEvents();
+    EXPECT_TRUE(posted_.empty());
+    EXPECT_TRUE(dialogs_.service().messages().empty());
+    dialog_->Close();
+  }
 }
 
 TEST_F(SceneDialogTest, StoreAsksFirstNamingTheDeviceAndTheSlotAndCancelStoresNothing) {
