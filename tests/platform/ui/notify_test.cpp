@@ -158,10 +158,11 @@ TEST_F(Notifications, EditsReportFocusReturnArrowKeysAndTheWheel) {
       {"return", 0},     {"scroll", 0},     {"scroll", 1}};
   EXPECT_EQ(got, expected);
 
+  // A click on a button takes the focus from the edit (it commits) without
+  // giving it to the button.
   window.notes.clear();
   Click("button_a");
-  EXPECT_EQ(Trace(true), (std::vector<std::string>{"killfocus:edit_gain_input_0", "setfocus:button_a",
-                                               "click:button_a"}));
+  EXPECT_EQ(Trace(true), (std::vector<std::string>{"killfocus:edit_gain_input_0", "click:button_a"}));
 }
 
 TEST_F(Notifications, SlidersReportMovesWhileDraggedAndTheValueOnRelease) {
