@@ -1,6 +1,7 @@
 // The console's entry point: start-up, the message loop and teardown, in order.
 #include <QApplication>
 #include <QFont>
+#include <QSessionManager>
 
 #include <chrono>
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "console/window/main_window.h"
 #include "app/options.h"
+#include "app/termination.h"
 #include "settings/program_files.h"
 #include "settings/skin_password.h"
 #include "platform/ui/dialog_service.h"
@@ -114,6 +116,18 @@ int main(int argc, char** argv) {
   window->CenterWindow();
   window->ShowWindow(true, true);
   if (runner) runner->Start();
+
+  // Ended without a question (a shutdown, the session going, Ctrl-C): the
+  // unsaved offline devices are kept for the next start. The session manager's
+  // "save your work" keeps them too, and the console goes on.
+  // The status is the one a shell gives a program a signal ended: 128 + its number.
+  TerminationWatch termination([&window](int signal) {
+    window->KeepUnsavedWork();
+    QCoreApplication::exit(128 + signal);
+  });
+#if QT_CONFIG(sessionmanager)
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, [&window](QSessionManager&) { window->KeepUnsavedWork(); });
+#endif
 
   // 5. The message loop, then teardown: the platform, then the application object.
   int status = ui::CPaintManagerUI::MessageLoop();

@@ -258,12 +258,18 @@ inline constexpr TextPair kSyncBannerOffline{
 inline constexpr TextPair kEditNeedsRead{
     "The settings of device %1 have not been read; an edit now would overwrite its other channels with the console's values. Read it now?",
     "设备 %1 的参数尚未读取；现在修改会用软件中的值覆盖其其他通道。现在读取吗？"};
-inline constexpr TextPair kOfferWriteOnReturn{
-    "Device %1 is back on the line. It may have been restarted or changed by another console meanwhile.\n\nOK: write the console's values to it (a write of every parameter, then read back to verify).\nCancel: read the device's values, or decide later.",
-    "设备 %1 已重新上线。在此期间它可能已重启，或被其他控制台更改。\n\n确定：将软件中的值写入设备（写入全部参数，并回读校验）。\n取消：读取设备中的值，或稍后再决定。"};
-inline constexpr TextPair kOfferReadOnReturn{
-    "Read the values of device %1 now? The console's values for it are replaced by the device's.\n\nOK: read now.\nCancel: later (the device stays unknown; an edit asks first).",
-    "现在读取设备 %1 的值吗？软件中该设备的值将被设备中的值替换。\n\n确定：现在读取。\n取消：稍后（设备状态保持未知；修改前会先询问）。"};
+inline constexpr TextPair kOfferOnReturn{
+    "Device %1 is back on the line. It may have been restarted or changed by another console meanwhile.\n\n"
+    "Write: the console's values go to the device (every parameter, read back to verify).\n"
+    "Read: the device's values replace the console's.\n"
+    "Later: the device stays unknown; an edit asks first.",
+    "设备 %1 已重新上线。在此期间它可能已重启，或被其他控制台更改。\n\n"
+    "写入：将软件中的值写入设备（写入全部参数，并回读校验）。\n"
+    "读取：用设备中的值替换软件中的值。\n"
+    "稍后：设备状态保持未知；修改前会先询问。"};
+inline constexpr TextPair kAnswerWrite{"Write", "写入"};
+inline constexpr TextPair kAnswerRead{"Read", "读取"};
+inline constexpr TextPair kAnswerLater{"Later", "稍后"};
 inline constexpr TextPair kNoFrameForSetting{
     "The devices take no such setting: this value is kept in parameter files but never sent to a device.",
     "设备没有此项设置：该值保存在参数文件中，但不会发送到设备。"};
@@ -409,15 +415,29 @@ inline constexpr TextPair kOfflineDeviceBlocked{
     "Not sent: nothing may be sent to %1 now (%2).", "未发送：现在不能向 %1 发送任何数据（%2）。"};
 inline constexpr TextPair kOfflineSent{"Sent to %1.", "已发送到 %1。"};
 inline constexpr TextPair kOfflineCloseUnsaved{
-    "%1 has changes that are not saved. Close it and lose them?", "%1 有未保存的修改。关闭并放弃这些修改吗？"};
+    "%1 has changes that are not saved. Save them before it is closed?", "%1 有未保存的修改。关闭前保存这些修改吗？"};
 inline constexpr TextPair kOfflineSaveFailed{
     "Not saved, the file is as it was: %1 (%2)", "未保存，文件保持原样：%1（%2）"};
 inline constexpr TextPair kOfflineValuesOutOfRange{
     "%1 values of the file were beyond their range and were set to the nearest allowed value.",
     "文件中有 %1 个值超出范围，已设为最接近的允许值。"};
 inline constexpr TextPair kOfflineQuitUnsaved{
-    "Offline devices with changes that are not saved: %1. Close the console and lose them?",
-    "以下离线设备有未保存的修改：%1。关闭软件并放弃这些修改吗？"};
+    "Offline devices with changes that are not saved: %1. Save them before the console closes?",
+    "以下离线设备有未保存的修改：%1。关闭软件前保存这些修改吗？"};
+inline constexpr TextPair kAnswerSave{"Save", "保存"};
+inline constexpr TextPair kAnswerDiscard{"Discard", "放弃"};
+inline constexpr TextPair kAnswerOpen{"Open", "打开"};
+// Unsaved offline devices kept when the console was ended without asking.
+inline constexpr TextPair kRecoveryOffer{
+    "The console was ended before these offline devices were saved: %1. Their changes were kept.\n\n"
+    "Open: open them again, with their changes (not saved yet).\n"
+    "Discard: throw the kept changes away.\n"
+    "Later: keep them for the next start.",
+    "软件在以下离线设备保存前被结束：%1。它们的修改已被保留。\n\n"
+    "打开：重新打开它们，带有这些修改（尚未保存）。\n"
+    "放弃：丢弃保留的修改。\n"
+    "稍后：保留到下次启动。"};
+inline constexpr TextPair kRecoveryOpenFailed{"%1 could not be opened again: %2", "%1 无法重新打开：%2"};
 inline constexpr TextPair kRecentFiles{"Recent files", "最近的文件"};
 inline constexpr TextPair kRecentNone{"(none)", "（无）"};
 inline constexpr TextPair kRecentMissing{"%1 no longer exists; it was taken off the recent files.",

@@ -22,6 +22,10 @@ class UnattendedDialogs final : public DialogService {
     std::fprintf(stderr, "unscripted message box \"%s\": %s\n", caption.c_str(), text.c_str());
     return (type & 0xF) == MB_OKCANCEL ? IDCANCEL : IDOK;
   }
+  int Ask(QWidget*, const Question& question) override {
+    std::fprintf(stderr, "unscripted question \"%s\": %s\n", question.caption.c_str(), question.text.c_str());
+    return question.cancel_answer;
+  }
   std::optional<std::string> FileDialog(QWidget*, const FileDialogRequest& request) override {
     std::fprintf(stderr, "unscripted file dialog \"%s\"\n", request.title.c_str());
     return std::nullopt;

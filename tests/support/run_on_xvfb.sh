@@ -4,7 +4,10 @@
 # focus and activation, window geometry against the screen. The X server is
 # private to the run (its own display number, chosen by Xvfb, and its own
 # authority cookie) and goes with it.
-#   run_on_xvfb.sh COMMAND [ARGS...]
+#   run_on_xvfb.sh [--window-manager] COMMAND [ARGS...]
+# With --window-manager, openbox manages the windows (stacking, focus, windows
+# kept on top, as on a desktop); the command runs once it has started, with
+# VELMORA_WINDOW_MANAGER=openbox.
 # Exits with the command's status, or 77 (ctest's SKIP_RETURN_CODE) with the
 # reason when no X server can be started here.
 set -u
@@ -12,12 +15,23 @@ skip() {
   echo "SKIPPED: $* (scripts/install-deps.sh installs Xvfb and xauth)"
   exit 77
 }
+window_manager=
+if [ "${1:-}" = "--window-manager" ]; then
+  window_manager=openbox
+  shift
+  command -v openbox >/dev/null 2>&1 || skip "openbox is not installed"
+fi
 command -v Xvfb >/dev/null 2>&1 || skip "Xvfb is not installed"
 command -v xauth >/dev/null 2>&1 || skip "xauth is not installed"
 
 dir=$(mktemp -d "${TMPDIR:-/tmp}/velmora-xvfb.XXXXXX") || skip "no temporary folder"
 xvfb_pid=
+wm_pid=
 cleanup() {
+  if [ -n "$wm_pid" ]; then
+    kill "$wm_pid" 2>/dev/null
+    wait "$wm_pid" 2>/dev/null
+  fi
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null
     wait "$xvfb_pid" 2>/dev/null
@@ -50,5 +64,22 @@ done
 display=":$(head -n 1 "$dir/display" | tr -d ' \n')"
 xauth -q -f "$XAUTHORITY" add "$display" . "$cookie" || skip "xauth cannot add a cookie for $display"
 
-echo "run_on_xvfb: $* on $display (1920 x 1200)"
+if [ -n "$window_manager" ]; then
+  # openbox runs its start-up command once it manages the screen; give it 10 s.
+  DISPLAY="$display" openbox --startup "touch $dir/wm-ready" >"$dir/wm.log" 2>&1 &
+  wm_pid=$!
+  tries=0
+  while [ ! -e "$dir/wm-ready" ]; do
+    if ! kill -0 "$wm_pid" 2>/dev/null; then
+      wm_pid=
+      skip "openbox did not start: $(tail -n 3 "$dir/wm.log" | tr '\n' ' ')"
+    fi
+    tries=$((tries + 1))
+    [ "$tries" -le 200 ] || skip "openbox did not start within 10 s"
+    sleep 0.05
+  done
+  export VELMORA_WINDOW_MANAGER="$window_manager"
+fi
+
+echo "run_on_xvfb: $* on $display (1920 x 1200${window_manager:+, $window_manager})"
 DISPLAY="$display" QT_QPA_PLATFORM=xcb VELMORA_GUI_TEST_PLATFORM=xcb "$@"

@@ -34,7 +34,9 @@ void ShowTip(PageContext& context, const std::string& text, unsigned icon) {
 }
 
 bool AskToGoOn(PageContext& context, const std::string& question) {
-  return context.MessageBox(question, context.Text(texts::kComfirm), MB_OKCANCEL | MB_ICONWARNING) == IDOK;
+  // What it asks about replaces what a device holds: Return keeps it.
+  return context.MessageBox(question, context.Text(texts::kComfirm), MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) ==
+         IDOK;
 }
 
 FileDialogRequest ImageFileRequest(PageContext& context, const TextPair& title) {

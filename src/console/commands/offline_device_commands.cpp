@@ -302,10 +302,8 @@ bool OfflineDeviceCommands::Close(std::uint32_t id) {
   if (found == list.end()) return false;
   if (found->unsaved) {
     const std::string name = DecodeWireText(found->record.name, ctx_.Settings().config_code_page);
-    if (ctx_.MessageBox(Fill(ctx_.Text(texts::kOfflineCloseUnsaved), {name}), ctx_.Text(texts::kQuestion),
-                        MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
-      return false;
-    // The question ran a loop of its own.
+    if (!SavedOrDiscarded(Fill(ctx_.Text(texts::kOfflineCloseUnsaved), {name}), {id})) return false;
+    // The question (and a save's file dialog) ran a loop of its own.
     found = std::find_if(list.begin(), list.end(), [id](const OfflineDevice& d) { return d.id == id; });
     if (found == list.end()) return false;
   }
@@ -321,12 +319,48 @@ bool OfflineDeviceCommands::Close(std::uint32_t id) {
 
 bool OfflineDeviceCommands::MayCloseWindow() {
   std::string names;
+  std::vector<std::uint32_t> ids;
   for (const OfflineDevice& device : ctx_.OfflineDevices())
-    if (device.unsaved)
+    if (device.unsaved) {
       names += (names.empty() ? "" : ", ") + DecodeWireText(device.record.name, ctx_.Settings().config_code_page);
-  if (names.empty()) return true;
-  return ctx_.MessageBox(Fill(ctx_.Text(texts::kOfflineQuitUnsaved), {names}), ctx_.Text(texts::kQuestion),
-                         MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+      ids.push_back(device.id);
+    }
+  if (names.empty() || SavedOrDiscarded(Fill(ctx_.Text(texts::kOfflineQuitUnsaved), {names}), ids)) {
+    DropKeptThisRun();
+    return true;
+  }
+  return false;
+}
+
+bool OfflineDeviceCommands::SavedOrDiscarded(const std::string& text, const std::vector<std::uint32_t>& ids) {
+  enum Answer { kSave, kDiscard, kCancel };
+  ui::Question question;
+  question.text = text;
+  question.caption = ctx_.Text(texts::kQuestion);
+  question.icon = MB_ICONWARNING;
+  question.answers = {ctx_.Text(texts::kAnswerSave), ctx_.Text(texts::kAnswerDiscard), ctx_.Text(texts::kCancel)};
+  // Return saves, Escape stays: neither loses the changes.
+  question.default_answer = kSave;
+  question.cancel_answer = kCancel;
+  const int answer = ctx_.Ask(question);
+  if (answer == kDiscard) return true;
+  if (answer != kSave) return false;
+  for (const std::uint32_t id : ids) {
+    OfflineDevice* device = FindById(id);
+    if (!device || !device->unsaved) continue;
+    if (device->path.empty()) SaveAs(*device);
+    else SaveTo(*device, device->path);
+    // A save that failed (said why) or whose file dialog was cancelled keeps
+    // the console, or the device, open.
+    if ((device = FindById(id)) && device->unsaved) return false;
+  }
+  return true;
+}
+
+OfflineDevice* OfflineDeviceCommands::FindById(std::uint32_t id) {
+  for (OfflineDevice& device : ctx_.OfflineDevices())
+    if (device.id == id) return &device;
+  return nullptr;
 }
 
 // --- Recent files ------------------------------------------------------------------------------

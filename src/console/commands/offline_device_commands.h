@@ -69,8 +69,20 @@ class OfflineDeviceCommands {
   // True when it was closed.
   bool Close(std::uint32_t id);
   // Before the window closes: true when no offline device holds unsaved
-  // changes, or the user chose to lose them.
+  // changes, or the user saved them (all of them) or chose to lose them.
   bool MayCloseWindow();
+  // Without a question (the console is being ended: SIGTERM, the session
+  // going), writes every offline device with unsaved changes to the recovery
+  // folder beside Setting.ini, after any kept there before. Returns how many.
+  // What this run kept there before is replaced, not kept twice.
+  int KeepForRecovery();
+  // The console closes after its question: what this run kept is not needed.
+  void DropKeptThisRun();
+  // At start: offers the devices kept in the recovery folder (Open, Discard,
+  // Later). Opened again they are unsaved, and belong to their files again.
+  void OfferRecovered();
+  std::filesystem::path RecoveryFolder() const { return settings_folder_ / "recovery"; }
+
   // The recent file `n` (0 the newest) of the File menu.
   void OpenRecent(int n);
 
@@ -81,6 +93,10 @@ class OfflineDeviceCommands {
 
  private:
   OfflineDevice* CurrentOffline();
+  OfflineDevice* FindById(std::uint32_t id);
+  // Asks `text` with Save, Discard and Cancel for the devices `ids`; true when
+  // they may go: saved (every one), or discarded.
+  bool SavedOrDiscarded(const std::string& text, const std::vector<std::uint32_t>& ids);
   void Remember(const std::string& path);
   std::optional<std::vector<int>> Choose(const std::string& title, const std::vector<ChoiceRow>& rows);
   OfflineDevice& Add(OfflineDevice device);
@@ -94,6 +110,7 @@ class OfflineDeviceCommands {
   std::vector<std::string> recent_;
   bool recent_loaded_ = false;  // read from Setting.ini on first use
   std::uint32_t next_id_ = 1;
+  std::vector<std::string> kept_this_run_;  // files of the recovery folder
 };
 
 }  // namespace velmora::console

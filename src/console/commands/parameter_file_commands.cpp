@@ -72,7 +72,8 @@ bool AcceptParameterFile(PageContext& ctx_, const DeviceRecord& device, const st
     return false;
   }
   auto ask = [&ctx_](const std::string& text) {
-    return ctx_.MessageBox(text, ctx_.Text(texts::kQuestion), MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+    // Each question is about writing a doubtful file over the device: Return does not.
+    return ctx_.MessageBox(text, ctx_.Text(texts::kQuestion), MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) == IDOK;
   };
   // One sentence in one language.
   const std::string mismatch =

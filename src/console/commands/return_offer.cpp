@@ -65,16 +65,18 @@ void ReturnOffer::Ask(std::uint32_t address) {
   const DeviceRecord* device = FindDevice(ctx_.Devices(), address);
   // Read (or rescanned) meanwhile: nothing left to decide.
   if (!device || device->sync != SyncState::kUnknown) return;
-  const std::string number = std::to_string(address);
-  const ui::UINT question = ui::MB_OKCANCEL | ui::MB_ICONQUESTION;
-  if (ctx_.MessageBox(Fill(ctx_.Text(texts::kOfferWriteOnReturn), {number}), ctx_.Text(texts::kQuestion),
-                      question) == ui::IDOK) {
-    WriteConsoleValues(address);
-    return;
-  }
-  if (ctx_.MessageBox(Fill(ctx_.Text(texts::kOfferReadOnReturn), {number}), ctx_.Text(texts::kQuestion),
-                      question) == ui::IDOK)
-    tree_.ReadBehindWaitDialog(address);
+  enum Answer { kWrite, kRead, kLater };
+  ui::Question question;
+  question.text = Fill(ctx_.Text(texts::kOfferOnReturn), {std::to_string(address)});
+  question.caption = ctx_.Text(texts::kQuestion);
+  question.answers = {ctx_.Text(texts::kAnswerWrite), ctx_.Text(texts::kAnswerRead), ctx_.Text(texts::kAnswerLater)};
+  // Writing over the device, or over the console's values, is never what Return
+  // or Escape does.
+  question.default_answer = kLater;
+  question.cancel_answer = kLater;
+  const int answer = ctx_.Ask(question);
+  if (answer == kWrite) WriteConsoleValues(address);
+  else if (answer == kRead) tree_.ReadBehindWaitDialog(address);
   // Later: the device stays unknown; the banner says so and an edit asks first.
 }
 

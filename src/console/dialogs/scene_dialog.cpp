@@ -168,7 +168,8 @@ void SceneDialog::Store() {
   const std::string question = Fill(Text(language_, texts::kAskPresetStore),
                                     {DeviceCaption(), std::to_string(slot),
                                      DecodeWireText(device_.PresetName(slot), code_page_)});
-  if (UiMessageBox(GetHWND(), question, Text(language_, texts::kComfirm), MB_OKCANCEL | MB_ICONWARNING) != IDOK)
+  if (UiMessageBox(GetHWND(), question, Text(language_, texts::kComfirm),
+                   MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDOK)
     return;
   if (!IsWindow(GetParentHWND())) return;
   Post(preset_message::kStoreStarts, slot);

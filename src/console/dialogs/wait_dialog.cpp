@@ -110,6 +110,8 @@ LRESULT WaitDialog::OnChar(UINT msg, WPARAM wparam, LPARAM lparam, bool& handled
   if (wparam == VK_ESCAPE) {
     RequestCancel();
     if (IsWindow(GetParentHWND())) ui::PostMessage(GetParentHWND(), msg, wparam, lparam);
+    handled = true;  // its Cancel button is pressed already
+    return 0;
   }
   handled = false;
   return 0;

@@ -79,6 +79,9 @@ class MainWindow : public ui::WindowImplBase {
   ui::CControlUI* CreateControl(const std::string& tag) override;
   ui::LRESULT OnDestroy(ui::UINT msg, ui::WPARAM wparam, ui::LPARAM lparam, bool& handled) override;
   ui::LRESULT OnChar(ui::UINT msg, ui::WPARAM wparam, ui::LPARAM lparam, bool& handled) override;
+  // Neither Return nor Escape may close the console by its title bar's button.
+  std::string DefaultButton() const override { return {}; }
+  std::string CancelButton() const override { return {}; }
 
   // Called once "windowinit" has run (start-up timing, scripts).
   void SetWindowInitCallback(std::function<void()> callback) { window_init_ = std::move(callback); }
@@ -105,6 +108,11 @@ class MainWindow : public ui::WindowImplBase {
   // Window timers are dispatched on the low byte of their identifier.
   using TimerHandler = std::function<void(std::uint32_t id)>;
   void BindTimerCode(std::uint8_t code, TimerHandler handler);
+
+  // The console is being ended without a question (SIGTERM, the session
+  // going): unsaved offline devices go to the recovery folder, offered back at
+  // the next start. Returns how many were kept.
+  int KeepUnsavedWork();
 
   // Scan: the button (after its question) and the settings dialog's rescan question
   // start it (commands/scan_command.cpp).

@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "console/window/main_window.h"
+#include "console/commands/offline_device_commands.h"
 #include "console/window/edit_history_command.h"
 #include "console/window/paint_manager_config_source.h"
 #include "settings/settings_folder.h"
@@ -39,8 +40,14 @@ void MainWindow::OnWindowInit(TNotifyUI&) {
   port_watcher_ = std::make_unique<PortWatcher>(PortSource{options_.ports, options_.port_roots});
   SetTimer(kPortWatchTimer, kPortWatchMs);
 
+  // 8. Offline devices kept when the console was last ended without a question:
+  //    asked from the queue, once the window is up behind the question.
+  QTimer::singleShot(0, lifetime_.get(), [this] { parts_.Get<OfflineDeviceCommands>().OfferRecovered(); });
+
   if (window_init_) window_init_();
 }
+
+int MainWindow::KeepUnsavedWork() { return parts_.Get<OfflineDeviceCommands>().KeepForRecovery(); }
 
 void MainWindow::ReadSettings() {
   settings_folder_ = options_.settings_folder.empty()

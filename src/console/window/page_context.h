@@ -17,6 +17,7 @@
 #include "model/program_settings.h"
 #include "model/texts.h"
 #include "model/wire_text.h"
+#include "platform/ui/dialog_service.h"
 #include "platform/ui/ui_types.h"
 #include "protocol/timer_request_id.h"
 #include "console/window/device_state.h"
@@ -65,6 +66,8 @@ class PageContext {
   virtual ui::CWindowWnd& Window() = 0;
 
   virtual int MessageBox(const std::string& text, const std::string& caption, ui::UINT type) = 0;
+  // A question with answers of its own; the index of the answer chosen.
+  virtual int Ask(const ui::Question& question) = 0;
   // The device's writes. Pages and commands do not call these: an edit goes
   // through EditCurrentDevice (page_edit.h), which calls them.
   // Arms the deferred write; arming the same identifier again restarts the delay.

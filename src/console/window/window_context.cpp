@@ -40,6 +40,8 @@ int WindowContext::MessageBox(const std::string& text, const std::string& captio
   return ui::UiMessageBox(parts_.window.GetHWND(), text, caption, type);
 }
 
+int WindowContext::Ask(const ui::Question& question) { return ui::UiAsk(parts_.window.GetHWND(), question); }
+
 void WindowContext::ArmWrite(const protocol::TimerRequestId& id, int ms) {
   protocol::ArmDeferredWrite(parts_.flows, id, ms);
 }

@@ -44,6 +44,7 @@ class WindowContext final : public PageContext {
   ui::CControlUI* Find(const std::string& name) override;
   ui::CWindowWnd& Window() override;
   int MessageBox(const std::string& text, const std::string& caption, ui::UINT type) override;
+  int Ask(const ui::Question& question) override;
   void ArmWrite(const protocol::TimerRequestId& id, int ms) override;
   void WriteNow(const protocol::TimerRequestId& id) override;
   bool ReadDevice(std::uint32_t address) override;

@@ -27,6 +27,7 @@ class CButtonUI : public CLabelUI {
   bool IsPushed() const { return pushed_; }
 
   bool IsFocusable() const override { return true; }
+  bool TakesFocusOnClick() const override { return false; }
   void SetAttribute(const std::string& name, const std::string& value) override;
   void DoEvent(TEventUI& event) override;
   bool Activate() override;

@@ -97,6 +97,11 @@ class CControlUI {
   // A focusable control takes the focus when clicked and then receives kKeyDown for
   // the keys the window gets (arrows included), and kKillFocus when it loses it.
   virtual bool IsFocusable() const { return false; }
+  // Whether a click gives it the focus too (Tab always can). Buttons say no: a
+  // click takes the focus from where it was (an edit commits) but does not give
+  // it to the button, so that Return does not press a clicked button again once
+  // the dialog it opened has closed.
+  virtual bool TakesFocusOnClick() const { return true; }
   bool IsFocused() const;
   void SetFocus();
 

@@ -6,9 +6,14 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPalette>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
 
 #include "platform/ui/message_icons.h"
 #include "platform/ui/paint_manager.h"
+#include "platform/ui/window.h"
 
 namespace velmora::ui {
 namespace {
@@ -55,15 +60,21 @@ constexpr char kButtonStyle[] =
     "border-radius:3px;min-width:72px;min-height:26px;}"
     "QPushButton:hover{border-color:#7DC8FA;}"
     "QPushButton:disabled{color:#5A6068;}";
+// The button Return presses, and the one with the keyboard, are marked as the
+// console's controls are.
+constexpr char kFocusedButtonStyle[] =
+    "QPushButton:default{border-color:#5E8FB3;}"
+    "QPushButton:focus{border:2px solid #7DC8FA;}";
 
 }  // namespace
 
-int QtDialogService::MessageBox(QWidget* parent, const std::string& text,
-                                const std::string& caption, UINT type) {
-  QMessageBox box(parent);
+namespace {
+
+// A box in the console's look, with our own vector icons drawn for the
+// screen's pixel ratio (crisp at 200 %).
+void StyleBox(QMessageBox& box, QWidget* parent, const std::string& text, const std::string& caption, UINT type) {
   box.setWindowTitle(QString::fromStdString(caption));
   box.setText(QString::fromStdString(text));
-  // Our own vector icons, drawn for the screen's pixel ratio: crisp at 200 %.
   const qreal ratio = parent ? parent->devicePixelRatioF() : qApp->devicePixelRatio();
   constexpr int kIconSize = 40;
   switch (type & 0xF0) {
@@ -76,14 +87,53 @@ int QtDialogService::MessageBox(QWidget* parent, const std::string& text,
     default: break;
   }
   box.setStyleSheet(QString("QMessageBox{background:#1F2126;} QLabel{color:#E6E8EB;min-width:260px;}") +
-                    kButtonStyle);
+                    kButtonStyle + kFocusedButtonStyle);
+}
+
+// Runs a box over every window of the console, active, and gives the focus
+// back where it was once it has been answered.
+int RunBox(QDialog& box) {
+  const FocusReturn focus_return;
+  const AboveConsoleWindows above(box);
+  QTimer::singleShot(0, &box, [&box] { box.activateWindow(); });
+  return box.exec();
+}
+
+}  // namespace
+
+int QtDialogService::MessageBox(QWidget* parent, const std::string& text,
+                                const std::string& caption, UINT type) {
+  QMessageBox box(parent);
+  StyleBox(box, parent, text, caption, type);
   if ((type & 0xF) == MB_OKCANCEL) {
     box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-    box.setDefaultButton(QMessageBox::Ok);
+    box.setDefaultButton((type & MB_DEFBUTTON2) ? QMessageBox::Cancel : QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Cancel);
   } else {
     box.setStandardButtons(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
   }
-  return box.exec() == QMessageBox::Ok ? IDOK : IDCANCEL;
+  RunBox(box);
+  return box.clickedButton() == box.button(QMessageBox::Ok) ? IDOK : IDCANCEL;
+}
+
+int QtDialogService::Ask(QWidget* parent, const Question& question) {
+  QMessageBox box(parent);
+  StyleBox(box, parent, question.text, question.caption, question.icon);
+  std::vector<QPushButton*> buttons;
+  for (std::size_t i = 0; i < question.answers.size(); ++i) {
+    const bool cancel = static_cast<int>(i) == question.cancel_answer;
+    buttons.push_back(box.addButton(QString::fromStdString(question.answers[i]),
+                                    cancel ? QMessageBox::RejectRole : QMessageBox::AcceptRole));
+  }
+  if (buttons.empty()) return question.cancel_answer;
+  const auto at = [&](int index) { return buttons[static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(buttons.size()) - 1))]; };
+  box.setDefaultButton(at(question.default_answer));
+  box.setEscapeButton(at(question.cancel_answer));
+  RunBox(box);
+  for (std::size_t i = 0; i < buttons.size(); ++i)
+    if (box.clickedButton() == buttons[i]) return static_cast<int>(i);
+  return question.cancel_answer;
 }
 
 std::optional<std::string> QtDialogService::FileDialog(QWidget* parent,
@@ -108,7 +158,7 @@ std::optional<std::string> QtDialogService::FileDialog(QWidget* parent,
     dialog.setFileMode(request.must_exist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   }
   if (!request.default_name.empty()) dialog.selectFile(QString::fromStdString(request.default_name));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  if (RunBox(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().front().toStdString();
 }
 
@@ -122,6 +172,18 @@ int ScriptedDialogService::MessageBox(QWidget*, const std::string& text, const s
   // A box with only OK cannot be cancelled.
   if ((type & 0xF) != MB_OKCANCEL) answer = IDOK;
   messages_.push_back({text, caption, type, answer});
+  return answer;
+}
+
+int ScriptedDialogService::Ask(QWidget*, const Question& question) {
+  int answer = question.default_answer;
+  if (!message_answers_.empty()) {
+    answer = message_answers_.front();
+    message_answers_.pop_front();
+  }
+  if (answer < 0 || answer >= static_cast<int>(question.answers.size())) answer = question.cancel_answer;
+  messages_.push_back({question.text, question.caption, question.icon, answer, question.answers,
+                       question.default_answer, question.cancel_answer});
   return answer;
 }
 
@@ -164,5 +226,7 @@ std::optional<std::string> ChooseFile(QWidget* parent, FileDialogRequest request
 int UiMessageBox(QWidget* parent, const std::string& text, const std::string& caption, UINT type) {
   return CPaintManagerUI::Dialogs().MessageBox(parent, text, caption, type);
 }
+
+int UiAsk(QWidget* parent, const Question& question) { return CPaintManagerUI::Dialogs().Ask(parent, question); }
 
 }  // namespace velmora::ui

@@ -39,12 +39,25 @@ class FolderMemory {
 void SetFolderMemory(FolderMemory* memory);
 FolderMemory* GetFolderMemory();
 
+// A question with answers of its own (Save, Discard, Cancel): the answers in
+// the order the buttons stand, the one Return presses, and the one Escape and
+// the window's close give.
+struct Question {
+  std::string text, caption;
+  UINT icon = MB_ICONQUESTION;
+  std::vector<std::string> answers;
+  int default_answer = 0;
+  int cancel_answer = 0;
+};
+
 class DialogService {
  public:
   virtual ~DialogService() = default;
   // Returns IDOK or IDCANCEL. `type` combines MB_OK / MB_OKCANCEL and an icon.
   virtual int MessageBox(QWidget* parent, const std::string& text, const std::string& caption,
                          UINT type) = 0;
+  // The index of the answer chosen.
+  virtual int Ask(QWidget* parent, const Question& question) = 0;
   // The chosen path, or nothing when the user cancelled.
   virtual std::optional<std::string> FileDialog(QWidget* parent,
                                                 const FileDialogRequest& request) = 0;
@@ -55,17 +68,24 @@ class QtDialogService final : public DialogService {
  public:
   int MessageBox(QWidget* parent, const std::string& text, const std::string& caption,
                  UINT type) override;
+  int Ask(QWidget* parent, const Question& question) override;
   std::optional<std::string> FileDialog(QWidget* parent, const FileDialogRequest& request) override;
 };
 
 // Records every request and answers with what was programmed, in order. With no
-// programmed answer a message box gets OK and a file dialog is cancelled.
+// programmed answer a message box gets OK, a question its default answer and a
+// file dialog is cancelled. A question takes its answer (an index) from the
+// message boxes' queue and is recorded with them, so that a script answers
+// the boxes and questions of one run in the order they come.
 class ScriptedDialogService final : public DialogService {
  public:
   struct MessageRecord {
     std::string text, caption;
     UINT type = 0;
     int answer = IDOK;
+    // A question's answers; empty for a message box.
+    std::vector<std::string> answers;
+    int default_answer = 0, cancel_answer = 0;
   };
   struct FileRecord {
     FileDialogRequest request;
@@ -80,6 +100,7 @@ class ScriptedDialogService final : public DialogService {
 
   int MessageBox(QWidget* parent, const std::string& text, const std::string& caption,
                  UINT type) override;
+  int Ask(QWidget* parent, const Question& question) override;
   std::optional<std::string> FileDialog(QWidget* parent, const FileDialogRequest& request) override;
 
  private:
@@ -97,5 +118,7 @@ std::optional<std::string> ChooseFile(QWidget* parent, FileDialogRequest request
 // The message box of the window `parent` (may be nullptr) through the service.
 int UiMessageBox(QWidget* parent, const std::string& text, const std::string& caption,
                  UINT type = MB_OK);
+// The question of the window `parent` (may be nullptr) through the service.
+int UiAsk(QWidget* parent, const Question& question);
 
 }  // namespace velmora::ui

@@ -1,6 +1,8 @@
 #include "platform/ui/input_pause.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
@@ -37,6 +39,35 @@ class InputRefusal final : public QObject {
 };
 
 }  // namespace
+
+namespace {
+
+class ClickAfterPopup final : public QObject {
+ public:
+  explicit ClickAfterPopup(const QPoint& global) : at_(global) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+        type != QEvent::MouseButtonDblClick)
+      return false;
+    // A click somewhere else is a new one, and is the user's.
+    constexpr int kNear = 8;
+    return (static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - at_).manhattanLength() <= kNear;
+  }
+
+ private:
+  QPoint at_;
+};
+
+}  // namespace
+
+void SwallowClickAfterPopup(const QPoint& global) {
+  auto* guard = new ClickAfterPopup(global);
+  QCoreApplication::instance()->installEventFilter(guard);
+  QTimer::singleShot(QApplication::doubleClickInterval(), guard, [guard] { guard->deleteLater(); });
+}
 
 void RunWithoutUserInput(int ms) {
   InputRefusal refusal;

@@ -8,6 +8,7 @@
 // User-interface thread only.
 
 #include <QEvent>
+#include <QPoint>
 
 namespace velmora::ui {
 
@@ -16,5 +17,11 @@ void RunWithoutUserInput(int ms);
 // Clicks, keys, the wheel, touches and context menus: what a window refuses
 // while it must not be used.
 bool IsUserInputEvent(QEvent::Type type);
+
+// A choice was just made in a popup list (a combo's, a menu's) that is gone
+// now: the rest of a double click at the same spot lands on whatever lay under
+// the list (a mute, a matrix point) and must not reach it. Presses and
+// releases near `global` are dropped for the system's double-click interval.
+void SwallowClickAfterPopup(const QPoint& global);
 
 }  // namespace velmora::ui

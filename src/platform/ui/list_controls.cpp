@@ -1,11 +1,13 @@
 #include "platform/ui/list_controls.h"
 
+#include <QCursor>
 #include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
 
+#include "platform/ui/input_pause.h"
 #include "platform/ui/paint_manager.h"
 #include "platform/ui/render.h"
 
@@ -247,7 +249,10 @@ bool CComboUI::Activate() {
     QAction* action = menu->addAction(QString::fromStdString(GetItemText(i)));
     action->setCheckable(true);
     action->setChecked(i == cur_sel_);
-    QObject::connect(action, &QAction::triggered, lifetime_.get(), [this, i] { SelectItem(i, true); });
+    QObject::connect(action, &QAction::triggered, lifetime_.get(), [this, i] {
+      SwallowClickAfterPopup(QCursor::pos());
+      SelectItem(i, true);
+    });
   }
   menu->popup(manager_->GetPaintWindow()->mapToGlobal(QPoint(rect_.left, rect_.bottom)));
   return true;

@@ -1,11 +1,13 @@
 #include "platform/ui/menu.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 
 #include <algorithm>
 
 #include "platform/ui/builder.h"
+#include "platform/ui/input_pause.h"
 
 namespace velmora::ui {
 
@@ -92,6 +94,7 @@ void CMenuWnd::Notify(TNotifyUI& msg) {
   // The menu goes away first, as menus do; the element lives until the object
   // is deleted, which the owner must not do while the choice is handled.
   Close(IDOK);
+  SwallowClickAfterPopup(QCursor::pos());
   if (!owner_manager_ || !owner_host_ || !IsWindow(owner_host_)) return;
   ++dispatching_;
   owner_manager_->SendNotify(msg);

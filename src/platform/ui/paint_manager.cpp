@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -348,9 +349,78 @@ const QPixmap* CPaintManagerUI::GetImage(const std::string& path) {
   return result;
 }
 
+namespace {
+
+// What of a control its containers leave on screen.
+UiRect ShownPart(const CControlUI& control) {
+  UiRect shown = control.GetPos();
+  for (CContainerUI* up = control.GetParent(); up; up = up->GetParent()) {
+    const UiRect client = up->ClientRect();
+    shown = {std::max(shown.left, client.left), std::max(shown.top, client.top), std::min(shown.right, client.right),
+             std::min(shown.bottom, client.bottom)};
+  }
+  return shown;
+}
+
+// Edits are native widgets with a focus border of their own.
+bool MarksItsOwnFocus(const CControlUI& control) {
+  return control.GetClass() == "EditUI" || control.GetClass() == "RichEditUI";
+}
+
+constexpr int kFocusMarkOutset = 2;
+
+}  // namespace
+
+UiRect CPaintManagerUI::FocusMarkRect() const {
+  if (!focus_ || !focus_->IsVisible() || MarksItsOwnFocus(*focus_)) return {};
+  const UiRect shown = ShownPart(*focus_);
+  if (shown.empty()) return {};
+  // Just outside the control, so that no skin's own border or image hides it,
+  // but inside the window.
+  return {std::max(shown.left - kFocusMarkOutset, 0), std::max(shown.top - kFocusMarkOutset, 0),
+          std::min(shown.right + kFocusMarkOutset, width_), std::min(shown.bottom + kFocusMarkOutset, height_)};
+}
+
+std::vector<CControlUI*> CPaintManagerUI::TabOrder() const {
+  std::vector<CControlUI*> stops;
+  if (!root_) return stops;
+  root_->ForEach([&](CControlUI* c) {
+    if (c->IsFocusable() && c->IsEnabled() && c->IsVisible() && !ShownPart(*c).empty()) stops.push_back(c);
+  });
+  std::stable_sort(stops.begin(), stops.end(),
+                   [](const CControlUI* a, const CControlUI* b) { return a->GetPos().top < b->GetPos().top; });
+  // Rows: a control whose top is above the middle of the row's first control
+  // stands in that row; each row reads from the left.
+  auto row = stops.begin();
+  while (row != stops.end()) {
+    const int middle = ((*row)->GetPos().top + (*row)->GetPos().bottom) / 2;
+    auto end = std::find_if(row, stops.end(), [&](const CControlUI* c) { return c->GetPos().top >= middle; });
+    if (end == row) ++end;
+    std::stable_sort(row, end,
+                     [](const CControlUI* a, const CControlUI* b) { return a->GetPos().left < b->GetPos().left; });
+    row = end;
+  }
+  return stops;
+}
+
+void CPaintManagerUI::FocusNext(bool forward) {
+  LayoutIfNeeded();
+  const std::vector<CControlUI*> stops = TabOrder();
+  if (stops.empty()) return;
+  const auto at = std::find(stops.begin(), stops.end(), focus_);
+  std::size_t next;
+  if (at == stops.end()) next = forward ? 0 : stops.size() - 1;
+  else {
+    const std::size_t index = static_cast<std::size_t>(at - stops.begin());
+    next = forward ? (index + 1) % stops.size() : (index + stops.size() - 1) % stops.size();
+  }
+  SetFocus(stops[next]);
+}
+
 void CPaintManagerUI::SetFocus(CControlUI* control) {
   if (control == focus_) return;
   CControlUI* old = focus_;
+  Invalidate(FocusMarkRect());
   focus_ = control;
   if (old) {
     TEventUI event{UiEvent::kKillFocus};
@@ -363,6 +433,9 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
     control->DoEvent(event);
   }
   if (!focus_ && host_ && !host_->hasFocus()) host_->setFocus(Qt::OtherFocusReason);
+  // A control without a native widget takes the keys through the window.
+  if (focus_ && !MarksItsOwnFocus(*focus_) && host_ && !host_->hasFocus()) host_->setFocus(Qt::OtherFocusReason);
+  Invalidate(FocusMarkRect());
 }
 
 void CPaintManagerUI::Invalidate() {
@@ -393,6 +466,15 @@ void CPaintManagerUI::Resize(int width, int height) {
 void CPaintManagerUI::Paint(QPainter& painter, const UiRect& clip) {
   LayoutIfNeeded();
   if (root_) root_->DoPaint(painter, clip);
+  // The focus mark over everything, so that the keyboard's place is always seen.
+  const UiRect mark = FocusMarkRect();
+  if (mark.empty()) return;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(QColor(0x7D, 0xC8, 0xFA), 1.5));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRoundedRect(QRectF(mark.left + 0.75, mark.top + 0.75, mark.width() - 1.5, mark.height() - 1.5), 3, 3);
+  painter.restore();
 }
 
 void CPaintManagerUI::SetHot(CControlUI* control, int x, int y) {
@@ -442,7 +524,7 @@ void CPaintManagerUI::MouseDown(int x, int y, bool double_click) {
     SetFocus(nullptr);
     return;
   }
-  SetFocus(control->IsFocusable() && control->IsEnabled() ? control : nullptr);
+  SetFocus(control->IsFocusable() && control->IsEnabled() && control->TakesFocusOnClick() ? control : nullptr);
   if (!control->IsEnabled()) return;
   captured_ = control;
   TEventUI event{double_click ? UiEvent::kDblClick : UiEvent::kButtonDown, x, y};

@@ -137,6 +137,14 @@ class CPaintManagerUI {
   // Focus, hover and the mouse capture.
   CControlUI* GetFocus() const { return focus_; }
   void SetFocus(CControlUI* control);
+  // Tab and Shift+Tab: the next (or previous) control that takes the focus, in
+  // reading order (rows from the top, each from the left), wrapping round.
+  void FocusNext(bool forward = true);
+  // The controls Tab stops at, in that order: shown, enabled, on screen.
+  std::vector<CControlUI*> TabOrder() const;
+  // Where the focus mark is drawn, empty when none is (no focus, or a native
+  // edit that marks itself).
+  UiRect FocusMarkRect() const;
   CControlUI* GetHot() const { return hot_; }
 
   // Called by the window host.

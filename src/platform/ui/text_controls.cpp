@@ -307,6 +307,8 @@ void CRichEditUI::SetManager(CPaintManagerUI* manager, CContainerUI* parent) {
   edit_->setObjectName(QString::fromStdString(name_));
   edit_->setPlainText(QString::fromStdString(text_));
   edit_->setReadOnly(read_only_);
+  // A log, not a page to type tabs into: Tab moves on to the next control.
+  edit_->setTabChangesFocus(true);
   edit_->setFont(manager->GetFont(font_));
   edit_->setStyleSheet(QString("QPlainTextEdit{background:%1;color:%2;border:1px solid #363A42;"
                                "border-radius:3px;selection-background-color:#2F4A5E;}")

@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/ui/basic_controls.h"
 #include "platform/ui/control.h"
 #include "platform/ui/containers.h"
 #include "platform/ui/input_pause.h"
@@ -236,6 +237,15 @@ class WindowHost : public QWidget {
     else if (!text.isEmpty() && text[0].unicode() >= 32)
       window_->HandleMessage(WM_CHAR, text[0].unicode(), 0);
   }
+  // Tab and Shift+Tab, here and in the native edits (which hand them up): the
+  // focus moves through the controls in reading order, as the paint manager
+  // lays them out, not in the order Qt made the edits.
+  bool focusNextPrevChild(bool next) override {
+    WindowImplBase* w = impl();
+    if (!w || windowType() == Qt::Popup) return QWidget::focusNextPrevChild(next);
+    w->GetPaintManager().FocusNext(next);
+    return true;
+  }
   void closeEvent(QCloseEvent* e) override {
     // Closing from the window manager goes the same way as Close().
     e->ignore();
@@ -340,6 +350,52 @@ class ClosableModalFilter final : public QObject {
 };
 
 }  // namespace
+
+namespace {
+
+// A window manager may stack a new window under the one that has the focus
+// (the monitor, clicked last), and ignores a raise asked for before it manages
+// the window: the dialog asks again each time it becomes the active window.
+class RaiseWhenActive final : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::WindowActivate) static_cast<QWidget*>(watched)->raise();
+    return false;
+  }
+};
+
+}  // namespace
+
+AboveConsoleWindows::AboveConsoleWindows(QWidget& dialog) {
+  if (QGuiApplication::platformName() != "offscreen" &&
+      !dialog.findChild<RaiseWhenActive*>(QString(), Qt::FindDirectChildrenOnly))
+    dialog.installEventFilter(new RaiseWhenActive(&dialog));
+  for (const auto& [host, window] : Registry()) {
+    if (host == &dialog || !host->isVisible() || !(host->windowFlags() & Qt::WindowStaysOnTopHint)) continue;
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // Only the on-screen window's state: the widget keeps its flag, and gets it back.
+    if (QWindow* handle = host->windowHandle()) {
+      handle->setFlag(Qt::WindowStaysOnTopHint, false);
+      lowered_.emplace_back(host);
+    }
+  }
+}
+
+AboveConsoleWindows::~AboveConsoleWindows() {
+  for (const QPointer<QWidget>& host : lowered_)
+    if (host && host->windowHandle()) host->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, true);
+}
+
+FocusReturn::FocusReturn() : window_(QApplication::activeWindow()), widget_(QApplication::focusWidget()) {}
+
+FocusReturn::~FocusReturn() {
+  if (!window_ || !window_->isVisible()) return;
+  window_->activateWindow();
+  if (widget_ && widget_->window() == window_ && widget_->isVisible()) widget_->setFocus(Qt::OtherFocusReason);
+}
 
 HWND ActiveModalWindow() {
   if (QWidget* modal = QApplication::activeModalWidget()) return modal;
@@ -451,7 +507,9 @@ void CWindowWnd::ShowWindow(bool show, bool take_focus) {
 
 int CWindowWnd::ShowModal() {
   if (!host_) return -1;
+  const FocusReturn focus_return;
   if (!closing_) {
+    const AboveConsoleWindows above(*host_);
     std::optional<ClosableModalFilter> filter;
     if (modality_ == Modality::kClosable) {
       filter.emplace();
@@ -614,8 +672,16 @@ LRESULT WindowImplBase::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
     case WM_CREATE: result = OnCreate(msg, wparam, lparam, handled); break;
     case WM_DESTROY: result = OnDestroy(msg, wparam, lparam, handled); break;
-    case WM_CHAR: result = OnChar(msg, wparam, lparam, handled); break;
-    case WM_KEYDOWN: result = OnKeyDown(msg, wparam, lparam, handled); break;
+    case WM_CHAR:
+      result = OnChar(msg, wparam, lparam, handled);
+      if (!handled && wparam == VK_ESCAPE) handled = PressButton(CancelButton());
+      break;
+    case WM_KEYDOWN:
+      result = OnKeyDown(msg, wparam, lparam, handled);
+      // A focused button has pressed itself (the paint manager gave it the key first).
+      if (!handled && wparam == VK_RETURN && !dynamic_cast<CButtonUI*>(paint_manager_.GetFocus()))
+        handled = PressButton(DefaultButton());
+      break;
     case WM_SIZE: result = OnSize(msg, wparam, lparam, handled); break;
     default: result = HandleCustomMessage(msg, wparam, lparam, handled); break;
   }
@@ -674,6 +740,15 @@ LRESULT WindowImplBase::OnSize(UINT, WPARAM, LPARAM, bool& handled) {
 LRESULT WindowImplBase::HandleCustomMessage(UINT, WPARAM, LPARAM, bool& handled) {
   handled = false;
   return 0;
+}
+
+std::string WindowImplBase::CancelButton() const {
+  return paint_manager_.FindControl("button_cancel") ? "button_cancel" : "button_close";
+}
+
+bool WindowImplBase::PressButton(const std::string& name) {
+  auto* button = name.empty() ? nullptr : dynamic_cast<CButtonUI*>(paint_manager_.FindControl(name));
+  return button && button->Activate();
 }
 
 void WindowImplBase::SendWindowInit() {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/ui/builder.h"
 #include "platform/ui/lifetime.h"
@@ -147,6 +148,38 @@ class CWindowWnd {
 
 // The window a modal loop is running for (either modality), or nullptr.
 HWND ActiveModalWindow();
+
+// While a window asks something (a modal dialog, a message box), it goes above
+// every window of the console: a console window kept on top (the serial
+// monitor) would otherwise hide the question, and the modal loop would then
+// refuse every click elsewhere, as if the console had frozen. For the life of
+// the object the console's windows kept on top are kept so no longer, the
+// dialog is marked to stay on top, and it goes to the top whenever it becomes
+// the active window (a window manager may stack a new window under the one
+// with the focus). Made before the dialog is shown.
+class AboveConsoleWindows {
+ public:
+  explicit AboveConsoleWindows(QWidget& dialog);
+  ~AboveConsoleWindows();
+  AboveConsoleWindows(const AboveConsoleWindows&) = delete;
+  AboveConsoleWindows& operator=(const AboveConsoleWindows&) = delete;
+
+ private:
+  std::vector<QPointer<QWidget>> lowered_;
+};
+
+// Gives the keyboard back, when it goes, to the window and the widget that had
+// it when it was made: a dialog that closes leaves the user where they were.
+class FocusReturn {
+ public:
+  FocusReturn();
+  ~FocusReturn();
+  FocusReturn(const FocusReturn&) = delete;
+  FocusReturn& operator=(const FocusReturn&) = delete;
+
+ private:
+  QPointer<QWidget> window_, widget_;
+};
 // Whether a handle still names a live window.
 bool IsWindow(HWND hwnd);
 // Posts a message to any live window; false when it is gone.
@@ -178,6 +211,15 @@ class WindowImplBase : public CWindowWnd, public INotifyUI, public IDialogBuilde
   virtual LRESULT OnKeyDown(UINT msg, WPARAM wparam, LPARAM lparam, bool& handled);
   virtual LRESULT OnSize(UINT msg, WPARAM wparam, LPARAM lparam, bool& handled);
   virtual LRESULT HandleCustomMessage(UINT msg, WPARAM wparam, LPARAM lparam, bool& handled);
+
+  // The buttons the keyboard presses: Return the default one (unless a button
+  // has the focus, which Return then presses), Escape the cancelling one. A
+  // name the layout lacks, or a hidden or disabled button, presses nothing.
+  // By default "button_ok", and "button_cancel" or else "button_close".
+  virtual std::string DefaultButton() const { return "button_ok"; }
+  virtual std::string CancelButton() const;
+  // Presses the named button as a click would; false when there is none to press.
+  bool PressButton(const std::string& name);
 
   // Sends "windowinit" once the layout is built and laid out; posted when the
   // window is created, so it runs before the first paint.

@@ -34,6 +34,11 @@ class FakePageContext : public PageContext {
     captions.push_back(caption);
     return ui::IDOK;
   }
+  int Ask(const ui::Question& question) override {
+    messages.push_back(question.text);
+    captions.push_back(question.caption);
+    return question.cancel_answer;
+  }
   void ArmWrite(const protocol::TimerRequestId&, int) override {}
   void WriteNow(const protocol::TimerRequestId&) override {}
   void SelectChannel(ui::TNotifyUI&) override {}

@@ -201,6 +201,32 @@ TEST_F(FileCommands, TheQuestionOfAFileOfAnotherShapeIsInOneLanguage) {
   }
 }
 
+// Questions whose OK replaces what a device holds press Cancel on Return.
+TEST_F(FileCommands, QuestionsThatWriteOverADeviceDefaultToCancel) {
+  Select(AddDevice("Stage").address);
+  DeviceRecord four_by_four(1, std::nullopt, 4, 4, "x");
+  ASSERT_TRUE(WriteParameterFile(&four_by_four, folder_ / "four.ini").ok);
+  const std::string image = (folder_ / "fw.bin").string();
+  std::ofstream(image, std::ios::binary) << std::string(2048, 'x');
+  const struct {
+    const char* item;
+    std::string file;
+  } cases[] = {{names::kMenuItemReset, ""},
+               {names::kMenuItemLoadFromPc, (folder_ / "four.ini").string()},
+               {names::kMenuItemFirmwareUpdate, image}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    Forget();
+    if (!c.file.empty()) dialogs_.AnswerNextFile(c.file);
+    dialogs_.AnswerNextMessage(IDCANCEL);
+    ClickMenu(c.item);
+    ASSERT_FALSE(dialogs_.messages().empty());
+    const auto& question = dialogs_.messages()[0];
+    EXPECT_EQ(question.type & 0xF, MB_OKCANCEL) << question.text;
+    EXPECT_TRUE(question.type & MB_DEFBUTTON2) << question.text;
+  }
+}
+
 TEST_F(FileCommands, TheDumpIsRefusedWithoutABlockCountBeforeAnyFileIsChosen) {
   Select(AddDevice("Stage").address);
   for (const std::int32_t blocks : {0, -3}) {

@@ -37,6 +37,9 @@ namespace {
 
 using namespace ui;
 
+// The answers to the question about unsaved changes.
+constexpr int kSaveAnswer = 0, kDiscardAnswer = 1, kCancelAnswer = 2;
+
 class OfflineDevicesTest : public velmora::testing::WindowFixture {
  protected:
   void StartOn(std::vector<sim::DeviceSetup> devices) {
@@ -289,25 +292,29 @@ TEST_F(OfflineDevicesTest, WithoutALineThePlaceholderStaysAndOfflineDevicesComeA
   EXPECT_EQ(LastFolder("ParameterFileSave", settings_folder_.path()),
             std::filesystem::absolute(settings_folder_.path()).lexically_normal().string());
 
-  // The window asks before it closes with unsaved changes: Cancel keeps it open.
+  // The window asks before it closes with unsaved changes (Save, Discard,
+  // Cancel; Return saves, Escape stays): Cancel keeps it open.
   Type("edit_input_eq_gain", "4");
-  dialogs_.AnswerNextMessage(IDCANCEL);
+  dialogs_.AnswerNextMessage(kCancelAnswer);
   window_->HostClosed();
   EXPECT_EQ(Messages(), std::vector<std::string>{"Question: Offline devices with changes that are not saved: stage. "
-                                                 "Close the console and lose them?"});
+                                                 "Save them before the console closes?"});
+  EXPECT_EQ(dialogs_.messages()[0].answers, (std::vector<std::string>{"Save", "Discard", "Cancel"}));
+  EXPECT_EQ(dialogs_.messages()[0].default_answer, kSaveAnswer);
+  EXPECT_EQ(dialogs_.messages()[0].cancel_answer, kCancelAnswer);
   EXPECT_TRUE(IsWindow(window_->GetHWND()));
   Forget();
 
-  // Close with unsaved changes asks first: Cancel keeps it, OK closes it and
-  // the pages show the placeholder again.
+  // Close with unsaved changes asks the same: Cancel keeps it, Discard closes
+  // it and the pages show the placeholder again.
   Type("edit_input_eq_gain", "4");
   const std::uint32_t id = fresh.id;
-  dialogs_.AnswerNextMessage(IDCANCEL);
+  dialogs_.AnswerNextMessage(kCancelAnswer);
   EXPECT_FALSE(Commands().Close(id));
-  EXPECT_EQ(Messages(), std::vector<std::string>{"Question: stage has changes that are not saved. Close it and lose them?"});
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Question: stage has changes that are not saved. Save them before it is closed?"});
   ASSERT_EQ(Offline().size(), 1u);
   Forget();
-  dialogs_.AnswerNextMessage(IDOK);
+  dialogs_.AnswerNextMessage(kDiscardAnswer);
   Send(names::Member(names::kOfflineClose, static_cast<int>(id)), "click");
   ASSERT_TRUE(ui::testing::RunUntil([&] { return Offline().empty(); }));
   EXPECT_EQ(Find(names::Member(names::kOfflineNode, static_cast<int>(id))), nullptr);
@@ -438,6 +445,83 @@ TEST(ChoiceDialogTest, ShowsItsRowsAndGivesTheChoiceOnOkOnly) {
     }
     EXPECT_EQ(dialog.result(), c.result);
   }
+}
+
+// Save in the question writes every unsaved device, then the window closes;
+// a new device asks where, and a save the user cancels keeps the window open.
+TEST_F(OfflineDevicesTest, SaveInTheClosingQuestionSavesFirstAndACancelledSaveKeepsTheWindow) {
+  StartWithoutLine();
+  if (HasFatalFailure()) return;
+  Answer({{3, 3}});
+  ClickMenu(names::kMenuItemNewOffline);
+  ASSERT_EQ(Offline().size(), 1u);
+  Type("edit_gain_input_0", "-3");
+  ASSERT_TRUE(Offline().front().unsaved);
+  Forget();
+
+  dialogs_.AnswerNextMessage(kSaveAnswer);  // and no file: the file dialog is cancelled
+  window_->HostClosed();
+  EXPECT_TRUE(IsWindow(window_->GetHWND()));
+  EXPECT_TRUE(Offline().front().unsaved);
+  Forget();
+
+  dialogs_.AnswerNextMessage(kSaveAnswer);
+  dialogs_.AnswerNextFile(File("rig").string());
+  window_->HostClosed();
+  EXPECT_EQ(Messages().size(), 1u);
+  ASSERT_TRUE(ui::testing::RunUntil([&] { return !IsWindow(window_->GetHWND()); }));
+  DeviceRecord saved(0, std::nullopt, 4, 4, "rig");
+  ASSERT_TRUE(ReadParameterFile(&saved, File("rig.ini")).status.ok);
+  EXPECT_EQ(saved.gain[kSideInput][0], -300);
+}
+
+// Ended without a question (SIGTERM, the session going), the console keeps the
+// unsaved offline devices in its recovery folder; the next start offers them:
+// Later keeps them for the start after, Open brings them back unsaved, with
+// their changes and their file.
+TEST_F(OfflineDevicesTest, UnsavedDevicesKeptAtAnEndWithoutQuestionAreOfferedBackAtTheNextStart) {
+  StartWithoutLine();
+  if (HasFatalFailure()) return;
+  DeviceRecord plan(0, std::nullopt, 2, 3, "plan");
+  ASSERT_TRUE(WriteParameterFile(&plan, File("plan.ini")).ok);
+  dialogs_.AnswerNextFile(File("plan.ini").string());
+  ClickMenu(names::kMenuItemOpenOffline);
+  Type("edit_gain_input_0", "-3");
+  Answer({{0, 0}});
+  ClickMenu(names::kMenuItemNewOffline);  // new and never edited: nothing to keep
+  ASSERT_EQ(Offline().size(), 2u);
+  EXPECT_EQ(window_->KeepUnsavedWork(), 1);
+  EXPECT_EQ(window_->KeepUnsavedWork(), 1) << "kept again, not twice";
+  const std::filesystem::path folder = Commands().RecoveryFolder();
+  EXPECT_TRUE(std::filesystem::exists(folder / "index.txt"));
+  // The file itself is as it was: nothing was saved over it.
+  EXPECT_EQ(velmora::testing::ReadWholeFile(File("plan.ini")), ParameterFileText(plan));
+
+  for (const int answer : {2, 0}) {  // Later, then Open
+    window_.reset();
+    Forget();
+    dialogs_.AnswerNextMessage(IDOK);  // the box about the missing port comes first
+    dialogs_.AnswerNextMessage(answer);
+    OpenWindow();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(ui::testing::RunUntil([&] { return dialogs_.messages().size() >= 2; }));
+    const auto& question = dialogs_.messages()[1];
+    EXPECT_NE(question.text.find("plan"), std::string::npos) << question.text;
+    EXPECT_EQ(question.answers.size(), 3u);
+    EXPECT_EQ(question.cancel_answer, 2) << "Escape throws nothing away";
+    if (answer == 2) {
+      EXPECT_TRUE(Offline().empty());
+      EXPECT_TRUE(std::filesystem::exists(folder / "index.txt"));
+    }
+  }
+  ASSERT_EQ(Offline().size(), 1u);
+  const OfflineDevice& back = Offline().front();
+  EXPECT_TRUE(back.unsaved);
+  EXPECT_EQ(back.path, File("plan.ini").string());
+  EXPECT_EQ(back.record.name, "plan");
+  EXPECT_EQ(back.record.channel_count, (std::array<std::uint32_t, 2>{2, 3}));
+  EXPECT_EQ(back.record.gain[kSideInput][0], -300);
+  EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 }  // namespace

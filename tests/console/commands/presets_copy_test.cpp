@@ -511,6 +511,7 @@ TEST_F(SceneDialogTest, StoreAsksFirstNamingTheDeviceAndTheSlotAndCancelStoresNo
   EXPECT_EQ(boxes[0].text,
             "Store the present settings of device 1  Stage in preset 6 \"演出\"? What that preset holds is replaced.");
   EXPECT_EQ(boxes[0].caption, "Comfirm");
+  EXPECT_TRUE(boxes[0].type & MB_DEFBUTTON2) << "Return must not store over the preset";
   EXPECT_TRUE(posted_.empty());
 }
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+
 #include <malloc.h>
 #include <unistd.h>
 
@@ -130,6 +133,15 @@ TEST_F(Monitor, TextArrivingWhileHiddenIsThereWhenShownAndClearEmptiesIt) {
   ClickDebug();
   Dialog().GetPaintManager().SendNotify(Dialog().GetPaintManager().FindControl("clear_button"), "click");
   EXPECT_EQ(Dialog().text(), "");
+}
+
+TEST_F(Monitor, EscapeHidesItAsItsCloseButtonDoes) {
+  ClickDebug();
+  ASSERT_TRUE(Shown());
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(Dialog().GetHWND(), &press);
+  EXPECT_FALSE(Shown());
+  EXPECT_NE(window_->debug_dialog(), nullptr) << "hidden, not gone";
 }
 
 TEST_F(Monitor, HexShowsOneFramePerLine) {

@@ -13,12 +13,14 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <QMessageBox>
 
 #include <cctype>
 #include <fstream>
 #include <functional>
 #include <string>
 
+#include "console/dialogs/debug_dialog.h"
 #include "console/window/main_window.h"
 #include "console/window/menu_bar.h"
 #include "model/program_settings.h"
@@ -272,6 +274,93 @@ INSTANTIATE_TEST_SUITE_P(FromTheWindow, Dialogs, ::testing::Values(DialogCase{"S
                          [](const ::testing::TestParamInfo<DialogCase>& info) {
                            return std::string(info.param.class_name);
                          });
+
+// On a desktop with a window manager (run_on_xvfb.sh --window-manager): the
+// serial monitor is kept on top of other windows, and a question asked while
+// it is open must still come up above it, active and with the keyboard;
+// otherwise the question is hidden and its modal loop refuses every click,
+// as if the console had frozen.
+class WithAWindowManager : public Desktop {
+ protected:
+  void SetUp() override {
+    Desktop::SetUp();
+    if (IsSkipped()) return;
+    if (qgetenv("VELMORA_WINDOW_MANAGER").isEmpty())
+      GTEST_SKIP() << "needs a window manager: run through run_on_xvfb.sh --window-manager";
+  }
+  void TearDown() override {
+    CPaintManagerUI::SetDialogService(&dialogs_);
+    Desktop::TearDown();
+  }
+  QtDialogService qt_dialogs_;
+};
+
+TEST_F(WithAWindowManager, TheScanQuestionComesUpAboveTheMonitorAndIsAnsweredByTheKeyboard) {
+  OpenAsTheProgramDoes();
+  ASSERT_FALSE(HasFatalFailure());
+  // The window's own start-up box (no port here) is the script's; the question is Qt's, as in the program.
+  ASSERT_TRUE(RunUntil([&] { return !dialogs_.messages().empty(); }));
+  CPaintManagerUI::SetDialogService(&qt_dialogs_);
+
+  ClickAt(CentreOf("button_debug"));
+  DebugDialog* monitor = window_->debug_dialog();
+  ASSERT_NE(monitor, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return monitor->GetHWND() && monitor->GetHWND()->isVisible() &&
+                                    QApplication::topLevelAt(monitor->GetHWND()->geometry().center()) ==
+                                        monitor->GetHWND(); }))
+      << "the monitor did not open on top";
+
+  // Looked at from inside the question's loop, then answered by a key to the
+  // window that has the keyboard: Escape, so the scan does not start.
+  bool seen = false, active = false, focused = false, uppermost = false, answered = false;
+  std::string where;
+  QTimer probe;
+  probe.setInterval(20);
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    seen = true;
+    active = QApplication::activeWindow() == box;
+    focused = QGuiApplication::focusWindow() == box->windowHandle();
+    // The X server's stacking: what is under the box's centre (the monitor covers it too).
+    QWidget* top = QApplication::topLevelAt(box->geometry().center());
+    uppermost = top == box && monitor->GetHWND()->geometry().contains(box->geometry().center());
+    const QRect b = box->geometry(), m = monitor->GetHWND()->geometry();
+    where = "box " + std::to_string(b.x()) + "," + std::to_string(b.y()) + " " + std::to_string(b.width()) + "x" +
+            std::to_string(b.height()) + ", monitor " + std::to_string(m.x()) + "," + std::to_string(m.y()) + " " +
+            std::to_string(m.width()) + "x" + std::to_string(m.height()) + ", on top there: " +
+            (top ? top->objectName().toStdString() + "/" + top->metaObject()->className() : "nothing") +
+            " flags " + std::to_string(int(box->windowFlags())) + " monitor flags " + std::to_string(int(monitor->GetHWND()->windowFlags()));
+    if (!(active && focused && uppermost)) return;
+    probe.stop();
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+    answered = true;
+  });
+  probe.start();
+  QTimer give_up;
+  give_up.setSingleShot(true);
+  QObject::connect(&give_up, &QTimer::timeout, [&] {
+    probe.stop();
+    if (QWidget* box = QApplication::activeModalWidget()) box->close();
+  });
+  give_up.start(5000);
+  const std::uint8_t scan_state = window_->scan_finished();
+  QPointer<QWidget> had_keys = QApplication::activeWindow();
+  // Pressed and released on the window itself: the monitor may cover the button.
+  QTest::mouseClick(Host()->windowHandle(), Qt::LeftButton, {}, Host()->windowHandle()->mapFromGlobal(CentreOf("button_scan")));
+  RunUntil([&] { return !probe.isActive() && QApplication::activeModalWidget() == nullptr; }, 6000);
+  give_up.stop();
+  EXPECT_TRUE(seen) << "the scan's question did not open";
+  EXPECT_TRUE(uppermost) << "the question is hidden behind the monitor: " << where;
+  EXPECT_TRUE(active) << "the question is not the active window";
+  EXPECT_TRUE(focused) << "the question does not get the keys";
+  EXPECT_TRUE(answered);
+  // Answered: no scan, the monitor still open, and the keyboard back where it was.
+  EXPECT_EQ(window_->scan_finished(), scan_state);
+  EXPECT_TRUE(monitor->GetHWND()->isVisible());
+  EXPECT_TRUE(RunUntil([&] { return QApplication::activeWindow() == had_keys; }, 3000))
+      << "the keyboard is not back with " << (had_keys ? had_keys->objectName().toStdString() : "nothing");
+}
 
 }  // namespace
 }  // namespace velmora::console

@@ -228,11 +228,12 @@ TEST_F(SyncOnEmulatedLine, TheBannerAndTheNodeSayTheStateInTheConsolesLanguage) 
 }
 
 // Off the line, an edit is kept and marks the device; nothing is queued. Back
-// on the line the device is unknown and the user is offered, once: write the
-// console's values (verified), read the device's, or later.
+// on the line the device is unknown and the user is asked once, one question
+// with three answers: write the console's values (verified), read the
+// device's, or later (what Return and Escape give).
 struct ReturnCase {
   const char* choice;
-  std::vector<int> answers;  // to the offer's boxes, in order
+  int answer;  // to the offer's question: 0 Write, 1 Read, 2 Later
   SyncState after;
   std::int32_t device_gain;  // OUT 1 on the device afterwards
   std::int32_t record_gain;  // and in the console
@@ -260,27 +261,30 @@ TEST_P(OffTheLineAndBack, EditsAreKeptAndTheReturnOffersWriteReadOrLater) {
   EXPECT_EQ(Tips(), "Changes not sent");
   EXPECT_TRUE(Banner()->IsOwnVisible());
 
-  for (const int answer : c.answers) dialogs_.AnswerNextMessage(answer);
+  dialogs_.AnswerNextMessage(c.answer);
   ASSERT_EQ(line_.Control("plug 1"), "ok");
-  ASSERT_TRUE(RunUntil([&] { return dialogs_.messages().size() >= c.answers.size(); }, 10000));
+  ASSERT_TRUE(RunUntil([&] { return !dialogs_.messages().empty(); }, 10000));
   ASSERT_TRUE(RunUntil([&] { return window_->flows().sequence().done(); }, 60000));
   EXPECT_EQ(dialogs_.messages()[0].text.rfind("Device " + std::to_string(address_) + " is back on the line.", 0),
             0u);
+  EXPECT_EQ(dialogs_.messages()[0].answers, (std::vector<std::string>{"Write", "Read", "Later"}));
+  EXPECT_EQ(dialogs_.messages()[0].default_answer, 2) << "Return writes over nothing";
+  EXPECT_EQ(dialogs_.messages()[0].cancel_answer, 2);
   EXPECT_EQ(Record().sync, c.after);
   EXPECT_EQ(Record().gain[kSideOutput][0], c.record_gain);
   EXPECT_EQ(Banner()->IsOwnVisible(), c.after != SyncState::kInSync);
   // One offer per return: the polls of the next second (five of this device) ask nothing more.
   ASSERT_FALSE(window_->context().StateOf(address_).line.off_line);
   RunUntil([] { return false; }, 1000);
-  EXPECT_EQ(dialogs_.messages().size(), c.answers.size());
+  EXPECT_EQ(dialogs_.messages().size(), 1u) << ::testing::PrintToString(Messages());
   EXPECT_EQ(DeviceHolds().outputs[0].gain, c.device_gain);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, OffTheLineAndBack,
-    ::testing::Values(ReturnCase{"write", {IDOK}, SyncState::kInSync, -300, -300},
-                      ReturnCase{"read", {IDCANCEL, IDOK}, SyncState::kInSync, 0, 0},
-                      ReturnCase{"later", {IDCANCEL, IDCANCEL}, SyncState::kUnknown, 0, -300}),
+    ::testing::Values(ReturnCase{"write", 0, SyncState::kInSync, -300, -300},
+                      ReturnCase{"read", 1, SyncState::kInSync, 0, 0},
+                      ReturnCase{"later", 2, SyncState::kUnknown, 0, -300}),
     [](const ::testing::TestParamInfo<ReturnCase>& info) { return std::string(info.param.choice); });
 
 }  // namespace

@@ -159,10 +159,11 @@ TEST_F(Notifications, EditsReportFocusReturnArrowKeysAndTheWheel) {
       {"return", 0},     {"scroll", 0},     {"scroll", 1}};
   EXPECT_EQ(got, expected);
 
+  // A click on a button takes the focus from the edit (it commits) without
+  // giving it to the button.
   window.notes.clear();
   Click("button_a");
-  EXPECT_EQ(Trace(true), (std::vector<std::string>{"killfocus:edit_gain_input_0", "setfocus:button_a",
-                                               "click:button_a"}));
+  EXPECT_EQ(Trace(true), (std::vector<std::string>{"killfocus:edit_gain_input_0", "click:button_a"}));
 
   // The text the program put there (a commit's refresh): Return and the focus
   // leaving commit nothing.
@@ -171,8 +172,7 @@ TEST_F(Notifications, EditsReportFocusReturnArrowKeysAndTheWheel) {
   Click("edit_gain_input_0");
   Key(native, Qt::Key_Return);
   Click("button_a");
-  EXPECT_EQ(Trace(true), (std::vector<std::string>{"killfocus:button_a", "setfocus:edit_gain_input_0",
-                                               "setfocus:button_a", "click:button_a"}));
+  EXPECT_EQ(Trace(true), (std::vector<std::string>{"setfocus:edit_gain_input_0", "click:button_a"}));
 }
 
 TEST_F(Notifications, SlidersReportMovesWhileDraggedAndTheValueOnRelease) {
