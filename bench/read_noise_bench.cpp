@@ -162,6 +162,7 @@ struct Timed {
   std::vector<double> seconds;
   int exact = 0, failed = 0, wrong = 0, fell_back = 0;
   std::uint64_t missed_attempts = 0;
+  std::uint64_t requests = 0;
 };
 
 double Seconds(testing::EmulatedConsole& console, std::int64_t since) {
@@ -194,9 +195,11 @@ void FastReadsOnNoise(int runs) {
       if (f > 0) line.console.link.Control(faults[f - 1]);
       const std::int64_t start = line.console.timers.NowMs();
       const std::uint64_t missed = line.console.link.failed_attempts();
+      const std::uint64_t carried = line.console.link.requests_carried();
       const bool ok = line.console.RunSequence(protocol::SequenceKind::kReadAll, *line.dsp1);
       t.seconds.push_back(Seconds(line.console, start));
       t.missed_attempts += line.console.link.failed_attempts() - missed;
+      t.requests += line.console.link.requests_carried() - carried;
       t.fell_back += line.console.flows.sequence().fell_back() ? 1 : 0;
       if (!first_ok || !ok)
         ++t.failed;
@@ -211,6 +214,14 @@ void FastReadsOnNoise(int runs) {
               runs);
   Report("clean", clean, reference, runs);
   for (std::size_t f = 0; f < std::size(faults); ++f) Report(faults[f], noisy[f], reference, runs);
+  // Jitter delays every reply by 50 ms on average, and a half-duplex line carries
+  // one request at a time, so no retry rule can beat clean + requests x 50 ms.
+  const Timed& jittered = noisy[std::size(faults) - 1];
+  const double floor = reference + 0.05 * static_cast<double>(jittered.requests) / std::max(runs, 1);
+  std::printf("  %-22s %5.2f s: clean plus 50 ms on average for each of %.0f replies (jitter's own floor; "
+              "the median above is %.2fx it)\n",
+              "jitter's floor", floor, static_cast<double>(jittered.requests) / std::max(runs, 1),
+              floor > 0 ? Median(jittered.seconds) / floor : 0.0);
 }
 
 // A verified write-all of DSP-1 in fast mode, clean and with the device off
