@@ -330,6 +330,12 @@ inline constexpr TextPair kValuesNotNumbers{
     "%1 values of the file are not whole numbers and would be written as 0:\n%2\nLoad it all the same?",
     "文件中有 %1 个数值不是整数，将以 0 写入：\n%2\n仍然加载吗？"};
 
+// Parameter files with sections the reader skips ("%1" the count, "%2" each
+// section named with its line and why, one a line).
+inline constexpr TextPair kStraySections{
+    "%1 sections of the file are not read (beyond its channels, or given twice):\n%2\nLoad it all the same?",
+    "文件中有 %1 个段不会被读取（超出其通道数，或重复出现）：\n%2\n仍然加载吗？"};
+
 // The scan's wait (perf): devices found so far, then the time run and the time
 // the scan is known to take, in seconds.
 inline constexpr TextPair kScanProgress{"%1 found, %2 of %3 s", "已找到 %1 台，%2 / %3 秒"};

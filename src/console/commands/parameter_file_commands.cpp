@@ -92,6 +92,22 @@ bool AcceptParameterFile(PageContext& ctx_, const DeviceRecord& device, const st
     if (!ask(Fill(ctx_.Text(texts::kValuesNotNumbers), {std::to_string(check.bad_values.size()), named})))
       return false;
   }
+  if (!check.stray_sections.empty()) {
+    constexpr std::size_t kNamedAtMost = 10;
+    std::string named;
+    for (std::size_t i = 0; i < check.stray_sections.size() && i < kNamedAtMost; ++i) {
+      // The section and its line; the reason after them is the CLI's English,
+      // and the question already says both reasons in the window's language.
+      const std::string& stray = check.stray_sections[i];
+      const std::size_t line = stray.rfind(", line ");
+      const std::size_t end = line == std::string::npos ? std::string::npos : stray.find(':', line);
+      named += stray.substr(0, end) + "\n";
+    }
+    if (check.stray_sections.size() > kNamedAtMost) named += "...\n";
+    named.pop_back();
+    if (!ask(Fill(ctx_.Text(texts::kStraySections), {std::to_string(check.stray_sections.size()), named})))
+      return false;
+  }
   if (check.missing_values > 0 &&
       !ask(Fill(ctx_.Text(texts::kParametersMissing),
                 {std::to_string(check.missing_values), std::to_string(check.expected_values)})))

@@ -141,6 +141,11 @@ TEST_F(FileCommands, AFileThatIsNotAParameterFileOrThatTheUserDoesNotWantChanges
     text.resize(text.rfind('=') + 1);  // the last value is empty
     std::ofstream(folder_ / "words.ini", std::ios::binary) << text;
   }
+  {
+    // Its first input's section twice: the second would never be read.
+    const std::string text = velmora::testing::ReadWholeFile(folder_ / "before.ini");
+    std::ofstream(folder_ / "twice.ini", std::ios::binary) << text << "[input 0]\r\ngain=5\r\n";
+  }
   std::ofstream(folder_ / "huge.ini", std::ios::binary) << "[input 0]\r\n";
   std::filesystem::resize_file(folder_ / "huge.ini", std::size_t{2} << 20);  // sparse: 2 MiB of zeros
   std::ofstream(folder_ / "notes.ini") << "shopping list\nmilk\n";
@@ -160,6 +165,8 @@ TEST_F(FileCommands, AFileThatIsNotAParameterFileOrThatTheUserDoesNotWantChanges
       {"gaps.ini", "Question: 2 of ", true},
       {"words.ini", "Question: 2 values of the file are not whole numbers and would be written as 0:\n"
                     "[input 0] gain, line 2: \"abc\"\n[router] ", true},
+      {"twice.ini", "Question: 1 sections of the file are not read (beyond its channels, or given twice):\n"
+                    "[input 0], line ", true},
       {"huge.ini", "Tips: Not a parameter file, nothing was loaded: ", false},
   };
   for (const auto& c : cases) {
@@ -266,7 +273,7 @@ struct FakeUpload {
   int result = 0;
   UploadWatch Watch(UploadKind kind) {
     return {kind, [this] { return running; }, [this] { return blocks; }, [this] { return size; },
-            [this] { return result; }};
+            [this] { return result; }, {}};
   }
 };
 
