@@ -77,6 +77,13 @@ class WindowHost : public QWidget {
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
   }
+  // A host deleted with its parent (a dialog's, when the window it belongs to
+  // goes first) must not stay in the table that the stacking of later dialogs
+  // walks.
+  ~WindowHost() override {
+    const auto found = Registry().find(this);
+    if (found != Registry().end()) Registry().erase(found);
+  }
   void Detach() { window_ = nullptr; }
   CWindowWnd* window() const { return window_; }
   // The geometry the window last had while neither maximised, minimised nor
