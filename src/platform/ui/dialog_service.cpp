@@ -86,7 +86,10 @@ void StyleBox(QMessageBox& box, QWidget* parent, const std::string& text, const 
       break;
     default: break;
   }
-  box.setStyleSheet(QString("QMessageBox{background:#1F2126;} QLabel{color:#E6E8EB;min-width:260px;}") +
+  // The width is the text's alone: given to every label it would push the text
+  // 260 px away from the icon too.
+  box.setStyleSheet(QString("QMessageBox{background:#1F2126;} QLabel{color:#E6E8EB;} "
+                            "QLabel#qt_msgbox_label{min-width:260px;}") +
                     kButtonStyle + kFocusedButtonStyle);
 }
 
@@ -171,7 +174,7 @@ int ScriptedDialogService::MessageBox(QWidget*, const std::string& text, const s
   }
   // A box with only OK cannot be cancelled.
   if ((type & 0xF) != MB_OKCANCEL) answer = IDOK;
-  messages_.push_back({text, caption, type, answer});
+  messages_.push_back({text, caption, type, answer, {}, 0, 0});
   return answer;
 }
 
