@@ -38,8 +38,7 @@ class TreeOnEmulatedLine : public velmora::testing::WindowFixture {
     OpenWindow({line_.tty()});
     if (HasFatalFailure()) return;
     window_->settings().language = kLanguageEnglish;
-    window_->settings().config_scan_time = 3000;
-    window_->StartScan();
+    ScanUntilFound(2);
     ASSERT_EQ(window_->devices().size(), 2u);
     a_ = AddressOf("Stage");
     b_ = AddressOf("Fill");
@@ -131,7 +130,14 @@ TEST_F(TreeOnEmulatedLine, NamesTravelInTheCodePageWithinTwentyBytes) {
   rename(chinese);
   EXPECT_EQ(Record(a_).name, *EncodeWireText(chinese, "GBK"));
   EXPECT_EQ(Record(a_).name.size(), 6u);
-  ASSERT_TRUE(RunUntil([&] { return line_.Control("status").find(Record(a_).name) != std::string::npos; }, 3000))
+  // The emulator's status line shows each byte of the code page as \xHH.
+  std::string shown;
+  for (const char c : Record(a_).name) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
+    shown += hex;
+  }
+  ASSERT_TRUE(RunUntil([&] { return line_.Control("status").find(shown) != std::string::npos; }, 3000))
       << line_.Control("status");
   // Names come with discovery: a new scan finds the device under its new name.
   window_->StartScan();

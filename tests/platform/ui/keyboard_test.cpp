@@ -77,6 +77,11 @@ class Keyboard : public ::testing::Test {
     QTest::keyClick(target, key, modifiers);
     QApplication::processEvents();
   }
+  // Text typed into the widget with the keyboard (an edit commits only what was typed).
+  void Type(const char* text) {
+    QTest::keyClicks(QApplication::focusWidget(), text);
+    QApplication::processEvents();
+  }
   std::vector<std::string> Clicks() const {
     std::vector<std::string> names;
     for (const TNotifyUI& n : window.Of("click")) names.push_back(n.pSender ? n.pSender->GetName() : "");
@@ -137,6 +142,7 @@ TEST_F(Keyboard, ReturnPressesTheDefaultButtonOrTheFocusedOneAndEscapeTheCancell
   // In the edit Return is the edit's own ("return" commits it); Escape still cancels.
   Key(Qt::Key_Tab);
   ASSERT_EQ(Focused(), "edit_name");
+  Type("7");
   Key(Qt::Key_Return);
   EXPECT_TRUE(Clicks().empty());
   EXPECT_EQ(window.Of("return").size(), 1u);
@@ -161,6 +167,7 @@ TEST_F(Keyboard, ReturnPressesTheDefaultButtonOrTheFocusedOneAndEscapeTheCancell
 TEST_F(Keyboard, AClickOnAButtonLeavesNoFocusOnItAndTakesItFromAnEdit) {
   Key(Qt::Key_Tab);
   ASSERT_EQ(Focused(), "edit_name");
+  Type("7");
   const UiRect r = Find("button_apply")->GetPos();
   QTest::mouseClick(window.GetHWND(), Qt::LeftButton, {}, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
   QApplication::processEvents();
