@@ -31,6 +31,7 @@ TEST(FrameDecoderLive, TheDecodedMonitorNamesEveryCommandOfAFullRead) {
   EmulatedLine emulator({LineDevice("Stage left", 1, 2, 2)});
   emulator.Run();
   LiveConsole console(emulator.tty());
+  console.settings.fast_mode = true;  // the program's default; the frames are the same
   console.ScanFor(1);
   ASSERT_EQ(console.devices.size(), 1u);
   DeviceRecord& device = console.devices[0];

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -51,6 +53,18 @@ class WindowFixture : public ::testing::Test {
   }
 
   ui::CControlUI* Find(const std::string& name) { return window_->GetPaintManager().FindControl(name); }
+
+  // Scans as a user who knows the line holds `count` devices: Escape, as by
+  // hand, once they are all found, instead of waiting out the scan's full time.
+  void ScanUntilFound(std::size_t count) {
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (window_->devices().size() >= count && window_->scan_finished() == 0)
+        window_->PostMessage(ui::WM_CHAR, ui::VK_ESCAPE);
+    });
+    watch.start(50);
+    window_->StartScan();
+  }
 
   // The message boxes shown so far, as "caption: text".
   std::vector<std::string> Messages() const {

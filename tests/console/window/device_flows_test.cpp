@@ -203,7 +203,7 @@ TEST_F(WindowOnEmulatedLine, ARescanAsksFirstAndWithoutAPortSaysSo) {
 
 TEST_F(WindowOnEmulatedLine, ACompressorThresholdTypedOnItsPageReachesTheDeviceWithTheOffset) {
   window_->settings().config_drc_offset = 0x10;  // the wire carries -threshold - 10 x 16
-  window_->StartScan();
+  ScanForBoth();
   ASSERT_EQ(window_->devices().size(), 2u);
   const std::uint32_t stage = AddressOf("Stage");
   auto* tree = dynamic_cast<CTreeViewUI*>(Find("treeview_device_list"));
