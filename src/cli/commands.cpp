@@ -14,7 +14,7 @@ namespace {
 const OptionHelp kPort{"--port P", "the line: a port name (ttyUSB0 means /dev/ttyUSB0), a path (/dev/serial/by-id/..., "
                                    "a pty) or tcp://HOST:PORT, rfc2217://HOST:PORT"};
 const OptionHelp kBaud{"--baud B", "the wire speed (default the skin's config_baud, 115200 as shipped)"};
-const OptionHelp kTime{"--time MS", "the scan time, 200..600000 ms (default the skin's config_scan_time, 5000)"};
+const OptionHelp kTime{"--time MS", "the scan time, 201..600000 ms (default the skin's config_scan_time, 5000)"};
 const OptionHelp kAddress{"--address N", "the device by its place in this run's scan, 1..255"};
 const OptionHelp kDevice{"--device D", "the device by its chip id (16 hex digits) or by its name as the console "
                                        "shows it, in any script (\"Stage left\"); the same device every run"};
