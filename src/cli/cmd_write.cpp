@@ -48,7 +48,9 @@ int RunWrite(int argc, char** argv) {
     std::fprintf(stderr, "velmora-cli: %s\n", EscapeControls(check.status.reason).c_str());  // it names the file
     return kExitFailed;
   }
-  if (!FileContentAccepted(check, file, *device, parsed.args.has("force"))) return kExitFailed;
+  // Refused as a file that does not fit is (and as restore refuses it): a
+  // check before anything was sent.
+  if (!FileContentAccepted(check, file, *device, parsed.args.has("force"))) return kExitRefused;
   if (!FileFitsDevice(*shape, *device, parsed.args.has("force"))) return kExitRefused;
   const ParameterFileRead read = ReadParameterFile(device, file);
   if (!read.status.ok) {

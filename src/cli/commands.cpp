@@ -103,7 +103,8 @@ const std::vector<Command>& Commands() {
        "0    written and read back: the device holds every parameter written (with --no-verify: written, not read back)\n"
        "1    failed: port, device, file, a write that did not finish, a difference still there after one rewrite\n"
        "2    bad arguments\n"
-       "3    refused before anything was sent: the file does not fit the device\n"
+       "3    refused before anything was sent: the file does not fit the device, lacks parameters or holds values\n"
+       "     that are no whole numbers or sections it should not (give --force)\n"
        "130  interrupted (the device holds a mix of old and new values)\n"},
       {"meters", "--port P [--baud B] [--time MS] [--design-timing] [--gap-ms MS] [--count K] [--json]",
        "scan, then print every device's online state and levels (dBv) each round", &RunMeters,
