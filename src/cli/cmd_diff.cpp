@@ -95,8 +95,8 @@ std::string DiffJson(const Side& a, const Side& b, bool same_channels,
                  .Add("channel", JsonString(ChannelName(d.side, d.channel)))
                  .Add("index", JsonInt(d.index))
                  .Add("text", JsonString(DifferenceText(d, kLanguageEnglish, "A", "B")))
-                 .Add("a", JsonInt(d.console))
-                 .Add("b", JsonInt(d.device))
+                 .Add("a", JsonInt(d.first))
+                 .Add("b", JsonInt(d.second))
                  .Text());
   return JsonObject()
       .Add("a", a.json)

@@ -42,8 +42,8 @@ DeviceOutcome CheckDevice(FleetLine& line, DeviceRecord& device, CheckedFile& fi
                  .Add("channel", JsonString(ChannelName(d.side, d.channel)))
                  .Add("index", JsonInt(d.index))
                  .Add("text", JsonString(text))
-                 .Add("file", JsonInt(d.console))
-                 .Add("device", JsonInt(d.device))
+                 .Add("file", JsonInt(d.first))
+                 .Add("device", JsonInt(d.second))
                  .Text());
   }
   o.differences_json = list.Text();

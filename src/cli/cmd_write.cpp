@@ -25,6 +25,8 @@ int RunWrite(int argc, char** argv) {
   if (parsed.args.positionals.size() != 1) return UsageError(self, "give exactly one FILE.ini");
   if (parsed.args.has("json") && parsed.args.has("no-verify"))
     return UsageError(self, "--json is for the verify report, which --no-verify leaves out");
+  if (parsed.args.has("verify") && parsed.args.has("no-verify"))
+    return UsageError(self, "give --verify or --no-verify, not both");
   const std::string file = parsed.args.positionals[0];
   // Before spending a scan on it; but while a batch checks its lines, an
   // earlier line may still write the file (read --out), so it is read when
@@ -46,7 +48,9 @@ int RunWrite(int argc, char** argv) {
     std::fprintf(stderr, "velmora-cli: %s\n", EscapeControls(check.status.reason).c_str());  // it names the file
     return kExitFailed;
   }
-  if (!FileContentAccepted(check, file, *device, parsed.args.has("force"))) return kExitFailed;
+  // Refused as a file that does not fit is (and as restore refuses it): a
+  // check before anything was sent.
+  if (!FileContentAccepted(check, file, *device, parsed.args.has("force"))) return kExitRefused;
   if (!FileFitsDevice(*shape, *device, parsed.args.has("force"))) return kExitRefused;
   const ParameterFileRead read = ReadParameterFile(device, file);
   if (!read.status.ok) {
@@ -59,8 +63,6 @@ int RunWrite(int argc, char** argv) {
     for (const std::string& key : read.clamped) std::fprintf(stderr, " %s", key.c_str());
     std::fprintf(stderr, "\n");
   }
-  if (parsed.args.has("verify") && parsed.args.has("no-verify"))
-    return UsageError(self, "give --verify or --no-verify, not both");
   const bool ok = line->session->RunSequence(protocol::SequenceKind::kWriteAll, *device);
   return ReportWriteAll(*line->session, *device, ok, file, "the file", parsed.args.has("json")) ? kExitOk
                                                                                                   : kExitFailed;

@@ -14,7 +14,7 @@ namespace {
 const OptionHelp kPort{"--port P", "the line: a port name (ttyUSB0 means /dev/ttyUSB0), a path (/dev/serial/by-id/..., "
                                    "a pty) or tcp://HOST:PORT, rfc2217://HOST:PORT"};
 const OptionHelp kBaud{"--baud B", "the wire speed (default the skin's config_baud, 115200 as shipped)"};
-const OptionHelp kTime{"--time MS", "the scan time, 200..600000 ms (default the skin's config_scan_time, 5000)"};
+const OptionHelp kTime{"--time MS", "the scan time, 201..600000 ms (default the skin's config_scan_time, 5000)"};
 const OptionHelp kAddress{"--address N", "the device by its place in this run's scan, 1..255"};
 const OptionHelp kDevice{"--device D", "the device by its chip id (16 hex digits) or by its name as the console "
                                        "shows it, in any script (\"Stage left\"); the same device every run"};
@@ -103,7 +103,8 @@ const std::vector<Command>& Commands() {
        "0    written and read back: the device holds every parameter written (with --no-verify: written, not read back)\n"
        "1    failed: port, device, file, a write that did not finish, a difference still there after one rewrite\n"
        "2    bad arguments\n"
-       "3    refused before anything was sent: the file does not fit the device\n"
+       "3    refused before anything was sent: the file does not fit the device, lacks parameters or holds values\n"
+       "     that are no whole numbers or sections it should not (give --force)\n"
        "130  interrupted (the device holds a mix of old and new values)\n"},
       {"meters", "--port P [--baud B] [--time MS] [--design-timing] [--gap-ms MS] [--count K] [--json]",
        "scan, then print every device's online state and levels (dBv) each round", &RunMeters,

@@ -5,6 +5,7 @@
 #include "cli/cli_settings.h"
 #include "cli/command.h"
 #include "protocol/fast_mode.h"
+#include "protocol/scan_machine.h"
 
 namespace velmora::cli {
 
@@ -43,9 +44,14 @@ std::optional<long> ReadAddress(const Args& args, std::string& error) {
 
 bool ReadFlowSettings(const Command* command, const Args& args, ProgramSettings& settings, int& exit) {
   if (const auto time = args.value("time")) {
-    const auto ms = ParseNumber(*time, 200, 600000);
+    // The scan asks on its first tick and hears the first identity on its
+    // second, which it only reaches while some scan time is left: a scan time
+    // of one tick ends before any device could be heard.
+    constexpr long kLeast = protocol::ScanMachine::kTickMs + 1;
+    const auto ms = ParseNumber(*time, kLeast, 600000);
     if (!ms) {
-      exit = UsageError(command, "--time is the scan time in ms, 200..600000, not '" + *time + "'");
+      exit = UsageError(command, "--time is the scan time in ms, " + std::to_string(kLeast) + "..600000, not '" +
+                                     *time + "'");
       return false;
     }
     settings.config_scan_time = static_cast<std::uint32_t>(*ms);

@@ -93,8 +93,8 @@ std::string VerifyJson(const DeviceRecord& device, const std::string& code_page,
                  .Add("channel", JsonString(ChannelName(d.side, d.channel)))
                  .Add("index", JsonInt(d.index))
                  .Add("text", JsonString(DifferenceText(d, 1)))
-                 .Add("console", JsonInt(d.console))
-                 .Add("device", JsonInt(d.device))
+                 .Add("console", JsonInt(d.first))
+                 .Add("device", JsonInt(d.second))
                  .Text());
   return JsonObject()
       .Add("device", DeviceJson(device, code_page))

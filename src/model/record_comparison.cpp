@@ -267,8 +267,8 @@ std::string ChannelName(int side, int channel) {
 
 std::string DifferenceText(const ParameterDifference& d, std::int32_t language) {
   const bool english = language != 0;
-  const std::string console = ValueText(d.parameter, d.console, english);
-  const std::string device = ValueText(d.parameter, d.device, english);
+  const std::string console = ValueText(d.parameter, d.first, english);
+  const std::string device = ValueText(d.parameter, d.second, english);
   return Place(d, english) + Fill(Text(language, texts::kDifference),
                                   {Text(language, ParameterWords(d.parameter)), console, device});
 }
@@ -428,7 +428,7 @@ std::string DifferenceText(const ParameterDifference& d, std::int32_t language, 
   const bool english = language != 0;
   return Fill(Text(language, texts::kDifferenceBetween),
               {Place(d, english) + Text(language, ParameterWords(d.parameter)), first_name,
-               ValueText(d.parameter, d.console, english), second_name, ValueText(d.parameter, d.device, english)});
+               ValueText(d.parameter, d.first, english), second_name, ValueText(d.parameter, d.second, english)});
 }
 
 std::int32_t ParameterValue(const DeviceRecord& record, const ParameterDifference& d) {

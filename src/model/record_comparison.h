@@ -54,8 +54,8 @@ struct ParameterDifference {
   int side = kSideInput;  // the channel's side; a crosspoint's input is side 0
   int channel = 0;
   int index = 0;  // the band, the filter (0 high-pass, 1 low-pass) or the crosspoint's output
-  std::int32_t console = 0;
-  std::int32_t device = 0;
+  std::int32_t first = 0;   // the first side's value: the console's record, a write's own record
+  std::int32_t second = 0;  // the second side's value: the device's read-back, the other file
 
   bool operator==(const ParameterDifference&) const = default;
 };

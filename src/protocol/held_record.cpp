@@ -17,8 +17,8 @@ std::vector<ParameterDifference> CompareAsWritten(const DeviceRecord& first, con
   HoldAsWrittenAll(b, settings);
   std::vector<ParameterDifference> differences = CompareWrittenParameters(a, b);
   for (ParameterDifference& d : differences) {
-    d.console = ParameterValue(first, d);
-    d.device = ParameterValue(second, d);
+    d.first = ParameterValue(first, d);
+    d.second = ParameterValue(second, d);
   }
   return differences;
 }

@@ -98,7 +98,7 @@ TEST_F(CliAgainstEmulator, WriteRefusesAPartialFileUnlessForcedAndNamesClampedVa
   // Per input 10 + 31 x 5 keys, per output 21 + 31 x 5, 2 per crosspoint: 343 for
   // Booth (1 x 1), 510 for Foyer (2 x 1); the scan decides which is device 1.
   CliRun run = Cli({"write", "--port", tty_.string(), "--time", "2000", "--address", "1", file});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, 3) << "refused by a check before anything was sent, as restore refuses it";
   const bool booth_first = run.err.find("\tBooth\t") < run.err.find("\tFoyer\t");
   const std::string lacks = booth_first ? "lacks 340 of the 343 parameters" : "lacks 507 of the 510 parameters";
   EXPECT_NE(run.err.find(lacks + " of device 1; nothing was written"), std::string::npos) << run.err;

@@ -232,6 +232,14 @@ TEST(StrictInputs, CommandLinesAreRefusedBeforeAnyLineIsOpened) {
        kExitUsage, {"'stray'", "line 1"}},
       {"a batch's output in no folder", &RunBatch, {"batch", "--port", port, (dir / "bad-folder.txt").string()},
        kExitFailed, {"none", "line 1", "nothing was run"}},
+      // Before the file is read or a scan spent on it: the file here does not exist.
+      {"write given --verify and --no-verify", &RunWrite,
+       {"write", "--port", port, "--address", "1", "--verify", "--no-verify", (dir / "none.ini").string()}, kExitUsage,
+       {"give --verify or --no-verify, not both"}},
+      {"a scan time of one tick, which ends before any device answers", &RunScan,
+       {"scan", "--port", port, "--time", "200"}, kExitUsage, {"201..600000", "'200'"}},
+      {"the least scan time that can hear a device", &RunScan, {"scan", "--port", port, "--time", "201"},
+       kExitFailed, {"cannot open " + port}, true},
       {"a file an earlier line writes is read when its line runs", &RunBatch,
        {"batch", "--port", port, (dir / "read-then-write.txt").string()}, kExitFailed, {"cannot open " + port}, true},
   };

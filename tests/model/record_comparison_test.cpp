@@ -131,16 +131,16 @@ TEST_P(RecordComparisonTake, TheSecondSidesValueTakenLeavesNoDifference) {
   ASSERT_EQ(differences.size(), 1u);
   const ParameterDifference& d = differences[0];
   EXPECT_EQ(PageOf(d.parameter), GetParam().page);
-  EXPECT_EQ(ParameterValue(first, d), d.console);
-  EXPECT_EQ(ParameterValue(second, d), d.device);
+  EXPECT_EQ(ParameterValue(first, d), d.first);
+  EXPECT_EQ(ParameterValue(second, d), d.second);
 
   DeviceRecord taken = first;
-  EXPECT_TRUE(StoreParameterValue(taken, d, d.device));
-  EXPECT_FALSE(StoreParameterValue(taken, d, d.device)) << "a second store changes nothing";
+  EXPECT_TRUE(StoreParameterValue(taken, d, d.second));
+  EXPECT_FALSE(StoreParameterValue(taken, d, d.second)) << "a second store changes nothing";
   EXPECT_TRUE(CompareWrittenParameters(taken, second).empty());
-  EXPECT_EQ(ParameterValue(taken, d), d.device);
+  EXPECT_EQ(ParameterValue(taken, d), d.second);
   // Nothing else moved: taking the first side's value back restores the record.
-  EXPECT_TRUE(StoreParameterValue(taken, d, d.console));
+  EXPECT_TRUE(StoreParameterValue(taken, d, d.first));
   EXPECT_TRUE(CompareWrittenParameters(taken, first).empty());
   EXPECT_TRUE(CompareWrittenParameters(first, taken).empty());
 }

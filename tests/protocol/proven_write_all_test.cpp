@@ -154,7 +154,7 @@ TEST(ProvenWriteAll, AFailedVerifyNamesWhatTheComparisonOfTheSameStateNames) {
       EXPECT_EQ(device_first[i].parameter, verified[i].parameter) << i;
       EXPECT_EQ(device_first[i].channel, verified[i].channel) << i;
       EXPECT_EQ(device_first[i].index, verified[i].index) << i;
-      EXPECT_EQ(device_first[i].console, verified[i].device) << i;
+      EXPECT_EQ(device_first[i].first, verified[i].second) << i;
     }
   }
 }

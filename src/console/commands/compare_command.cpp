@@ -139,7 +139,7 @@ bool CompareSession::Take(const CompareSide& into, bool into_first, const Parame
   if (!into.Editable()) return false;
   DeviceRecord* record = MutableRecordOf(into);
   if (!record) return false;
-  const std::int32_t value = into_first ? difference.device : difference.console;
+  const std::int32_t value = into_first ? difference.second : difference.first;
   EditDevice(ctx_, *record,
              {.store = [&](DeviceRecord& r) { return StoreParameterValue(r, difference, value); },
               .refresh = [&](DeviceRecord&) { ctx_.RefreshAllPages(); },

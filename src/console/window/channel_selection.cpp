@@ -113,22 +113,6 @@ void ChannelSelector::UpdateChannelVisibility() {
     DeviceToEdit(ctx);  // devices exist but none is selected: say so
     return;
   }
-  // Every stem of one side, shown per channel the device has (the channel lists'
-  // elements too, so that only channels the device has can be picked).
-  static const char* const kInputStems[] = {
-      "layout_energy_input",        "layout_input",             "layout_input_delay_control",
-      "layout_input_delay_image",   "layout_input_delay_label", "layout_input_delay_unit_cm",
-      "layout_input_delay_unit_ft", "layout_input_delay_unit_ms", "layout_input_delay_on",
-      "layout_input_delay_reset",   "layout_home_input",        "layout_mix_input",
-      kListItemInput};
-  static const char* const kOutputStems[] = {
-      "layout_energy_output",        "layout_output",             "layout_output_delay_control",
-      "layout_output_delay_image",   "layout_output_delay_label", "layout_output_delay_unit_cm",
-      "layout_output_delay_unit_ft", "layout_output_delay_unit_ms", "layout_output_delay_on",
-      "layout_output_delay_reset",   "layout_home_output",        "layout_mix_output",
-      kListItemOutput};
-  // The eight delay-page stems (entries 2..9) keep their page's width with one filler.
-  constexpr int kFirstDelayStem = 2, kEndDelayStems = 10;
   auto show = [&ctx](const std::string& name, bool visible) {
     if (CControlUI* control = ctx.Find(name))
       if (control->IsOwnVisible() != visible) control->SetVisible(visible);
@@ -136,12 +120,12 @@ void ChannelSelector::UpdateChannelVisibility() {
   const int inputs = static_cast<int>(ChannelsInTables(*device, 0));
   const int outputs = static_cast<int>(ChannelsInTables(*device, 1));
   for (int k = 0; k < kFamilySize; ++k) {
-    for (const char* stem : kInputStems) show(Member(stem, k), k < inputs);
-    for (const char* stem : kOutputStems) show(Member(stem, k), k < outputs);
+    for (const char* stem : kInputChannelStems) show(Member(stem, k), k < inputs);
+    for (const char* stem : kOutputChannelStems) show(Member(stem, k), k < outputs);
   }
   for (int i = kFirstDelayStem; i < kEndDelayStems; ++i) {
-    show(std::string(kInputStems[i]) + "_hide", inputs < kFamilySize);
-    show(std::string(kOutputStems[i]) + "_hide", outputs < kFamilySize);
+    show(std::string(kInputChannelStems[i]) + "_hide", inputs < kFamilySize);
+    show(std::string(kOutputChannelStems[i]) + "_hide", outputs < kFamilySize);
   }
   const int wider = std::max(inputs, outputs);
   for (int k = 0; k < kFamilySize; ++k) {

@@ -178,6 +178,23 @@ inline constexpr char kLayoutHome[] = "layout_home";
 inline constexpr char kLayoutHomeHide[] = "layout_home_hide";
 inline constexpr char kLayoutMixInput[] = "layout_mix_input";  // also layout_mix_input_<i>_output_<j>
 inline constexpr char kLayoutMixInputHide[] = "layout_mix_input_hide";
+// Every family stem of one side that is shown per channel the device has (the
+// channel lists' elements too, so that only channels the device has can be
+// picked). The delay pages' eight (kFirstDelayStem..kEndDelayStems) keep their
+// page's width with one filler each, the stem + "_hide".
+inline constexpr const char* kInputChannelStems[] = {
+    "layout_energy_input",        "layout_input",             "layout_input_delay_control",
+    "layout_input_delay_image",   "layout_input_delay_label", "layout_input_delay_unit_cm",
+    "layout_input_delay_unit_ft", "layout_input_delay_unit_ms", "layout_input_delay_on",
+    "layout_input_delay_reset",   "layout_home_input",        kLayoutMixInput,
+    kListItemInput};
+inline constexpr const char* kOutputChannelStems[] = {
+    "layout_energy_output",        "layout_output",             "layout_output_delay_control",
+    "layout_output_delay_image",   "layout_output_delay_label", "layout_output_delay_unit_cm",
+    "layout_output_delay_unit_ft", "layout_output_delay_unit_ms", "layout_output_delay_on",
+    "layout_output_delay_reset",   "layout_home_output",        "layout_mix_output",
+    kListItemOutput};
+inline constexpr int kFirstDelayStem = 2, kEndDelayStems = 10;
 
 // --- Dynamics pages: noise gate (inputs), compressor and limiter (outputs) -------------
 inline constexpr char kNoiseGateTitle[] = "label_window_noise_gate_title";

@@ -183,7 +183,7 @@ TEST_P(CompareTake, TheSecondDeviceTakesTheFirstsValueAsAnEdit) {
   const ParameterDifference d = result.differences[0];
 
   EXPECT_EQ(session_.Take(Device(2), false, d), c.taken);
-  EXPECT_EQ(devices_[1].limit_start_gate[2], c.taken ? -8 : d.device);
+  EXPECT_EQ(devices_[1].limit_start_gate[2], c.taken ? -8 : d.second);
   EXPECT_EQ(ctx_.armed, c.write_armed ? std::vector<protocol::TimerRequestId>{protocol::WriteCarrying(d, 2)}
                                       : std::vector<protocol::TimerRequestId>{});
   EXPECT_EQ(devices_[1].sync, c.sync_after);
