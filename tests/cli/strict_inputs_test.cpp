@@ -136,12 +136,9 @@ TEST(StrictInputs, ABackupAsRootNeverWritesWhereAnotherUserCouldSwapTheFolder) {
   velmora::testing::ScratchUser other;
   if (!other.ok()) GTEST_SKIP() << other.why();
   velmora::testing::ScratchDir dir("strict-inputs");
-  const fs::path shared = dir / "shared";
-  fs::create_directory(shared);
-  ::chmod(shared.c_str(), 01777);
-  const fs::path root_only = dir / "root-only";
-  fs::create_directory(root_only);
-  ::chmod(root_only.c_str(), 0700);
+  const velmora::testing::PlantingGround ground = velmora::testing::MakePlantingGround(dir.path());
+  const fs::path& shared = ground.shared;
+  const fs::path& root_only = ground.root_only;
   std::ofstream(root_only / "secret") << "root only";
   // The other user's plants: a link named as the venue's folder, and a
   // folder of its own with a link named as the next device's file.

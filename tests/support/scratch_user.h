@@ -4,10 +4,12 @@
 // really is another user. Needs root; ok() is false with the reason otherwise.
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -52,5 +54,21 @@ class ScratchUser {
   uid_t uid_ = 0;
   gid_t gid_ = 0;
 };
+
+// Where another user plants things: `shared`, world-writable and sticky like
+// /tmp, and `root_only`, a folder only root may enter, that a planted link
+// points into.
+struct PlantingGround {
+  std::filesystem::path shared, root_only;
+};
+
+inline PlantingGround MakePlantingGround(const std::filesystem::path& dir) {
+  PlantingGround ground{dir / "shared", dir / "root-only"};
+  std::filesystem::create_directory(ground.shared);
+  ::chmod(ground.shared.c_str(), 01777);
+  std::filesystem::create_directory(ground.root_only);
+  ::chmod(ground.root_only.c_str(), 0700);
+  return ground;
+}
 
 }  // namespace velmora::testing

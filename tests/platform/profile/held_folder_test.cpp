@@ -77,12 +77,9 @@ TEST(HeldFolder, FoldersAndLinksAnotherUserCouldSwapAreRefused) {
   velmora::testing::ScratchUser other;
   if (!other.ok()) GTEST_SKIP() << other.why();
   velmora::testing::ScratchDir dir("held-folder");
-  const fs::path shared = dir / "shared";
-  fs::create_directory(shared);
-  ::chmod(shared.c_str(), 01777);
-  const fs::path root_only = dir / "root-only";
-  fs::create_directory(root_only);
-  ::chmod(root_only.c_str(), 0700);
+  const velmora::testing::PlantingGround ground = velmora::testing::MakePlantingGround(dir.path());
+  const fs::path& shared = ground.shared;
+  const fs::path& root_only = ground.root_only;
   // Planted by the other user: a link named as the venue's folder, and a folder of its own.
   fs::create_directory_symlink(root_only, shared / "venue_link");
   ASSERT_EQ(::lchown((shared / "venue_link").c_str(), other.uid(), other.gid()), 0);
