@@ -233,7 +233,7 @@ TEST_F(CliFileSafety, ValuesThatAreNoNumbersAreNamedAndRefusedUnlessForced) {
   const sim::ParameterSet before = line_.line().device(1)->store().current();
   CliRun run = Cli(dir_.path(), {"write", "--port", line_.tty(), "--time", "1500", "--device", "Duo",
                                  (dir_ / "words.ini").string()});
-  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.status, 3) << run.err;  // refused by a check before anything was sent
   EXPECT_NE(run.err.find(named), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("nothing was written"), std::string::npos) << run.err;
   EXPECT_TRUE(line_.line().device(1)->store().current() == before) << "nothing reached the device";
