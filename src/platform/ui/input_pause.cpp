@@ -44,7 +44,7 @@ namespace {
 
 class ClickAfterPopup final : public QObject {
  public:
-  explicit ClickAfterPopup(const QPoint& global) : at_(global) {}
+  ClickAfterPopup(const QPoint& global, QObject* parent) : QObject(parent), at_(global) {}
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
@@ -64,7 +64,9 @@ class ClickAfterPopup final : public QObject {
 }  // namespace
 
 void SwallowClickAfterPopup(const QPoint& global) {
-  auto* guard = new ClickAfterPopup(global);
+  // Owned by the application, so that a guard whose time has not run out when
+  // the program ends goes with it.
+  auto* guard = new ClickAfterPopup(global, QCoreApplication::instance());
   QCoreApplication::instance()->installEventFilter(guard);
   QTimer::singleShot(QApplication::doubleClickInterval(), guard, [guard] { guard->deleteLater(); });
 }
