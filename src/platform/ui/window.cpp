@@ -377,9 +377,15 @@ class RaiseWhenActive final : public QObject {
 }  // namespace
 
 AboveConsoleWindows::AboveConsoleWindows(QWidget& dialog) {
+  // Found by its name: without a meta-object of its own, a search by its type
+  // would take any child for it.
+  static const QString kRaiseFilterName = QStringLiteral("velmora-raise-when-active");
   if (QGuiApplication::platformName() != "offscreen" &&
-      !dialog.findChild<RaiseWhenActive*>(QString(), Qt::FindDirectChildrenOnly))
-    dialog.installEventFilter(new RaiseWhenActive(&dialog));
+      !dialog.findChild<QObject*>(kRaiseFilterName, Qt::FindDirectChildrenOnly)) {
+    auto* filter = new RaiseWhenActive(&dialog);
+    filter->setObjectName(kRaiseFilterName);
+    dialog.installEventFilter(filter);
+  }
   for (const auto& [host, window] : Registry()) {
     if (host == &dialog || !host->isVisible() || !(host->windowFlags() & Qt::WindowStaysOnTopHint)) continue;
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
