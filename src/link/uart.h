@@ -51,6 +51,7 @@
 #include <string>
 #include <thread>
 
+#include "link/device_link.h"
 #include "link/frame.h"
 #include "link/hand_off.h"
 #include "link/link_queue.h"
@@ -61,7 +62,7 @@
 
 namespace velmora {
 
-class CUart : public LinkQueue, public PortControl {
+class CUart : public DeviceLink {
  public:
   // Sleeps of the transaction cycle, in milliseconds.
   static constexpr int kReplyWaitMs = 100;
@@ -91,7 +92,7 @@ class CUart : public LinkQueue, public PortControl {
   bool IsOpen() const override { return port_->IsOpen(); }
   // True once after the adapter went away; the engine has closed the port by then.
   // The owner reacts (Close, a message, a switch to another port).
-  bool TakePortRemoved() { return port_removed_.exchange(false); }
+  bool TakePortRemoved() override { return port_removed_.exchange(false); }
 
   // LinkQueue.
   void Enqueue(ByteView frame) override;
@@ -120,29 +121,29 @@ class CUart : public LinkQueue, public PortControl {
                           std::chrono::microseconds late_answer, int baud);
 
   // Serial monitor.
-  void SetHexMonitor(bool hex) { hex_monitor_ = hex; }
-  bool hex_monitor() const { return hex_monitor_.load(); }
-  std::string TakeMonitorText();
+  void SetHexMonitor(bool hex) override { hex_monitor_ = hex; }
+  bool hex_monitor() const override { return hex_monitor_.load(); }
+  std::string TakeMonitorText() override;
   // What the decoded monitor reads: frames sent, bytes received, replies made up.
-  MonitorFeed& frame_feed() { return frame_feed_; }
+  MonitorFeed& frame_feed() override { return frame_feed_; }
 
   // Upload (user-interface thread). StartUpload opens the file and sets the pause
   // flag; false (result kFileNotOpened) when the file does not open or an upload
   // is already running. Poll IsUploading, then read upload_result.
-  bool StartUpload(const std::string& path, std::uint8_t address, UploadKind kind);
-  bool IsUploading() const { return paused_.load(); }
+  bool StartUpload(const std::string& path, std::uint8_t address, UploadKind kind) override;
+  bool IsUploading() const override { return paused_.load(); }
   // Any thread: the running upload stops between blocks and tells the
   // receiver (Ymodem::RequestCancel); it then ends with kCancelled, unless its
   // EOT was already out. Without a running upload it does nothing.
-  void CancelUpload() {
+  void CancelUpload() override {
     if (paused_) ymodem_.RequestCancel();
   }
-  int upload_result() const { return upload_result_.load(); }
+  int upload_result() const override { return upload_result_.load(); }
   // Blocks sent × 1024 × 100 / file size, at most 100.
-  int UploadPercent() const;
+  int UploadPercent() const override;
   // The running upload's 1024-byte blocks sent so far and its image's size.
-  std::uint32_t upload_blocks_sent() const { return ymodem_.blocks_sent(); }
-  std::uint32_t upload_file_size() const { return ymodem_.file_size(); }
+  std::uint32_t upload_blocks_sent() const override { return ymodem_.blocks_sent(); }
+  std::uint32_t upload_file_size() const override { return ymodem_.file_size(); }
 
  private:
   class UploadLine;

@@ -156,8 +156,20 @@ bool EmulatedLink::Attempt(const Bytes& frame, bool first_attempt) {
   return false;
 }
 
+OpenResult EmulatedLink::Open(const std::string&, int) {
+  open_ = true;
+  port_removed_ = false;
+  return {};
+}
+
+bool EmulatedLink::StartUpload(const std::string&, std::uint8_t, UploadKind) {
+  upload_result_ = upload_result::kModeCommandFailed;
+  return false;
+}
+
 void EmulatedLink::Write(const Bytes& frame) {
   written_.push_back(frame);
+  frame_feed_.Record(MonitorDirection::kSent, frame);
   line_.Receive(frame, now_);
 }
 
@@ -175,7 +187,12 @@ void EmulatedLink::AdvanceTo(sim::Micros t) {
 
 Bytes EmulatedLink::TakeArrived() {
   AdvanceTo(now_);
-  return std::exchange(arrived_, {});
+  Bytes arrived = std::exchange(arrived_, {});
+  if (!arrived.empty()) {
+    frame_feed_.Record(MonitorDirection::kReceived, arrived);
+    monitor_text_ += FormatMonitorText(arrived, hex_monitor_);
+  }
+  return arrived;
 }
 
 }  // namespace velmora::testing

@@ -18,13 +18,13 @@
 #include <string_view>
 #include <vector>
 
-#include "link/link_queue.h"
+#include "link/device_link.h"
 #include "link/reply_window.h"
 #include "sim/line.h"
 
 namespace velmora::testing {
 
-class EmulatedLink : public LinkQueue {
+class EmulatedLink : public DeviceLink {
  public:
   // Milliseconds of the console's clock (protocol::TickScheduler::NowMs).
   using Clock = std::function<std::int64_t()>;
@@ -40,6 +40,32 @@ class EmulatedLink : public LinkQueue {
   std::uint64_t garbled_attempts() const override { return garbled_attempts_; }
   std::uint64_t requests_carried() const override { return requests_carried_; }
   std::uint64_t requests_missed() const override { return requests_missed_; }
+
+  // The port: open until the test takes it away (RemovePort), as an unplugged
+  // adapter; Open brings it back.
+  OpenResult Open(const std::string& name, int baud) override;
+  void Close() override { open_ = false; }
+  bool IsOpen() const override { return open_; }
+  bool TakePortRemoved() override { return std::exchange(port_removed_, false); }
+  void RemovePort() {
+    open_ = false;
+    port_removed_ = true;
+  }
+
+  // The serial monitor, fed as the engine feeds it.
+  void SetHexMonitor(bool hex) override { hex_monitor_ = hex; }
+  bool hex_monitor() const override { return hex_monitor_; }
+  std::string TakeMonitorText() override { return std::exchange(monitor_text_, {}); }
+  MonitorFeed& frame_feed() override { return frame_feed_; }
+
+  // No upload on this line yet: it refuses to start.
+  bool StartUpload(const std::string&, std::uint8_t, UploadKind) override;
+  bool IsUploading() const override { return false; }
+  void CancelUpload() override {}
+  int upload_result() const override { return upload_result_; }
+  int UploadPercent() const override { return 0; }
+  std::uint32_t upload_blocks_sent() const override { return 0; }
+  std::uint32_t upload_file_size() const override { return 0; }
 
   // The devices, to read their stores or give them faults between ticks.
   sim::Line& line() { return line_; }
@@ -72,6 +98,12 @@ class EmulatedLink : public LinkQueue {
 
   sim::Line line_;
   Clock clock_;
+  bool open_ = true;
+  bool port_removed_ = false;
+  bool hex_monitor_ = false;
+  std::string monitor_text_;
+  MonitorFeed frame_feed_;
+  int upload_result_ = upload_result::kSent;
   LinkTiming timing_;
   sim::Micros now_ = 0;       // the line's clock: the end of the last thing it did
   sim::Micros busy_until_ = 0;  // the end of the last transaction: in flight until then
