@@ -18,7 +18,7 @@
 #include "console/window/main_window.h"
 #include "platform/archive/skin_archive.h"
 #include "platform/ui/paint_manager.h"
-#include "console/window/control_names.h"
+#include "console/services/control_names.h"
 
 namespace {
 

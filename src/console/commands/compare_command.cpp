@@ -11,10 +11,10 @@
 #include "protocol/held_record.h"
 #include "protocol/proven_write_all_job.h"
 #include "console/dialogs/compare_dialog.h"
-#include "console/window/control_names.h"
-#include "console/window/notify_table.h"
-#include "console/window/page_context.h"
-#include "console/window/page_edit.h"
+#include "console/services/control_names.h"
+#include "console/services/notify_table.h"
+#include "console/services/page_context.h"
+#include "console/services/page_edit.h"
 
 namespace velmora::console {
 

@@ -4,9 +4,9 @@
 #include "model/texts.h"
 #include "platform/ui/paint_manager.h"
 #include "platform/ui/window.h"
-#include "console/window/control_names.h"
-#include "console/window/sync_display.h"
-#include "console/window/page_context.h"
+#include "console/services/control_names.h"
+#include "console/services/sync_display.h"
+#include "console/services/page_context.h"
 #include "console/dialogs/wait_dialog.h"
 
 namespace velmora::console {

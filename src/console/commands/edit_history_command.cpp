@@ -1,4 +1,4 @@
-#include "console/window/edit_history_command.h"
+#include "console/commands/edit_history_command.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -19,10 +19,10 @@
 #include "platform/ui/control.h"
 #include "platform/ui/window.h"
 #include "protocol/proven_write_all_job.h"
-#include "console/window/control_names.h"
-#include "console/window/notify_table.h"
-#include "console/window/page_context.h"
-#include "console/window/page_edit.h"
+#include "console/services/control_names.h"
+#include "console/services/notify_table.h"
+#include "console/services/page_context.h"
+#include "console/services/page_edit.h"
 
 namespace velmora::console {
 

@@ -12,13 +12,13 @@
 #include "platform/profile/writable_probe.h"
 #include "protocol/effects_dump_job.h"
 #include "protocol/flows.h"
-#include "console/window/control_names.h"
+#include "console/services/control_names.h"
 #include "console/commands/device_command_support.h"
 #include "console/commands/firmware_update_command.h"
 #include "console/commands/sequence_wait.h"
-#include "console/window/notify_table.h"
-#include "console/window/page_context.h"
-#include "console/window/sync_display.h"
+#include "console/services/notify_table.h"
+#include "console/services/page_context.h"
+#include "console/services/sync_display.h"
 
 namespace velmora::console {
 

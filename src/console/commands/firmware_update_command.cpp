@@ -9,11 +9,11 @@
 #include "platform/ui/modal_dialog.h"
 #include "platform/ui/window.h"
 #include "protocol/flows.h"
-#include "console/window/control_names.h"
+#include "console/services/control_names.h"
 #include "console/commands/device_command_support.h"
 #include "console/dialogs/firmware_update_dialog.h"
-#include "console/window/notify_table.h"
-#include "console/window/page_context.h"
+#include "console/services/notify_table.h"
+#include "console/services/page_context.h"
 
 namespace velmora::console {
 

@@ -20,10 +20,10 @@
 #include "console/commands/parameter_file_commands.h"
 #include "console/commands/sequence_wait.h"
 #include "console/pages/device_tree.h"
-#include "console/window/control_names.h"
-#include "console/window/notify_table.h"
-#include "console/window/page_context.h"
-#include "console/window/sync_display.h"
+#include "console/services/control_names.h"
+#include "console/services/notify_table.h"
+#include "console/services/page_context.h"
+#include "console/services/sync_display.h"
 
 namespace velmora::console {
 

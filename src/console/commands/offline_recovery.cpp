@@ -25,8 +25,8 @@
 #include "platform/profile/file_write.h"
 #include "console/commands/device_command_support.h"
 #include "console/pages/device_tree.h"
-#include "console/window/page_context.h"
-#include "console/window/sync_display.h"
+#include "console/services/page_context.h"
+#include "console/services/sync_display.h"
 
 namespace velmora::console {
 

@@ -8,13 +8,13 @@
 #include "model/texts.h"
 #include "model/wire_text.h"
 #include "protocol/flows.h"
-#include "console/window/control_names.h"
+#include "console/services/control_names.h"
 #include "console/commands/device_command_support.h"
-#include "console/window/notify_table.h"
-#include "console/window/page_context.h"
+#include "console/services/notify_table.h"
+#include "console/services/page_context.h"
 #include "console/commands/sequence_wait.h"
 #include "console/commands/offline_device_commands.h"
-#include "console/window/sync_display.h"
+#include "console/services/sync_display.h"
 #include "model/offline_devices.h"
 
 namespace velmora::console {

@@ -20,8 +20,8 @@
 #include "console/commands/sequence_wait.h"
 #include "console/commands/write_verifier.h"
 #include "console/pages/device_tree.h"
-#include "console/window/page_context.h"
-#include "console/window/sync_display.h"
+#include "console/services/page_context.h"
+#include "console/services/sync_display.h"
 
 namespace velmora::console {
 

@@ -5,11 +5,11 @@
 #include "platform/ui/input_pause.h"
 #include "platform/ui/window.h"
 #include "protocol/flows.h"
-#include "console/window/channel_selection.h"
-#include "console/window/control_names.h"
+#include "console/services/channel_selection.h"
+#include "console/services/control_names.h"
 #include "console/pages/device_tree.h"
-#include "console/window/notify_table.h"
-#include "console/window/page_context.h"
+#include "console/services/notify_table.h"
+#include "console/services/page_context.h"
 #include "console/dialogs/wait_dialog.h"
 
 namespace velmora::console {

@@ -5,7 +5,7 @@
 #include "model/texts.h"
 #include "platform/ui/window.h"
 #include "protocol/transfer_sequence.h"
-#include "console/window/page_context.h"
+#include "console/services/page_context.h"
 #include "console/dialogs/wait_dialog.h"
 
 namespace velmora::console {

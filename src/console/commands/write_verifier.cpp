@@ -8,7 +8,7 @@
 #include "platform/ui/control.h"
 #include "platform/ui/ui_types.h"
 #include "protocol/proven_write_all_job.h"
-#include "console/window/control_names.h"
+#include "console/services/control_names.h"
 #include "console/commands/device_command_support.h"
 
 namespace velmora::console {

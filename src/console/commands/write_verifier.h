@@ -13,7 +13,7 @@
 
 #include "model/record_comparison.h"
 #include "protocol/flows.h"
-#include "console/window/page_context.h"
+#include "console/services/page_context.h"
 
 namespace velmora::console {
 

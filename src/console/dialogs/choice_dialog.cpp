@@ -5,7 +5,7 @@
 
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/list_controls.h"
-#include "console/window/control_names.h"
+#include "console/services/control_names.h"
 
 namespace velmora::console {
 

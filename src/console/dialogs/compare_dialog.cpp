@@ -6,9 +6,9 @@
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/list_controls.h"
 #include "console/commands/device_command_support.h"
-#include "console/window/control_names.h"
-#include "console/window/language_texts.h"
-#include "console/window/page_context.h"
+#include "console/services/control_names.h"
+#include "console/services/language_texts.h"
+#include "console/services/page_context.h"
 
 namespace velmora::console {
 

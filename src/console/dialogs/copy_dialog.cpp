@@ -5,8 +5,8 @@
 #include "model/wire_text.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/list_controls.h"
-#include "console/window/control_names.h"
-#include "console/window/language_texts.h"
+#include "console/services/control_names.h"
+#include "console/services/language_texts.h"
 
 namespace velmora::console {
 

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <iterator>
 
-#include "console/window/language_texts.h"
+#include "console/services/language_texts.h"
 #include "link/uart.h"
 #include "model/texts.h"
 #include "platform/profile/file_write.h"

@@ -9,8 +9,8 @@
 #include "platform/ui/list_controls.h"
 #include "platform/ui/text_controls.h"
 #include "protocol/preset_commands.h"
-#include "console/window/control_names.h"
-#include "console/window/language_texts.h"
+#include "console/services/control_names.h"
+#include "console/services/language_texts.h"
 #include "console/dialogs/wait_dialog.h"
 
 namespace velmora::console {

@@ -11,7 +11,7 @@
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/text_controls.h"
-#include "console/window/language_texts.h"
+#include "console/services/language_texts.h"
 
 namespace velmora::console {
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "platform/ui/ui_types.h"
-#include "console/window/page_edit.h"
+#include "console/services/page_edit.h"
 
 namespace velmora::console {
 

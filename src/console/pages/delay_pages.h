@@ -13,7 +13,7 @@
 #include <array>
 #include <utility>
 
-#include "console/window/page_edit.h"
+#include "console/services/page_edit.h"
 
 namespace velmora::console {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "console/window/page_edit.h"
+#include "console/services/page_edit.h"
 #include "model/offline_devices.h"
 #include "model/texts.h"
 #include "model/wire_text.h"
@@ -16,15 +16,15 @@
 #include "protocol/fast_mode.h"
 #include "protocol/flows.h"
 #include "protocol/timer_request_id.h"
-#include "console/window/channel_selection.h"
-#include "console/window/control_names.h"
-#include "console/window/language_texts.h"
-#include "console/window/navigation.h"
-#include "console/window/notify_table.h"
+#include "console/services/channel_selection.h"
+#include "console/services/control_names.h"
+#include "console/services/language_texts.h"
+#include "console/services/navigation.h"
+#include "console/services/notify_table.h"
 #include "controls/online_indicator.h"
-#include "console/window/page_context.h"
-#include "console/window/sync_display.h"
-#include "console/window/sync_transitions.h"
+#include "console/services/page_context.h"
+#include "console/services/sync_display.h"
+#include "console/services/sync_transitions.h"
 #include "console/commands/sequence_wait.h"
 
 namespace velmora::console {

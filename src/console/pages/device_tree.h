@@ -16,7 +16,7 @@
 
 #include "platform/ui/ui_types.h"
 #include "protocol/flow_owner.h"
-#include "console/window/device_state.h"
+#include "console/services/device_state.h"
 
 namespace velmora::protocol {
 class Flows;

@@ -25,7 +25,7 @@
 #include "model/device_record.h"
 #include "model/texts.h"
 #include "platform/ui/ui_types.h"
-#include "console/window/page_edit.h"
+#include "console/services/page_edit.h"
 #include "protocol/wire_fields.h"
 
 namespace velmora::controls {

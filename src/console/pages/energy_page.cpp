@@ -3,12 +3,12 @@
 #include "model/wire_text.h"
 #include "platform/ui/basic_controls.h"
 #include "protocol/meter_poll.h"
-#include "console/window/control_names.h"
+#include "console/services/control_names.h"
 #include "controls/level_meter.h"
-#include "console/window/notify_table.h"
-#include "console/window/page_context.h"
-#include "console/window/page_edit.h"
-#include "console/window/page_refresh_table.h"
+#include "console/services/notify_table.h"
+#include "console/services/page_context.h"
+#include "console/services/page_edit.h"
+#include "console/services/page_refresh_table.h"
 
 namespace velmora::console {
 

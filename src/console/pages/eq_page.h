@@ -19,7 +19,7 @@
 
 #include "model/device_list.h"
 #include "platform/ui/ui_types.h"
-#include "console/window/page_edit.h"
+#include "console/services/page_edit.h"
 
 namespace velmora {
 class CGraphUI;

@@ -9,11 +9,11 @@
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/paint_manager.h"
 #include "console/pages/channel_units.h"
-#include "console/window/control_names.h"
-#include "console/window/notify_table.h"
-#include "console/window/page_context.h"
-#include "console/window/page_refresh_table.h"
-#include "console/window/sync_transitions.h"
+#include "console/services/control_names.h"
+#include "console/services/notify_table.h"
+#include "console/services/page_context.h"
+#include "console/services/page_refresh_table.h"
+#include "console/services/sync_transitions.h"
 #include "protocol/wire_fields.h"
 
 namespace velmora::console {

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "platform/ui/ui_types.h"
-#include "console/window/page_edit.h"
+#include "console/services/page_edit.h"
 
 namespace velmora::console {
 

@@ -1,14 +1,14 @@
-#include "console/window/channel_selection.h"
+#include "console/services/channel_selection.h"
 
 #include <algorithm>
 
 #include "model/sync_state.h"
 #include "platform/ui/control.h"
-#include "console/window/control_names.h"
-#include "console/window/notify_table.h"
-#include "console/window/page_context.h"
-#include "console/window/page_edit.h"
-#include "console/window/page_refresh_table.h"
+#include "console/services/control_names.h"
+#include "console/services/notify_table.h"
+#include "console/services/page_context.h"
+#include "console/services/page_edit.h"
+#include "console/services/page_refresh_table.h"
 
 namespace velmora::console {
 

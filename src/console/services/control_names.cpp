@@ -1,4 +1,4 @@
-#include "console/window/control_names.h"
+#include "console/services/control_names.h"
 
 #include <cctype>
 

@@ -1,4 +1,4 @@
-#include "console/window/language_texts.h"
+#include "console/services/language_texts.h"
 
 #include <QtGlobal>
 
@@ -6,8 +6,8 @@
 #include "platform/ui/control.h"
 #include "platform/ui/paint_manager.h"
 #include "platform/ui/toolkit_language.h"
-#include "console/window/control_names.h"
-#include "console/window/page_context.h"
+#include "console/services/control_names.h"
+#include "console/services/page_context.h"
 #include "controls/liner_control.h"
 
 namespace velmora::console {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/ui/ui_types.h"
-#include "console/window/device_state.h"
+#include "console/services/device_state.h"
 
 namespace velmora::console {
 

@@ -1,11 +1,11 @@
-#include "console/window/notify_table.h"
+#include "console/services/notify_table.h"
 
 #include <QtGlobal>
 
 #include <atomic>
 
 #include "platform/ui/control.h"
-#include "console/window/control_names.h"
+#include "console/services/control_names.h"
 
 namespace velmora::console {
 

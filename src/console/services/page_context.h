@@ -20,7 +20,7 @@
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/ui_types.h"
 #include "protocol/timer_request_id.h"
-#include "console/window/device_state.h"
+#include "console/services/device_state.h"
 
 namespace velmora::ui {
 class CControlUI;

@@ -1,13 +1,13 @@
-#include "console/window/page_edit.h"
+#include "console/services/page_edit.h"
 
 #include <optional>
 
 #include "model/edit_history.h"
 #include "model/sync_state.h"
-#include "console/window/edit_history_command.h"
-#include "console/window/page_context.h"
-#include "console/window/sync_display.h"
-#include "console/window/sync_transitions.h"
+#include "console/commands/edit_history_command.h"
+#include "console/services/page_context.h"
+#include "console/services/sync_display.h"
+#include "console/services/sync_transitions.h"
 
 namespace velmora::console {
 

@@ -1,4 +1,4 @@
-#include "console/window/page_refresh_table.h"
+#include "console/services/page_refresh_table.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "console/window/sync_display.h"
+#include "console/services/sync_display.h"
 
 #include <string>
 
@@ -6,8 +6,8 @@
 #include "model/sync_state.h"
 #include "model/wire_text.h"
 #include "platform/ui/control.h"
-#include "console/window/control_names.h"
-#include "console/window/page_context.h"
+#include "console/services/control_names.h"
+#include "console/services/page_context.h"
 
 namespace velmora::console {
 

@@ -1,4 +1,4 @@
-#include "console/window/sync_transitions.h"
+#include "console/services/sync_transitions.h"
 
 namespace velmora::console {
 

@@ -13,7 +13,7 @@
 // User-interface thread only.
 
 #include "model/device_record.h"
-#include "console/window/device_state.h"
+#include "console/services/device_state.h"
 
 namespace velmora::console {
 

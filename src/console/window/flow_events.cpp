@@ -7,7 +7,7 @@
 #include "console/commands/write_verifier.h"
 #include "console/pages/device_tree.h"
 #include "console/pages/energy_page.h"
-#include "console/window/sync_display.h"
+#include "console/services/sync_display.h"
 #include "console/window/window_context.h"
 #include "console/window/window_parts.h"
 

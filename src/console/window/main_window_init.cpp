@@ -8,15 +8,15 @@
 
 #include "console/window/main_window.h"
 #include "console/commands/offline_device_commands.h"
-#include "console/window/edit_history_command.h"
+#include "console/commands/edit_history_command.h"
 #include "console/window/paint_manager_config_source.h"
 #include "settings/settings_folder.h"
 #include "model/texts.h"
 #include "protocol/fast_mode.h"
-#include "console/window/control_names.h"
+#include "console/services/control_names.h"
 #include "console/pages/eq_page.h"
-#include "console/window/channel_selection.h"
-#include "console/window/language_texts.h"
+#include "console/services/channel_selection.h"
+#include "console/services/language_texts.h"
 #include "console/window/window_frame.h"
 
 namespace velmora::console {

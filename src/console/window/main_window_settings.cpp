@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "console/window/main_window.h"
-#include "console/window/navigation.h"
+#include "console/services/navigation.h"
 #include "console/dialogs/setting_dialog.h"
 #include "model/texts.h"
 #include "platform/ui/dialog_service.h"

@@ -9,13 +9,13 @@
 #include "platform/ui/window.h"
 #include "protocol/flows.h"
 #include "protocol/preset_commands.h"
-#include "console/window/control_names.h"
+#include "console/services/control_names.h"
 #include "console/commands/device_command_support.h"
 #include "console/pages/device_tree.h"
-#include "console/window/language_texts.h"
-#include "console/window/notify_table.h"
-#include "console/window/page_context.h"
-#include "console/window/page_refresh_table.h"
+#include "console/services/language_texts.h"
+#include "console/services/notify_table.h"
+#include "console/services/page_context.h"
+#include "console/services/page_refresh_table.h"
 
 namespace velmora::console {
 

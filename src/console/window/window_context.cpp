@@ -5,8 +5,8 @@
 #include "platform/ui/window.h"
 #include "protocol/deferred_writes.h"
 #include "console/pages/device_tree.h"
-#include "console/window/channel_selection.h"
-#include "console/window/control_names.h"
+#include "console/services/channel_selection.h"
+#include "console/services/control_names.h"
 #include "console/window/device_flows_host.h"
 #include "console/window/window_parts.h"
 

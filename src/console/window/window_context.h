@@ -7,7 +7,7 @@
 //
 // User-interface thread only.
 
-#include "console/window/page_context.h"
+#include "console/services/page_context.h"
 
 namespace velmora::ui {
 class WindowImplBase;

@@ -5,9 +5,9 @@
 
 #include "platform/ui/control.h"
 #include "platform/ui/window.h"
-#include "console/window/control_names.h"
-#include "console/window/notify_table.h"
-#include "console/window/page_context.h"
+#include "console/services/control_names.h"
+#include "console/services/notify_table.h"
+#include "console/services/page_context.h"
 
 namespace velmora::console {
 

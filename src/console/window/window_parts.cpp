@@ -20,11 +20,11 @@
 #include "console/pages/energy_page.h"
 #include "console/pages/eq_page.h"
 #include "console/pages/matrix_page.h"
-#include "console/window/channel_selection.h"
-#include "console/window/edit_history_command.h"
+#include "console/services/channel_selection.h"
+#include "console/commands/edit_history_command.h"
 #include "console/window/menu_bar.h"
-#include "console/window/navigation.h"
-#include "console/window/control_names.h"
+#include "console/services/navigation.h"
+#include "console/services/control_names.h"
 #include "console/window/window_frame.h"
 
 namespace velmora::console {

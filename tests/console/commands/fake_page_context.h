@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/ui/text_controls.h"
-#include "console/window/page_context.h"
+#include "console/services/page_context.h"
 
 namespace velmora::console::testing {
 

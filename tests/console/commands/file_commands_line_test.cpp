@@ -26,7 +26,7 @@
 #include "platform/ui/list_controls.h"
 #include "window_fixture.h"
 #include "sim/effects_image.h"
-#include "console/window/control_names.h"
+#include "console/services/control_names.h"
 #include "ui_fixture.h"
 #include "whole_file.h"
 

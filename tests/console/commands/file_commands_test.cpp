@@ -15,7 +15,7 @@
 #include "platform/ui/list_controls.h"
 #include "window_fixture.h"
 #include "protocol/effects_dump_job.h"
-#include "console/window/control_names.h"
+#include "console/services/control_names.h"
 #include "console/dialogs/firmware_update_dialog.h"
 #include "ui_fixture.h"
 #include "whole_file.h"

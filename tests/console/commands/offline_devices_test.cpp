@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "console/commands/offline_device_commands.h"
-#include "console/window/control_names.h"
+#include "console/services/control_names.h"
 #include "console/window/main_window.h"
 #include "console/window/menu_bar.h"
 #include "model/offline_devices.h"

@@ -29,7 +29,7 @@
 #include "protocol/catalogue.h"
 #include "console/commands/copy_command.h"
 #include "console/dialogs/copy_dialog.h"
-#include "console/window/page_context.h"
+#include "console/services/page_context.h"
 #include "console/commands/presets_command.h"
 #include "console/dialogs/scene_dialog.h"
 #include "ui_fixture.h"

@@ -12,7 +12,7 @@
 #include "window_fixture.h"
 #include "protocol/timer_request_id.h"
 #include "console/pages/channel_units.h"
-#include "console/window/control_names.h"
+#include "console/services/control_names.h"
 #include "ui_fixture.h"
 
 namespace velmora::console {

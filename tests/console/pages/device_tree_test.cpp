@@ -21,7 +21,7 @@
 #include "platform/ui/text_controls.h"
 #include "protocol/flows.h"
 #include "window_fixture.h"
-#include "console/window/control_names.h"
+#include "console/services/control_names.h"
 #include "ui_fixture.h"
 
 namespace velmora::console {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/window/control_names.h"
+#include "console/services/control_names.h"
 #include "console/window/main_window.h"
 #include "model/texts.h"
 #include "platform/ui/basic_controls.h"

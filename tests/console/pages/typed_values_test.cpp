@@ -14,7 +14,7 @@
 #include <functional>
 #include <string>
 
-#include "console/window/control_names.h"
+#include "console/services/control_names.h"
 #include "console/window/main_window.h"
 #include "emulated_console.h"
 #include "live_line.h"

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "console/window/control_names.h"
+#include "console/services/control_names.h"
 #include "console/window/main_window.h"
 #include "console/dialogs/wait_dialog.h"
 #include "platform/ui/basic_controls.h"

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "console/window/language_texts.h"
+#include "console/services/language_texts.h"
 #include "model/texts.h"
 #include "platform/ui/dialog_service.h"
 #include "ui_fixture.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "console/window/main_window.h"
-#include "console/window/language_texts.h"
+#include "console/services/language_texts.h"
 #include "model/program_settings.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/containers.h"

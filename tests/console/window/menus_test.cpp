@@ -20,7 +20,7 @@
 #include "platform/ui/menu.h"
 #include "window_fixture.h"
 #include "console/dialogs/copy_dialog.h"
-#include "console/window/language_texts.h"
+#include "console/services/language_texts.h"
 #include "console/dialogs/scene_dialog.h"
 #include "console/dialogs/compare_dialog.h"
 #include "console/commands/compare_command.h"

@@ -10,9 +10,9 @@
 #include "platform/ui/basic_controls.h"
 #include "project_skin.h"
 #include "console/window/control_factory.h"
-#include "console/window/control_names.h"
-#include "console/window/notify_table.h"
-#include "console/window/page_edit.h"
+#include "console/services/control_names.h"
+#include "console/services/notify_table.h"
+#include "console/services/page_edit.h"
 
 namespace velmora::console {
 namespace {

@@ -16,9 +16,9 @@
 
 #include "console/dialogs/wait_dialog.h"
 #include "console/commands/sequence_wait.h"
-#include "console/window/control_names.h"
+#include "console/services/control_names.h"
 #include "console/window/main_window.h"
-#include "console/window/sync_transitions.h"
+#include "console/services/sync_transitions.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/list_controls.h"

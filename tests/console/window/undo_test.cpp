@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "console/window/control_names.h"
+#include "console/services/control_names.h"
 #include "controls/graph_ui.h"
-#include "console/window/edit_history_command.h"
+#include "console/commands/edit_history_command.h"
 #include "console/window/main_window.h"
 #include "model/texts.h"
 #include "platform/ui/basic_controls.h"

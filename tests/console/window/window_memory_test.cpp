@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "console/window/main_window.h"
-#include "console/window/navigation.h"
+#include "console/services/navigation.h"
 #include "model/program_settings.h"
 #include "platform/profile/profile_file.h"
 #include "ui_fixture.h"
