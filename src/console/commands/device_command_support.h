@@ -1,8 +1,9 @@
 #pragma once
 // What the File and Option menu commands share: the device they act on (with
-// "No device" / "Select a device" when there is none), the system's file
-// dialogs, the device's tip label in the tree and the "Synchronize" wait
-// dialog over a running operation.
+// "No device" / "Select a device" when there is none), the device's tip label
+// in the tree and the "Synchronize" wait dialog over a running operation. The
+// boxes and file dialogs they ask through (console/services/prompts.h) come
+// with it.
 //
 // User-interface thread only.
 
@@ -13,6 +14,7 @@
 
 #include "model/texts.h"
 #include "platform/ui/dialog_service.h"
+#include "console/services/prompts.h"
 
 namespace velmora {
 class DeviceRecord;
@@ -25,20 +27,6 @@ class PageContext;
 // The selected device of a non-empty list; otherwise nullptr after telling
 // the user why, with the caption "Tips" (an offline device is not on the line).
 DeviceRecord* DeviceForCommand(PageContext& context);
-
-// A message box captioned texts::kTips.
-void ShowTip(PageContext& context, const std::string& text, unsigned icon);
-
-// Asks before what cannot be undone (`question` names the device and what goes),
-// captioned texts::kComfirm, OK and Cancel; true for OK alone.
-bool AskToGoOn(PageContext& context, const std::string& question);
-
-// The request for an image to send to the device (*.bin, or any file).
-ui::FileDialogRequest ImageFileRequest(PageContext& context, const TextPair& title);
-
-// The chosen path through the platform's file dialog; nothing when the user
-// cancelled or chose an empty name.
-std::optional<std::string> AskForFile(PageContext& context, const ui::FileDialogRequest& request);
 
 // The device's status label in the tree ("label_tips_<address - 1>").
 void SetTipLabel(PageContext& context, std::uint32_t address, const std::string& text);

@@ -24,13 +24,6 @@ namespace velmora::console {
 class NotifyTable;
 class PageContext;
 
-// Which history a device's edits go to.
-HistoryOwner OwnerOf(PageContext& ctx, const DeviceRecord& device);
-
-// Now, as the history tells one gesture from the next (pointer presses so
-// far, a button held).
-EditMoment EditMomentNow();
-
 // The writes that take a device holding `from` to `to`: the write carrying
 // each compared parameter that differs, and those of what the comparison
 // leaves out (the name, the noise gates' times), each once.

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "protocol/flow_owner.h"
+#include "console/services/transfer_wait.h"
 
 namespace velmora::protocol {
 class TransferSequence;
@@ -26,22 +27,15 @@ namespace velmora::console {
 class PageContext;
 class WaitDialog;
 
-class SequenceWait {
+class SequenceWait : public TransferWait {
  public:
-  enum class Outcome {
-    kSucceeded,
-    kFailed,
-    kCancelled,  // by the user (or by the window closing)
-    kNotShown,   // the dialog could not be shown: nothing was started
-    kQuitting,   // the main window went while it waited
-  };
+  using Outcome = TransferWait::Outcome;
 
   SequenceWait(PageContext& context, protocol::TransferSequence& sequence);
 
-  // Shows the dialog with `text`, calls `start` (which starts the sequence) and
-  // waits for its end. A cancelled write-all's message comes here, once the
-  // dialog has closed.
-  Outcome Run(const std::string& text, const std::function<void()>& start);
+  // TransferWait: a cancelled write-all's message comes here, once the dialog
+  // has closed.
+  Outcome Run(const std::string& text, const std::function<void()>& start) override;
   // The same, and `on_percent` hears each new percentage the bar shows, so
   // that a status line can show the same number.
   Outcome Run(const std::string& text, const std::function<void()>& start, std::function<void(int)> on_percent);

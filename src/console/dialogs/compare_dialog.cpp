@@ -5,7 +5,7 @@
 #include "model/texts.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/list_controls.h"
-#include "console/commands/device_command_support.h"
+#include "console/services/prompts.h"
 #include "console/services/control_names.h"
 #include "console/services/language_texts.h"
 #include "console/services/page_context.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "console/commands/compare_command.h"
+#include "console/dialogs/compare_session.h"
 #include "platform/ui/window.h"
 
 namespace velmora::console {

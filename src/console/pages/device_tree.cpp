@@ -25,7 +25,7 @@
 #include "console/services/page_context.h"
 #include "console/services/sync_display.h"
 #include "console/services/sync_transitions.h"
-#include "console/commands/sequence_wait.h"
+#include "console/services/transfer_wait.h"
 
 namespace velmora::console {
 
@@ -33,7 +33,7 @@ using namespace ui;
 using namespace names;
 
 DeviceTree::DeviceTree(PageContext& context, NotifyTable& table, Navigation& navigation,
-                       ChannelSelector& channels, protocol::Flows& flows, SequenceWait& wait)
+                       ChannelSelector& channels, protocol::Flows& flows, TransferWait& wait)
     : ctx_(context), table_(table), navigation_(navigation), channels_(channels), flows_(flows), wait_(wait) {}
 
 void DeviceTree::Bind() {
@@ -407,18 +407,18 @@ bool DeviceTree::ReadBehindWaitDialog(std::uint32_t address, const WaitedRead& r
 
   DeviceRecord& record = *device;
   sync_dialog_open_ = true;
-  const SequenceWait::Outcome outcome = wait_.Run(text, [&read, &record] { read.start(record); });
+  const TransferWait::Outcome outcome = wait_.Run(text, [&read, &record] { read.start(record); });
   sync_dialog_open_ = false;
   const bool failure_pending = std::exchange(sync_failure_pending_, false);
   switch (outcome) {
-    case SequenceWait::Outcome::kNotShown:
+    case TransferWait::Outcome::kNotShown:
       // Without its dialog the read would run unwatched: nothing is read and the
       // device stays unsynchronised, so the next selection tries again.
       set_tips("");
       return false;
-    case SequenceWait::Outcome::kQuitting:
+    case TransferWait::Outcome::kQuitting:
       return false;
-    case SequenceWait::Outcome::kCancelled:
+    case TransferWait::Outcome::kCancelled:
       // The record is as it was before the read, and so is its state (a device
       // never read stays not read). After a factory reset it no longer tells
       // what the device holds: the next selection reads it.
@@ -428,8 +428,8 @@ bool DeviceTree::ReadBehindWaitDialog(std::uint32_t address, const WaitedRead& r
         ShowSyncState(ctx_, *stale);
       }
       return true;
-    case SequenceWait::Outcome::kSucceeded:
-    case SequenceWait::Outcome::kFailed:
+    case TransferWait::Outcome::kSucceeded:
+    case TransferWait::Outcome::kFailed:
       break;
   }
   // In sync only when every step was answered: a failed read leaves part of
@@ -438,7 +438,7 @@ bool DeviceTree::ReadBehindWaitDialog(std::uint32_t address, const WaitedRead& r
   if (done) {
     // A device in an address conflict stays so until the line is scanned again.
     if (done->sync != SyncState::kAddressConflict)
-      done->sync = outcome == SequenceWait::Outcome::kSucceeded ? SyncState::kInSync : SyncState::kNotRead;
+      done->sync = outcome == TransferWait::Outcome::kSucceeded ? SyncState::kInSync : SyncState::kNotRead;
     if (CControlUI* edit = ctx_.Find(Member(kEditDeviceName, static_cast<int>(address) - 1)))
       edit->SetText(DisplayName(*done));
     // The pages were refreshed as the read ended, before this mark.

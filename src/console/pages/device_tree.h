@@ -33,12 +33,12 @@ class ChannelSelector;
 class Navigation;
 class NotifyTable;
 class PageContext;
-class SequenceWait;
+class TransferWait;
 
 class DeviceTree {
  public:
   DeviceTree(PageContext& context, NotifyTable& table, Navigation& navigation, ChannelSelector& channels,
-             protocol::Flows& flows, SequenceWait& wait);
+             protocol::Flows& flows, TransferWait& wait);
   void Bind();
 
   // A device found by the scan: fresh per-device state and its node.
@@ -126,7 +126,7 @@ class DeviceTree {
   std::string FailureText() const;
 
   protocol::Flows& flows_;
-  SequenceWait& wait_;
+  TransferWait& wait_;
   QObject lifetime_;  // queued work of this page is dropped with it
   std::optional<DeviceKey> shown_device_;  // the device whose view state is live
   std::function<void(std::uint32_t)> close_offline_;

@@ -4,7 +4,7 @@
 
 #include "model/edit_history.h"
 #include "model/sync_state.h"
-#include "console/commands/edit_history_command.h"
+#include "console/services/edit_history_notes.h"
 #include "console/services/page_context.h"
 #include "console/services/sync_display.h"
 #include "console/services/sync_transitions.h"

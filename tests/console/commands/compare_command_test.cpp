@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "console/commands/compare_command.h"
+#include "console/dialogs/compare_session.h"
 #include "console/dialogs/compare_dialog.h"
 #include "fake_page_context.h"
 #include "model/device_list.h"

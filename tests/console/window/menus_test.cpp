@@ -23,7 +23,7 @@
 #include "console/services/language_texts.h"
 #include "console/dialogs/scene_dialog.h"
 #include "console/dialogs/compare_dialog.h"
-#include "console/commands/compare_command.h"
+#include "console/dialogs/compare_session.h"
 #include "console/dialogs/debug_dialog.h"
 #include "platform/ui/list_controls.h"
 #include "ui_fixture.h"

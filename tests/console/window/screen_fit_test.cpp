@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "console/commands/compare_command.h"
+#include "console/dialogs/compare_session.h"
 #include "console/dialogs/compare_dialog.h"
 #include "console/dialogs/debug_dialog.h"
 #include "console/window/main_window.h"
