@@ -48,15 +48,6 @@ void VirtualClock::StopAtLimit() {
 
 std::int64_t VirtualClock::NowMs() const { return running_ ? offset_ms_ + running_->now_ms() : now_ms_; }
 
-namespace {
-
-CliEnvironment*& Running() {
-  static CliEnvironment* running = nullptr;
-  return running;
-}
-
-}  // namespace
-
 CliEnvironment& ProgramEnvironment() {
   static WallClock clock;
   static CliEnvironment environment = [] {
@@ -73,15 +64,5 @@ CliEnvironment& ProgramEnvironment() {
   }();
   return environment;
 }
-
-CliEnvironment& Environment() {
-  CliEnvironment* running = Running();
-  return running ? *running : ProgramEnvironment();
-}
-
-namespace internal {
-// RunCli sets the running environment for the length of the command.
-void SetRunningEnvironment(CliEnvironment* environment) { Running() = environment; }
-}  // namespace internal
 
 }  // namespace velmora::cli

@@ -5,11 +5,10 @@
 
 namespace velmora::cli {
 
-namespace internal {
-void SetRunningEnvironment(CliEnvironment* environment);
-}  // namespace internal
-
 namespace {
+
+// The environment of the command RunCli runs; none outside it.
+CliEnvironment* running = nullptr;
 
 bool AsksForHelp(const std::string& word) { return word == "--help" || word == "-h" || word == "help"; }
 
@@ -41,8 +40,10 @@ int RunCommand(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
+CliEnvironment& Environment() { return running ? *running : ProgramEnvironment(); }
+
 int RunCli(const std::vector<std::string>& arguments, CliEnvironment& environment) {
-  internal::SetRunningEnvironment(&environment);
+  running = &environment;
   // What an earlier run in this process left (an interruption, a batch) does not carry over.
   FlowSession::Interrupted() = false;
   SharedLine() = nullptr;
@@ -57,7 +58,7 @@ int RunCli(const std::vector<std::string>& arguments, CliEnvironment& environmen
   std::fflush(environment.err);
   SharedLine() = nullptr;
   CheckingOnly() = false;
-  internal::SetRunningEnvironment(nullptr);
+  running = nullptr;
   return status;
 }
 
