@@ -1,7 +1,7 @@
 // velmora-cli's dump, import and update, run as a user runs them, against the
 // emulator in this process on a pseudo-terminal so that its stores can be read
-// afterwards; Ctrl-C and SIGTERM during an upload. (The commands that need no
-// upload run in virtual time: device_commands_test.cpp.)
+// afterwards; Ctrl-C during a read, Ctrl-C and SIGTERM during an upload. (The
+// commands that need no upload run in virtual time: device_commands_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -183,6 +183,28 @@ TEST(CliFileCommands, AnInterruptedUploadIsCancelledSafelyWithStatus130) {
     EXPECT_EQ(scan.status, 0) << scan.err;
     EXPECT_NE(scan.out.find("\tRack\t"), std::string::npos) << scan.out;
   }
+}
+
+// Ctrl-C reaching the program during a read: it ends at once with status 130
+// and leaves no file (the signal and the program's own exit; where the
+// interruption lands is checked in virtual time in device_commands_test.cpp).
+TEST(CliCommandLine, CtrlCEndsAReadWithStatus130AndNoFile) {
+  velmora::testing::ScratchDir dir("cli-files");
+  EmulatedLine line({LineDevice("Big", 0x81, 8, 8)});
+  line.Run();
+  const fs::path out = dir.path() / "big.ini";
+  // At design timing the read takes half a minute: the interrupt lands inside it.
+  const CliRun run = Cli(dir.path(), {"read", "--port", line.tty(), "--time", "1500", "--design-timing", "--device",
+                                      "Big", "--out", out.string()},
+                         0, [&](pid_t pid) {
+                           WaitForText(dir.path() / "stderr", "scan:");
+                           std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+                           kill(pid, SIGINT);
+                         });
+  EXPECT_EQ(run.status, 130);
+  EXPECT_NE(run.err.find("interrupted"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("Synchronize from device fail"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(out));
 }
 
 }  // namespace
