@@ -148,7 +148,7 @@ void PrintOutcomes(const std::vector<DeviceOutcome>& outcomes) {
   for (const DeviceOutcome& o : outcomes) {
     // Line, chip id and detail may come from the manifest: any bytes, a NUL included.
     std::fprintf(Out(), "%s\t%s\t%u\t%s\t%s\t%s\n", o.status.c_str(), EscapeControls(o.line).c_str(), o.address,
-                EscapeControls(o.chip_id).c_str(), EscapeControls(o.name).c_str(), EscapeControls(o.detail).c_str());
+                 EscapeControls(o.chip_id).c_str(), EscapeControls(o.name).c_str(), EscapeControls(o.detail).c_str());
     for (const std::string& line : o.lines) std::fprintf(Out(), "  %s\n", EscapeControls(line).c_str());
   }
   std::fflush(Out());

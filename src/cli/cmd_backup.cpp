@@ -80,8 +80,8 @@ void BackUpDevice(FleetLine& line, DeviceRecord& device, const profile::HeldFold
 void PrintSummary(const Manifest& manifest) {
   for (const ManifestDevice& d : manifest.devices)
     std::fprintf(Out(), "%s\t%s\t%u\t%s\t%s\t%ux%u\t%s\n", d.ok ? "ok" : "failed", d.line.c_str(), d.address,
-                d.chip_id.c_str(), EscapeControls(d.name).c_str(), d.inputs, d.outputs,
-                EscapeControls(d.ok ? d.file : d.error).c_str());
+                 d.chip_id.c_str(), EscapeControls(d.name).c_str(), d.inputs, d.outputs,
+                 EscapeControls(d.ok ? d.file : d.error).c_str());
   for (const ManifestLine& l : manifest.lines)
     if (!l.ok) std::fprintf(Out(), "failed\t%s\t-\t-\t-\t-\t%s\n", l.port.c_str(), EscapeControls(l.error).c_str());
 }

@@ -28,7 +28,8 @@ constexpr auto kQuietLine = std::chrono::milliseconds(500);
 
 void PrintFrames(const std::vector<protocol::DecodedFrame>& frames, const protocol::MonitorFilter& filter) {
   for (const protocol::DecodedFrame& frame : frames)
-    if (filter.Matches(frame)) std::fprintf(Out(), "%s\n", protocol::FormatDecodedLine(frame, kLanguageEnglish).c_str());
+    if (filter.Matches(frame))
+      std::fprintf(Out(), "%s\n", protocol::FormatDecodedLine(frame, kLanguageEnglish).c_str());
   std::fflush(Out());
 }
 

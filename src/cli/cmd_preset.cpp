@@ -89,7 +89,7 @@ int RunPreset(int argc, char** argv) {
     }
     for (int s = 0; s < static_cast<int>(kPresetSlots); ++s)
       std::fprintf(Out(), "%d\t%s\n", s,
-                  ShownWireText(device->PresetName(s), flows.context().settings.config_code_page).c_str());
+                   ShownWireText(device->PresetName(s), flows.context().settings.config_code_page).c_str());
     return kExitOk;
   }
   if (action == "recall") {

@@ -65,7 +65,7 @@ int RunRead(int argc, char** argv) {
   if (json) {
     const double seconds = static_cast<double>(Clock().NowMs() - started) / 1000.0;
     std::fprintf(Out(), "%s\n",
-                ReadSummaryJson(*device, line->session->settings().config_code_page, *out, seconds).c_str());
+                 ReadSummaryJson(*device, line->session->settings().config_code_page, *out, seconds).c_str());
   }
   return kExitOk;
 }

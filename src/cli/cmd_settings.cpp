@@ -43,7 +43,9 @@ int RunSettings(int argc, char** argv) {
 
   const ProgramSettings& s = read.settings;
   const auto decimal = [](const char* name, long long value) { std::fprintf(Out(), "%s=%lld\n", name, value); };
-  const auto hex = [](const char* name, std::uint32_t value) { std::fprintf(Out(), "%s=0x%08" PRIX32 "\n", name, value); };
+  const auto hex = [](const char* name, std::uint32_t value) {
+    std::fprintf(Out(), "%s=0x%08" PRIX32 "\n", name, value);
+  };
   decimal("language", s.language);
   decimal("config_baud", s.config_baud);
   decimal("config_scan_time", s.config_scan_time);

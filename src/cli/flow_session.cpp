@@ -69,7 +69,8 @@ bool FlowSession::Scan() {
                line_label_.empty() ? "" : (" of " + line_label_).c_str(), devices_.size(),
                devices_.size() == 1 ? "" : "s", seconds);
   if (list_on_stderr_)
-    for (const DeviceRecord& r : devices_) std::fprintf(Err(), "  %s\n", DeviceLine(r, settings_.config_code_page).c_str());
+    for (const DeviceRecord& r : devices_)
+      std::fprintf(Err(), "  %s\n", DeviceLine(r, settings_.config_code_page).c_str());
   return finished;
 }
 
@@ -109,7 +110,8 @@ bool FlowSession::RunSequence(SequenceKind kind, DeviceRecord& device) {
 bool FlowSession::ReadCurrentPreset(DeviceRecord& device) {
   StartPresetStatusCheck(flows_, device);
   if (WaitForSequence("Reading the current preset...") && TakeReportedPreset(flows_, device)) return true;
-  std::fprintf(Err(), "velmora-cli: device %u (%s) did not answer the status request: its current preset is not known\n",
+  std::fprintf(Err(),
+               "velmora-cli: device %u (%s) did not answer the status request: its current preset is not known\n",
                device.address, Shown(device).c_str());
   return false;
 }

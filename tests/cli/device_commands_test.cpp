@@ -159,7 +159,8 @@ TEST(CliFileCommands, PresetsAndCopyRefusalsThroughTheCommandLine) {
 TEST(CliFileCommands, CopyExitsWithFailureWhenANamedDestinationWasNotDone) {
   velmora::testing::ScratchDir dir("cli-files");
   InProcessCli cli;
-  EmulatedLink& line = cli.AddLine(kPort, {LineDevice("Src", 0x91, 1, 1), LineDevice("Dst", 0x92, 1, 1), LineDevice("Gone", 0x93, 1, 1)});
+  EmulatedLink& line =
+      cli.AddLine(kPort, {LineDevice("Src", 0x91, 1, 1), LineDevice("Dst", 0x92, 1, 1), LineDevice("Gone", 0x93, 1, 1)});
   ASSERT_EQ(line.Control("unplug 3"), "ok");
   struct Case {
     const char* to;

@@ -45,8 +45,10 @@ class FleetCli : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(scratch_.ok());
-    cli_.AddLine(port_a_, {LineDevice("Stage", 0xA1, 2, 2), LineDevice("Fill", 0xA2, 2, 4), LineDevice("Booth", 0xA3, 4, 2)});
-    cli_.AddLine(port_b_, {LineDevice("Foyer", 0xB1, 2, 2), LineDevice("Bar", 0xB2, 2, 4), LineDevice("Lobby", 0xB3, 4, 2)});
+    cli_.AddLine(port_a_,
+                 {LineDevice("Stage", 0xA1, 2, 2), LineDevice("Fill", 0xA2, 2, 4), LineDevice("Booth", 0xA3, 4, 2)});
+    cli_.AddLine(port_b_,
+                 {LineDevice("Foyer", 0xB1, 2, 2), LineDevice("Bar", 0xB2, 2, 4), LineDevice("Lobby", 0xB3, 4, 2)});
   }
 
   CliResult Cli(std::vector<std::string> args, const InProcessCli::Step& at_step = {}) {
