@@ -328,6 +328,34 @@ TEST_F(FleetCli, ABatchRunsItsCommandsAfterOneScan) {
   EXPECT_EQ(refused.err.find("scan: "), std::string::npos) << refused.err;
 }
 
+// On the wall clock the lines are worked at once, each in a thread of its own
+// (virtual time works them one after the other): both are saved whole, and
+// their lines of output are not cut into each other.
+TEST(FleetCliInParallel, TwoLinesWorkedAtOnceAreBothSaved) {
+  velmora::testing::ScratchDir scratch("cli-fleet-parallel");
+  InProcessCli cli(/*wall_clock=*/true);
+  cli.AddLine("/dev/ttyLeft", {LineDevice("Stage", 0xA1, 2, 2), LineDevice("Fill", 0xA2, 2, 4)});
+  cli.AddLine("/dev/ttyRight", {LineDevice("Foyer", 0xB1, 2, 2), LineDevice("Bar", 0xB2, 2, 4)});
+  const fs::path bk = scratch / "bk";
+  const CliResult backup =
+      cli.Run({"backup", "--port", "/dev/ttyLeft", "--port", "/dev/ttyRight", "--time", "1000", "--out", bk.string()});
+  ASSERT_EQ(backup.status, 0) << backup.err;
+  EXPECT_NE(backup.err.find("scan of /dev/ttyLeft: 2 devices"), std::string::npos) << backup.err;
+  EXPECT_NE(backup.err.find("scan of /dev/ttyRight: 2 devices"), std::string::npos) << backup.err;
+  EXPECT_NE(backup.err.find("4 of 4 devices on 2 lines saved"), std::string::npos) << backup.err;
+  for (const char* listed : {"  /dev/ttyLeft\t", "  /dev/ttyRight\t"}) {
+    std::size_t lines = 0;
+    for (auto at = backup.err.find(listed); at != std::string::npos; at = backup.err.find(listed, at + 1)) {
+      EXPECT_TRUE(at == 0 || backup.err[at - 1] == '\n') << "a line cut into another: " << backup.err;
+      ++lines;
+    }
+    EXPECT_EQ(lines, 2u) << listed << "\n" << backup.err;
+  }
+  const Manifest manifest = ReadBackManifest(bk);
+  ASSERT_EQ(manifest.devices.size(), 4u);
+  for (const ManifestDevice& d : manifest.devices) EXPECT_TRUE(d.ok && fs::exists(bk / d.file)) << d.name;
+}
+
 struct BadUse {
   std::vector<std::string> args;
   int status;

@@ -35,11 +35,12 @@ constexpr std::int64_t kRunLimitMs = 3600 * 1000;
 
 }  // namespace
 
-InProcessCli::InProcessCli() = default;
+InProcessCli::InProcessCli(bool wall_clock)
+    : clock_(wall_clock ? static_cast<cli::CliClock*>(&wall_clock_) : &virtual_clock_) {}
 
 EmulatedLink& InProcessCli::AddLine(const std::string& port, std::vector<sim::DeviceSetup> devices,
                                     sim::LineOptions options) {
-  auto link = std::make_shared<EmulatedLink>(std::move(devices), [this] { return clock_.NowMs(); }, options);
+  auto link = std::make_shared<EmulatedLink>(std::move(devices), [this] { return clock_->NowMs(); }, options);
   lines_[port] = link;
   return *link;
 }
@@ -49,7 +50,7 @@ CliResult InProcessCli::Run(std::vector<std::string> args, const Step& at_step) 
   cli::CliEnvironment environment;
   environment.out = out.file();
   environment.err = err.file();
-  environment.clock = &clock_;
+  environment.clock = clock_;
   environment.exit_on_interrupt = false;
   environment.open_link = [this](const std::string& port, int baud) {
     cli::LinkOpening opening;
@@ -62,13 +63,13 @@ CliResult InProcessCli::Run(std::vector<std::string> args, const Step& at_step) 
     opening.link = it->second;
     return opening;
   };
-  clock_.limit_ms = clock_.NowMs() + kRunLimitMs;
-  clock_.on_step = [&](std::int64_t now) {
+  virtual_clock_.limit_ms = virtual_clock_.NowMs() + kRunLimitMs;
+  virtual_clock_.on_step = [&](std::int64_t now) {
     if (at_step) at_step(now, out.text(), err.text());
   };
   CliResult result;
   result.status = cli::RunCli(args, environment);
-  clock_.on_step = nullptr;
+  virtual_clock_.on_step = nullptr;
   result.out = std::string(out.text());
   result.err = std::string(err.text());
   return result;

@@ -30,7 +30,9 @@ class InProcessCli {
   // has printed so far: a test's faults at exact instants.
   using Step = std::function<void(std::int64_t now_ms, std::string_view out, std::string_view err)>;
 
-  InProcessCli();
+  // Virtual time unless `wall_clock`: then the lines are worked in threads
+  // of their own as the program works them, in real time (no steps).
+  explicit InProcessCli(bool wall_clock = false);
 
   // A line of `devices` that opens under the name `port`.
   EmulatedLink& AddLine(const std::string& port, std::vector<sim::DeviceSetup> devices,
@@ -40,10 +42,12 @@ class InProcessCli {
   // velmora-cli with `args` (the command first) to its end.
   CliResult Run(std::vector<std::string> args, const Step& at_step = {});
 
-  std::int64_t now_ms() const { return clock_.NowMs(); }
+  std::int64_t now_ms() const { return clock_->NowMs(); }
 
  private:
-  cli::VirtualClock clock_;
+  cli::VirtualClock virtual_clock_;
+  cli::WallClock wall_clock_;
+  cli::CliClock* clock_;
   std::map<std::string, std::shared_ptr<EmulatedLink>> lines_;
 };
 
