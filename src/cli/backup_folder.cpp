@@ -1,4 +1,5 @@
 #include "cli/backup_folder.h"
+#include "cli/cli_environment.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -146,11 +147,11 @@ std::vector<DeviceOutcome> MissingFromLines(const Manifest& manifest, const Devi
 void PrintOutcomes(const std::vector<DeviceOutcome>& outcomes) {
   for (const DeviceOutcome& o : outcomes) {
     // Line, chip id and detail may come from the manifest: any bytes, a NUL included.
-    std::printf("%s\t%s\t%u\t%s\t%s\t%s\n", o.status.c_str(), EscapeControls(o.line).c_str(), o.address,
-                EscapeControls(o.chip_id).c_str(), EscapeControls(o.name).c_str(), EscapeControls(o.detail).c_str());
-    for (const std::string& line : o.lines) std::printf("  %s\n", EscapeControls(line).c_str());
+    std::fprintf(Out(), "%s\t%s\t%u\t%s\t%s\t%s\n", o.status.c_str(), EscapeControls(o.line).c_str(), o.address,
+                 EscapeControls(o.chip_id).c_str(), EscapeControls(o.name).c_str(), EscapeControls(o.detail).c_str());
+    for (const std::string& line : o.lines) std::fprintf(Out(), "  %s\n", EscapeControls(line).c_str());
   }
-  std::fflush(stdout);
+  std::fflush(Out());
 }
 
 std::string OutcomesJson(const std::string& folder, bool ok, const std::vector<DeviceOutcome>& outcomes,
@@ -222,17 +223,17 @@ int RunOverBackup(const BackupCommand& spec, int argc, char** argv) {
   profile::Status opened;
   const auto held = profile::HeldFolder::Open(folder, profile::HeldFolder::Use::kRead, false, opened);
   if (!held) {
-    std::fprintf(stderr, "velmora-cli: %s\n", EscapeControls(opened.reason).c_str());
+    std::fprintf(Err(), "velmora-cli: %s\n", EscapeControls(opened.reason).c_str());
     return kExitFailed;
   }
   const auto manifest = ReadManifest(*held, error);
   if (!manifest) {
-    std::fprintf(stderr, "velmora-cli: %s\n", EscapeControls(error).c_str());
+    std::fprintf(Err(), "velmora-cli: %s\n", EscapeControls(error).c_str());
     return kExitFailed;
   }
   if (options.ports.empty()) options.ports = ManifestPorts(*manifest);
   if (options.ports.empty()) {
-    std::fprintf(stderr, "velmora-cli: the manifest names no line; give --port\n");
+    std::fprintf(Err(), "velmora-cli: the manifest names no line; give --port\n");
     return kExitFailed;
   }
   std::vector<std::string> selectors;
@@ -300,11 +301,11 @@ int RunOverBackup(const BackupCommand& spec, int argc, char** argv) {
     if (o.status == "refused") refused = true;
     else failed = true;
   }
-  for (const std::string& l : failed_lines) std::fprintf(stderr, "velmora-cli: %s\n", EscapeControls(l).c_str());
+  for (const std::string& l : failed_lines) std::fprintf(Err(), "velmora-cli: %s\n", EscapeControls(l).c_str());
   const bool ok = !failed && !refused;
   if (parsed.args.has("json")) {
-    std::printf("%s\n", OutcomesJson(folder.string(), ok, outcomes, failed_lines).c_str());
-    std::fflush(stdout);
+    std::fprintf(Out(), "%s\n", OutcomesJson(folder.string(), ok, outcomes, failed_lines).c_str());
+    std::fflush(Out());
   } else {
     PrintOutcomes(outcomes);
   }

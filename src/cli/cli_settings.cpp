@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "cli/cli_environment.h"
 #include "cli/terminal_text.h"
 #include "settings/layout_config_source.h"
 #include "settings/program_files.h"
@@ -55,7 +56,7 @@ ProgramSettings CliProgramSettings() {
     }
     skin.error = read.error;
   }
-  std::fprintf(stderr, "velmora-cli: %s; using the built-in settings\n", EscapeControls(skin.error).c_str());
+  std::fprintf(Err(), "velmora-cli: %s; using the built-in settings\n", EscapeControls(skin.error).c_str());
   return BuiltInProgramSettings();
 }
 

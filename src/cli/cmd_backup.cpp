@@ -1,12 +1,12 @@
 // velmora-cli backup: every device on one or more lines read into a folder,
 // one scan per line and the lines in parallel, with a manifest that restore
 // and drift go by.
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 
 #include "cli/backup_folder.h"
+#include "cli/cli_environment.h"
 #include "cli/command.h"
 #include "cli/fleet_lines.h"
 #include "cli/json_text.h"
@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+double SecondsSince(std::int64_t start_ms) {
+  return static_cast<double>(Clock().NowMs() - start_ms) / 1000.0;
 }
 
 std::string TimingUsed(const FlowSession& session, const DeviceRecord& device) {
@@ -48,7 +48,7 @@ void BackUpDevice(FleetLine& line, DeviceRecord& device, const profile::HeldFold
   } else if (device.sync == SyncState::kAddressConflict) {
     entry.error = "two devices answer its address; scan the line again";
   } else {
-    const auto started = std::chrono::steady_clock::now();
+    const std::int64_t started = Clock().NowMs();
     entry.time = UtcTimestamp();
     if (!session.RunSequence(protocol::SequenceKind::kReadAll, device)) {
       entry.error = session.port_lost() ? "the line went away during the read"
@@ -79,11 +79,11 @@ void BackUpDevice(FleetLine& line, DeviceRecord& device, const profile::HeldFold
 
 void PrintSummary(const Manifest& manifest) {
   for (const ManifestDevice& d : manifest.devices)
-    std::printf("%s\t%s\t%u\t%s\t%s\t%ux%u\t%s\n", d.ok ? "ok" : "failed", d.line.c_str(), d.address,
-                d.chip_id.c_str(), EscapeControls(d.name).c_str(), d.inputs, d.outputs,
-                EscapeControls(d.ok ? d.file : d.error).c_str());
+    std::fprintf(Out(), "%s\t%s\t%u\t%s\t%s\t%ux%u\t%s\n", d.ok ? "ok" : "failed", d.line.c_str(), d.address,
+                 d.chip_id.c_str(), EscapeControls(d.name).c_str(), d.inputs, d.outputs,
+                 EscapeControls(d.ok ? d.file : d.error).c_str());
   for (const ManifestLine& l : manifest.lines)
-    if (!l.ok) std::printf("failed\t%s\t-\t-\t-\t-\t%s\n", l.port.c_str(), EscapeControls(l.error).c_str());
+    if (!l.ok) std::fprintf(Out(), "failed\t%s\t-\t-\t-\t-\t%s\n", l.port.c_str(), EscapeControls(l.error).c_str());
 }
 
 }  // namespace
@@ -103,22 +103,22 @@ int RunBackup(int argc, char** argv) {
   profile::Status status;
   const auto held = OpenBackupFolder(*out, UtcFolderStamp(), status);
   if (!held) {
-    std::fprintf(stderr, "velmora-cli: %s\n", EscapeControls(status.reason).c_str());
+    std::fprintf(Err(), "velmora-cli: %s\n", EscapeControls(status.reason).c_str());
     return kExitFailed;
   }
   const profile::HeldFolder& folder = *held;
   if (const profile::Status writable = folder.ProbeWritable(); !writable.ok) {
-    std::fprintf(stderr, "velmora-cli: %s\n", EscapeControls(writable.reason).c_str());
+    std::fprintf(Err(), "velmora-cli: %s\n", EscapeControls(writable.reason).c_str());
     return kExitFailed;
   }
   if (folder.path() != fs::path(*out))
-    std::fprintf(stderr, "backup: %s holds an earlier backup or one at work; this one goes into %s\n",
+    std::fprintf(Err(), "backup: %s holds an earlier backup or one at work; this one goes into %s\n",
                  EscapeControls(*out).c_str(), EscapeControls(folder.path().string()).c_str());
 
   Manifest manifest;
   manifest.created = UtcTimestamp();
   manifest.program = std::string("velmora-cli ") + VELMORA_VERSION;
-  const auto started = std::chrono::steady_clock::now();
+  const std::int64_t started = Clock().NowMs();
   // Each line fills only its own slot.
   std::vector<std::vector<ManifestDevice>> per_line(options.ports.size());
   std::vector<FleetLine> lines = RunLines(options, [&](FleetLine& line) {
@@ -152,17 +152,17 @@ int RunBackup(int argc, char** argv) {
     }
   }
   if (const profile::Status written = folder.WriteFile(kManifestName, ManifestText(manifest)); !written.ok) {
-    std::fprintf(stderr, "velmora-cli: %s\n", EscapeControls(written.reason).c_str());
+    std::fprintf(Err(), "velmora-cli: %s\n", EscapeControls(written.reason).c_str());
     return kExitFailed;
   }
   std::size_t saved = 0;
   for (const ManifestDevice& d : manifest.devices) saved += d.ok ? 1 : 0;
   const double seconds = SecondsSince(started);
-  std::fprintf(stderr, "backup: %zu of %zu device%s on %zu line%s saved in %s in %.1f s%s\n", saved,
+  std::fprintf(Err(), "backup: %zu of %zu device%s on %zu line%s saved in %s in %.1f s%s\n", saved,
                manifest.devices.size(), manifest.devices.size() == 1 ? "" : "s", lines.size(),
                lines.size() == 1 ? "" : "s", EscapeControls(folder.path().string()).c_str(), seconds, all_ok ? "" : "; not all succeeded");
   if (parsed.args.has("json"))
-    std::printf("%s\n", JsonObject()
+    std::fprintf(Out(), "%s\n", JsonObject()
                             .Add("folder", JsonString(folder.path().string()))
                             .Add("ok", JsonBool(all_ok))
                             .Add("seconds", JsonFixed(seconds, 1))

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "cli/batch_script.h"
+#include "cli/cli_environment.h"
 #include "cli/command.h"
 #include "cli/flow_command.h"
 #include "cli/terminal_text.h"
@@ -32,7 +33,7 @@ bool ReadScript(const std::string& source, std::string& text) {
   bool existed = false;
   const profile::Status read = profile::ReadTextFile(source, text, existed);
   if (read.ok && existed) return true;
-  std::fprintf(stderr, "velmora-cli: %s\n",
+  std::fprintf(Err(), "velmora-cli: %s\n",
                EscapeControls(existed ? read.reason : "cannot read " + source + ": there is no such file").c_str());
   return false;
 }
@@ -76,7 +77,7 @@ int RunBatch(int argc, char** argv) {
     const int checked = RunStep(step);
     if (checked == kExitChecked) continue;
     CheckingOnly() = false;
-    std::fprintf(stderr, "batch: %s, line %d: %s: refused before the scan; nothing was run\n", source.c_str(),
+    std::fprintf(Err(), "batch: %s, line %d: %s: refused before the scan; nothing was run\n", source.c_str(),
                  step.line, Shown(step.words).c_str());
     return checked;
   }
@@ -89,11 +90,11 @@ int RunBatch(int argc, char** argv) {
   const bool keep_going = parsed.args.has("keep-going");
   int first_failure = kExitOk;
   for (const BatchStep& step : *steps) {
-    std::fprintf(stderr, "batch: line %d: %s\n", step.line, Shown(step.words).c_str());
+    std::fprintf(Err(), "batch: line %d: %s\n", step.line, Shown(step.words).c_str());
     const int status = RunStep(step);
-    std::fflush(stdout);
+    std::fflush(Out());
     if (status == kExitOk) continue;
-    std::fprintf(stderr, "batch: line %d ended with status %d%s\n", step.line, status,
+    std::fprintf(Err(), "batch: line %d ended with status %d%s\n", step.line, status,
                  keep_going ? "" : "; the rest of the script is not run");
     if (first_failure == kExitOk) first_failure = status;
     if (!keep_going) break;

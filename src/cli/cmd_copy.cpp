@@ -6,10 +6,11 @@
 #include <cstdio>
 #include <sstream>
 
+#include "cli/cli_environment.h"
 #include "cli/command.h"
-#include "cli/write_verify.h"
 #include "cli/device_selector.h"
 #include "cli/flow_command.h"
+#include "cli/write_verify.h"
 #include "model/copy_parameters.h"
 
 namespace velmora::cli {
@@ -30,7 +31,7 @@ bool Read(FlowSession& session, DeviceRecord& device) {
   const bool ok = session.RunSequence(protocol::SequenceKind::kReadAll, device);
   device.sync = ok ? SyncState::kInSync : SyncState::kNotRead;  // only a complete read counts here
   if (!ok)
-    std::fprintf(stderr, "Synchronize from device fail (device %u, %s)\n", device.address,
+    std::fprintf(Err(), "Synchronize from device fail (device %u, %s)\n", device.address,
                  session.Shown(device).c_str());
   return ok;
 }
@@ -66,7 +67,7 @@ int RunCopy(int argc, char** argv) {
     if (const DeviceRecord* r = SelectDevice(devices, item, true, code_page, missing)) {
       wanted.push_back(r->address);
     } else {
-      std::fprintf(stderr, "velmora-cli: %s; left out\n", missing.c_str());
+      std::fprintf(Err(), "velmora-cli: %s; left out\n", missing.c_str());
       ++not_found;
     }
   }
@@ -78,9 +79,9 @@ int RunCopy(int argc, char** argv) {
     if (DeviceRecord* s = FindDevice(probe, source_address)) s->sync = SyncState::kInSync;
     const CopyPlan plan = PlanCopy(probe, source_address, wanted);
     if (plan.refusal != CopyRefusal::kNone || plan.destinations.empty()) {
-      if (!source && !error.empty()) std::fprintf(stderr, "velmora-cli: %s\n", error.c_str());
+      if (!source && !error.empty()) std::fprintf(Err(), "velmora-cli: %s\n", error.c_str());
       const CopyRefusal refusal = plan.refusal != CopyRefusal::kNone ? plan.refusal : CopyRefusal::kNoValidTarget;
-      std::fprintf(stderr, "velmora-cli: %s\n", CopyRefusalText(refusal, kLanguageEnglish).c_str());
+      std::fprintf(Err(), "velmora-cli: %s\n", CopyRefusalText(refusal, kLanguageEnglish).c_str());
       return kExitRefused;
     }
   }
@@ -88,7 +89,7 @@ int RunCopy(int argc, char** argv) {
   if (!Read(session, *FindDevice(devices, source_address))) return kExitFailed;
   const CopyPlan plan = PlanCopy(devices, source_address, wanted);
   if (plan.refusal != CopyRefusal::kNone) {  // cannot happen after a good read; kept honest
-    std::fprintf(stderr, "velmora-cli: %s\n", CopyRefusalText(plan.refusal, kLanguageEnglish).c_str());
+    std::fprintf(Err(), "velmora-cli: %s\n", CopyRefusalText(plan.refusal, kLanguageEnglish).c_str());
     return kExitRefused;
   }
   std::size_t copied = 0;
@@ -96,24 +97,24 @@ int RunCopy(int argc, char** argv) {
   for (std::uint32_t address : plan.destinations) {
     DeviceRecord& destination = *FindDevice(devices, address);
     if (!Read(session, destination)) {
-      std::fprintf(stderr, "velmora-cli: device %u (%s) left unchanged\n", address, session.Shown(destination).c_str());
+      std::fprintf(Err(), "velmora-cli: device %u (%s) left unchanged\n", address, session.Shown(destination).c_str());
       continue;
     }
     CopyParameters(destination, *FindDevice(devices, source_address));
     const bool ok = session.RunSequence(protocol::SequenceKind::kWriteAll, destination);
     const std::string what = "device " + std::to_string(source_address) + " (" + source_name + ")";
     if (!ReportWriteAll(session, destination, ok, what, "the source")) {
-      std::fprintf(stderr, "velmora-cli: the copy to device %u (%s) is not proven\n", address,
+      std::fprintf(Err(), "velmora-cli: the copy to device %u (%s) is not proven\n", address,
                    session.Shown(destination).c_str());
       continue;
     }
     ++copied;
-    std::fprintf(stderr, "copied device %u (%s) to device %u (%s)\n", source_address, source_name.c_str(), address,
+    std::fprintf(Err(), "copied device %u (%s) to device %u (%s)\n", source_address, source_name.c_str(), address,
                  session.Shown(destination).c_str());
   }
   const std::size_t named = plan.destinations.size() + not_found;
   if (copied == named) return kExitOk;
-  std::fprintf(stderr, "velmora-cli: copied to %zu of the %zu destination%s named\n", copied, named,
+  std::fprintf(Err(), "velmora-cli: copied to %zu of the %zu destination%s named\n", copied, named,
                named == 1 ? "" : "s");
   return kExitFailed;
 }

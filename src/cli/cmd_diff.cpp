@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_environment.h"
 #include "cli/cli_settings.h"
 #include "cli/command.h"
 #include "cli/flow_command.h"
 #include "cli/json_reports.h"
 #include "cli/json_text.h"
 #include "model/parameter_file_record.h"
-#include "model/record_comparison.h"
 #include "model/program_settings.h"
+#include "model/record_comparison.h"
 #include "model/texts.h"
 #include "protocol/held_record.h"
 
@@ -40,24 +41,24 @@ struct Side {
 bool LoadFile(Side& side) {
   ParameterFileRecord file = ReadParameterFileRecord(side.file);
   if (!file.record) {
-    std::fprintf(stderr, "velmora-cli: cannot read %s: %s\n", side.file.c_str(), file.error.c_str());
+    std::fprintf(Err(), "velmora-cli: cannot read %s: %s\n", side.file.c_str(), file.error.c_str());
     return false;
   }
   side.record = *file.record;
   const ParameterFileRead& read = file.read;
   // What the file lacks is compared as the defaults it was loaded with: say so.
   if (read.missing_values > 0)
-    std::fprintf(stderr, "velmora-cli: %s lacks %zu of %zu values; they are compared as their defaults\n",
+    std::fprintf(Err(), "velmora-cli: %s lacks %zu of %zu values; they are compared as their defaults\n",
                  side.file.c_str(), read.missing_values, read.expected_values);
   for (const BadValue& bad : read.bad_values)
-    std::fprintf(stderr, "velmora-cli: %s: %s\n", side.file.c_str(), DescribeBadValue(bad).c_str());
+    std::fprintf(Err(), "velmora-cli: %s: %s\n", side.file.c_str(), DescribeBadValue(bad).c_str());
   if (read.clamped_values > 0)
-    std::fprintf(stderr, "velmora-cli: %zu values in %s were out of range and are compared clamped\n",
+    std::fprintf(Err(), "velmora-cli: %zu values in %s were out of range and are compared clamped\n",
                  read.clamped_values, side.file.c_str());
   // Compared as the wire carries it: say what that changes.
   DeviceRecord held = side.record;
   if (const int count = protocol::HoldAsWrittenAll(held, CliProgramSettings()); count > 0)
-    std::fprintf(stderr, "velmora-cli: %s: %d value%s beyond what the wire carries, compared as a device holds %s "
+    std::fprintf(Err(), "velmora-cli: %s: %d value%s beyond what the wire carries, compared as a device holds %s "
                  "once written\n", side.file.c_str(), count, count == 1 ? "" : "s", count == 1 ? "it" : "them");
   side.name = side.file;
   side.json = JsonObject().Add("file", JsonString(side.file)).Text();
@@ -70,7 +71,7 @@ bool ReadDevice(FlowSession& session, Side& side) {
   DeviceRecord* device = session.DeviceAt(side.device ? 0 : *side.address);
   if (!device) return false;
   if (!session.RunSequence(protocol::SequenceKind::kReadAll, *device)) {
-    std::fprintf(stderr, "Synchronize from device fail (device %u, %s)\n", device->address,
+    std::fprintf(Err(), "Synchronize from device fail (device %u, %s)\n", device->address,
                  session.Shown(*device).c_str());
     return false;
   }
@@ -156,20 +157,20 @@ int RunDiff(int argc, char** argv) {
   const std::vector<ParameterDifference> differences =
       protocol::CompareAsWritten(a.record, b.record, CliProgramSettings());
   if (!same_channels)
-    std::fprintf(stderr, "velmora-cli: %s has %s channels, %s has %s: only the channels both have are compared\n",
+    std::fprintf(Err(), "velmora-cli: %s has %s channels, %s has %s: only the channels both have are compared\n",
                  a.name.c_str(), Counts(a.record).c_str(), b.name.c_str(), Counts(b.record).c_str());
   if (args.has("json")) {
-    std::printf("%s\n", DiffJson(a, b, same_channels, differences).c_str());
+    std::fprintf(Out(), "%s\n", DiffJson(a, b, same_channels, differences).c_str());
   } else {
     for (const ParameterDifference& d : differences)
-      std::printf("%s\n", DifferenceText(d, kLanguageEnglish, a.name, b.name).c_str());
+      std::fprintf(Out(), "%s\n", DifferenceText(d, kLanguageEnglish, a.name, b.name).c_str());
   }
-  std::fflush(stdout);
+  std::fflush(Out());
   if (differences.empty())
-    std::fprintf(stderr, "%s and %s: no difference%s\n", a.name.c_str(), b.name.c_str(),
+    std::fprintf(Err(), "%s and %s: no difference%s\n", a.name.c_str(), b.name.c_str(),
                  same_channels ? "" : " in the channels both have");
   else
-    std::fprintf(stderr, "%s and %s differ in %zu parameter%s\n", a.name.c_str(), b.name.c_str(),
+    std::fprintf(Err(), "%s and %s differ in %zu parameter%s\n", a.name.c_str(), b.name.c_str(),
                  differences.size(), differences.size() == 1 ? "" : "s");
   return same_channels && differences.empty() ? kExitSame : kExitDiffer;
 }

@@ -2,11 +2,11 @@
 // save it unchanged. The file is written only once every block has arrived,
 // and then in one go (a new file renamed over the old one), so a device that
 // stops answering, or Ctrl-C, never leaves part of an image behind.
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
 
+#include "cli/cli_environment.h"
 #include "cli/cli_settings.h"
 #include "cli/command.h"
 #include "cli/flow_command.h"
@@ -38,12 +38,12 @@ int RunDump(int argc, char** argv) {
     blocks = static_cast<std::int32_t>(*value);
   }
   if (protocol::EffectsDumpRefused(blocks)) {
-    std::fprintf(stderr, "velmora-cli: %s\n", protocol::EffectsDumpRefusedText(kLanguageEnglish).c_str());
+    std::fprintf(Err(), "velmora-cli: %s\n", protocol::EffectsDumpRefusedText(kLanguageEnglish).c_str());
     return kExitRefused;
   }
   // The console's words, and beside them why (the reason names the file).
   if (const profile::Status writable = profile::ProbeWritableFile(path); !writable.ok) {
-    std::fprintf(stderr, "velmora-cli: %s: %s\n", protocol::CreateFileFailText(kLanguageEnglish).c_str(),
+    std::fprintf(Err(), "velmora-cli: %s: %s\n", protocol::CreateFileFailText(kLanguageEnglish).c_str(),
                  EscapeControls(writable.reason).c_str());
     return kExitFailed;
   }
@@ -55,14 +55,14 @@ int RunDump(int argc, char** argv) {
   DeviceRecord* device = session.DeviceAt(*address);
   if (!device) return kExitFailed;
 
-  const auto started = std::chrono::steady_clock::now();
+  const std::int64_t started = Clock().NowMs();
   auto job = std::make_unique<protocol::EffectsDumpJob>(blocks);
   protocol::EffectsDumpJob& dump = *job;
   session.flows().sequence().Start(protocol::kEffectsDumpPreDelayMs, *device, std::move(job));
   const bool ok = session.WaitForSequence(protocol::EffectsDumpWaitText(kLanguageEnglish));
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const double seconds = static_cast<double>(Clock().NowMs() - started) / 1000.0;
   if (!ok) {
-    std::fprintf(stderr, "Synchronize from device fail\nvelmora-cli: %d of %d blocks arrived; no file was written\n",
+    std::fprintf(Err(), "Synchronize from device fail\nvelmora-cli: %d of %d blocks arrived; no file was written\n",
                  dump.done_units(), blocks);
     return kExitFailed;
   }
@@ -70,11 +70,11 @@ int RunDump(int argc, char** argv) {
   const profile::Status written = profile::ReplaceFileAtomically(
       path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
   if (!written.ok) {
-    std::fprintf(stderr, "velmora-cli: %s: %s\n", protocol::CreateFileFailText(kLanguageEnglish).c_str(),
+    std::fprintf(Err(), "velmora-cli: %s: %s\n", protocol::CreateFileFailText(kLanguageEnglish).c_str(),
                  EscapeControls(written.reason).c_str());
     return kExitFailed;
   }
-  std::fprintf(stderr, "dumped %zu bytes (%d blocks) from device %u (%s) into %s in %.1f s\n", data.size(),
+  std::fprintf(Err(), "dumped %zu bytes (%d blocks) from device %u (%s) into %s in %.1f s\n", data.size(),
                blocks, device->address, line->session->Shown(*device).c_str(), path.c_str(), seconds);
   return kExitOk;
 }

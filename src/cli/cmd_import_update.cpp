@@ -4,6 +4,7 @@
 // the line and it is the one named, so firmware never reaches another one.
 #include <cstdio>
 
+#include "cli/cli_environment.h"
 #include "cli/command.h"
 #include "cli/device_selector.h"
 #include "cli/flow_command.h"
@@ -77,7 +78,7 @@ int RunUpdate(int argc, char** argv) {
   FirmwareTarget check = CheckFirmwareTarget(devices, chosen);
   if (check == FirmwareTarget::kOk && !known) check = FirmwareTarget::kOtherDevice;
   if (check != FirmwareTarget::kOk) {
-    std::fprintf(stderr, "velmora-cli: %s\n", FirmwareTargetText(check, kLanguageEnglish).c_str());
+    std::fprintf(Err(), "velmora-cli: %s\n", FirmwareTargetText(check, kLanguageEnglish).c_str());
     return kExitRefused;
   }
   return Finish(RunUploadJob(*line->uart, file, static_cast<std::uint8_t>(devices.front().address),

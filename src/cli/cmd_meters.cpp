@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/cli_environment.h"
 #include "cli/command.h"
 #include "cli/flow_command.h"
 #include "cli/json_reports.h"
@@ -57,19 +58,19 @@ int RunMeters(int argc, char** argv) {
   if (!line) return exit;
   FlowSession& session = *line->session;
   if (session.devices().empty()) {
-    std::fprintf(stderr, "velmora-cli: no device to poll\n");
+    std::fprintf(Err(), "velmora-cli: no device to poll\n");
     return kExitFailed;
   }
   int round = 0;
   session.RunMeters(static_cast<int>(rounds), [&](const DeviceList& devices, const std::vector<bool>& online) {
     ++round;
     if (json) {
-      std::printf("%s\n", MetersRoundJson(round, devices, online, session.settings()).c_str());
+      std::fprintf(Out(), "%s\n", MetersRoundJson(round, devices, online, session.settings()).c_str());
     } else {
       for (std::size_t i = 0; i < devices.size(); ++i)
-        std::printf("%s\n", TabLine(round, devices[i], online[i], session).c_str());
+        std::fprintf(Out(), "%s\n", TabLine(round, devices[i], online[i], session).c_str());
     }
-    std::fflush(stdout);
+    std::fflush(Out());
   });
   return kExitOk;
 }

@@ -8,9 +8,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "cli/args.h"
+#include "cli/cli_environment.h"
 #include "cli/command.h"
 #include "cli/link_session.h"
 #include "model/program_settings.h"
@@ -22,14 +22,15 @@ namespace {
 std::atomic<bool> g_interrupted{false};
 void OnSignal(int) { g_interrupted = true; }
 
-constexpr auto kRefresh = std::chrono::milliseconds(200);  // as the monitor dialog
+constexpr int kRefreshMs = 200;  // as the monitor dialog
 // Received bytes that stay an unfinished frame this long are printed as garbled.
 constexpr auto kQuietLine = std::chrono::milliseconds(500);
 
 void PrintFrames(const std::vector<protocol::DecodedFrame>& frames, const protocol::MonitorFilter& filter) {
   for (const protocol::DecodedFrame& frame : frames)
-    if (filter.Matches(frame)) std::printf("%s\n", protocol::FormatDecodedLine(frame, kLanguageEnglish).c_str());
-  std::fflush(stdout);
+    if (filter.Matches(frame))
+      std::fprintf(Out(), "%s\n", protocol::FormatDecodedLine(frame, kLanguageEnglish).c_str());
+  std::fflush(Out());
 }
 
 // What --device and --command ask for; false with the reason when they make no sense.
@@ -83,7 +84,7 @@ int RunMonitor(int argc, char** argv) {
   std::uint64_t dropped_said = 0;
   int status = kExitOk;
   while (!g_interrupted) {
-    std::this_thread::sleep_for(kRefresh);
+    Clock().Sleep(kRefreshMs);
     const std::string text = uart->TakeMonitorText();
     if (decode) {
       std::vector<protocol::DecodedFrame> frames;
@@ -91,16 +92,16 @@ int RunMonitor(int argc, char** argv) {
       decoder.FlushHeldBefore(std::chrono::system_clock::now() - kQuietLine, frames);
       PrintFrames(frames, filter);
       if (const std::uint64_t dropped = uart->frame_feed().dropped(); dropped > dropped_said) {
-        std::fprintf(stderr, "velmora-cli: %llu pieces of traffic dropped (output too slow)\n",
+        std::fprintf(Err(), "velmora-cli: %llu pieces of traffic dropped (output too slow)\n",
                      static_cast<unsigned long long>(dropped - dropped_said));
         dropped_said = dropped;
       }
     } else if (!text.empty()) {
-      std::fwrite(text.data(), 1, text.size(), stdout);
-      std::fflush(stdout);
+      std::fwrite(text.data(), 1, text.size(), Out());
+      std::fflush(Out());
     }
     if (uart->TakePortRemoved()) {
-      std::fprintf(stderr, "velmora-cli: %s was removed\n", line.port.c_str());
+      std::fprintf(Err(), "velmora-cli: %s was removed\n", line.port.c_str());
       status = kExitFailed;
       break;
     }

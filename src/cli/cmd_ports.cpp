@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "cli/args.h"
+#include "cli/cli_environment.h"
 #include "cli/command.h"
 #include "platform/serial/port_enumeration.h"
 
@@ -17,8 +18,8 @@ int RunPorts(int argc, char** argv) {
   PortSource source;
   if (named != parsed.args.repeated.end()) source.explicit_ports = named->second;
   const auto ports = PresentPorts(source);
-  if (ports.empty()) std::fprintf(stderr, "velmora-cli: no serial ports found\n");
-  for (const std::string& name : ports) std::printf("%s\n", name.c_str());
+  if (ports.empty()) std::fprintf(Err(), "velmora-cli: no serial ports found\n");
+  for (const std::string& name : ports) std::fprintf(Out(), "%s\n", name.c_str());
   return kExitOk;
 }
 

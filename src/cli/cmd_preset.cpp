@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/cli_environment.h"
 #include "cli/cli_settings.h"
 #include "cli/command.h"
 #include "cli/flow_command.h"
@@ -50,7 +51,7 @@ int RunPreset(int argc, char** argv) {
   const auto address = ReadAddress(parsed.args, error);
   if (!address) return UsageError(self, error);
   if (action == "store" && !PresetSlotStorable(*slot)) {
-    std::fprintf(stderr, "velmora-cli: %s\n", PresetFactorySlotText(kLanguageEnglish).c_str());
+    std::fprintf(Err(), "velmora-cli: %s\n", PresetFactorySlotText(kLanguageEnglish).c_str());
     return kExitRefused;
   }
   if (action == "rename") {
@@ -62,7 +63,7 @@ int RunPreset(int argc, char** argv) {
       const std::string why = check == PresetNameCheck::kTooLong
                                   ? PresetNameTooLongText(kLanguageEnglish)
                                   : PresetNameNotInCodePageText(kLanguageEnglish, code_page);
-      std::fprintf(stderr, "velmora-cli: %s\n", why.c_str());
+      std::fprintf(Err(), "velmora-cli: %s\n", why.c_str());
       return kExitRefused;
     }
   }
@@ -78,17 +79,17 @@ int RunPreset(int argc, char** argv) {
   if (action == "list") {
     StartPresetNamesRead(flows, *device);
     if (!session.WaitForSequence("Reading preset names...")) {
-      std::fprintf(stderr, "Synchronize from device fail\n");
+      std::fprintf(Err(), "Synchronize from device fail\n");
       return kExitFailed;
     }
     if (parsed.args.has("json")) {
       session.ReadCurrentPreset(*device);
-      std::printf("%s\n", PresetListJson(*device, flows.context().settings.config_code_page).c_str());
+      std::fprintf(Out(), "%s\n", PresetListJson(*device, flows.context().settings.config_code_page).c_str());
       return kExitOk;
     }
     for (int s = 0; s < static_cast<int>(kPresetSlots); ++s)
-      std::printf("%d\t%s\n", s,
-                  ShownWireText(device->PresetName(s), flows.context().settings.config_code_page).c_str());
+      std::fprintf(Out(), "%d\t%s\n", s,
+                   ShownWireText(device->PresetName(s), flows.context().settings.config_code_page).c_str());
     return kExitOk;
   }
   if (action == "recall") {
@@ -97,14 +98,14 @@ int RunPreset(int argc, char** argv) {
     FinishPresetRecall(*device, *slot);
     if (!ok) {
       // The device took the recall; only the read-back failed.
-      std::fprintf(stderr, "Synchronize from device fail\n");
+      std::fprintf(Err(), "Synchronize from device fail\n");
       return kExitFailed;
     }
     // The device confirms nothing: its status tells whether it runs the slot now.
     StartPresetStatusCheck(flows, *device);
     session.WaitForSequence("Checking...");
     const PresetOutcome outcome = PresetRecallOutcome(flows, *slot, kLanguageEnglish);
-    std::fprintf(stderr, "%s%s (device %u, %s; read back)\n", outcome.ok() ? "" : "velmora-cli: ",
+    std::fprintf(Err(), "%s%s (device %u, %s; read back)\n", outcome.ok() ? "" : "velmora-cli: ",
                  EscapeControls(outcome.text).c_str(), device->address, session.Shown(*device).c_str());
     return outcome.ok() ? kExitOk : kExitFailed;
   }
@@ -113,18 +114,18 @@ int RunPreset(int argc, char** argv) {
     // The device confirms nothing: the statuses around the store show whether it heard it.
     session.WaitForSequence(PresetStoreTip(kLanguageEnglish));
     const PresetOutcome outcome = PresetStoreOutcome(flows, *slot, kLanguageEnglish);
-    std::fprintf(stderr, "%s%s (device %u, %s)\n", outcome.answered ? "" : "velmora-cli: ", EscapeControls(outcome.text).c_str(),
+    std::fprintf(Err(), "%s%s (device %u, %s)\n", outcome.answered ? "" : "velmora-cli: ", EscapeControls(outcome.text).c_str(),
                  device->address, session.Shown(*device).c_str());
     return outcome.answered ? kExitOk : kExitFailed;
   }
   const RenameResult renamed = RenamePreset(flows, *device, *slot, words[2]);
   if (renamed == RenameResult::kNotInCodePage) {
-    std::fprintf(stderr, "velmora-cli: %s\n",
+    std::fprintf(Err(), "velmora-cli: %s\n",
                  PresetNameNotInCodePageText(kLanguageEnglish, flows.context().settings.config_code_page).c_str());
     return kExitRefused;
   }
   if (renamed != RenameResult::kSent) {  // the bytes did not fit the field
-    std::fprintf(stderr, "velmora-cli: %s\n", PresetNameTooLongText(kLanguageEnglish).c_str());
+    std::fprintf(Err(), "velmora-cli: %s\n", PresetNameTooLongText(kLanguageEnglish).c_str());
     return kExitRefused;
   }
   // A write is not answered: done once the frame has left the send queue.
@@ -134,7 +135,7 @@ int RunPreset(int argc, char** argv) {
   StartPresetNameCheck(flows, *device, *slot);
   session.WaitForSequence("Checking...");
   const PresetOutcome outcome = PresetRenameOutcome(flows, *device, *slot, sent, kLanguageEnglish);
-  std::fprintf(stderr, "%s%s (device %u, %s)\n", outcome.ok() ? "" : "velmora-cli: ", EscapeControls(outcome.text).c_str(),
+  std::fprintf(Err(), "%s%s (device %u, %s)\n", outcome.ok() ? "" : "velmora-cli: ", EscapeControls(outcome.text).c_str(),
                device->address, session.Shown(*device).c_str());
   return outcome.ok() ? kExitOk : kExitFailed;
 }

@@ -1,8 +1,8 @@
 // velmora-cli read: scan, read one device's whole parameter set, write it to
 // a parameter file.
-#include <chrono>
 #include <cstdio>
 
+#include "cli/cli_environment.h"
 #include "cli/command.h"
 #include "cli/flow_command.h"
 #include "cli/json_reports.h"
@@ -32,7 +32,7 @@ int RunRead(int argc, char** argv) {
   // The check writes nothing and reads nothing: the output may be a pipe.
   if (const profile::Status writable = to_standard_output ? profile::Status::Ok() : profile::ProbeWritableFile(*out);
       !writable.ok) {
-    std::fprintf(stderr, "velmora-cli: %s\n", EscapeControls(writable.reason).c_str());  // it names the file
+    std::fprintf(Err(), "velmora-cli: %s\n", EscapeControls(writable.reason).c_str());  // it names the file
     return kExitFailed;
   }
 
@@ -41,10 +41,10 @@ int RunRead(int argc, char** argv) {
   if (!line) return exit;
   DeviceRecord* device = line->session->DeviceAt(*address);
   if (!device) return kExitFailed;
-  const auto started = std::chrono::steady_clock::now();
+  const std::int64_t started = Clock().NowMs();
   if (!line->session->RunSequence(protocol::SequenceKind::kReadAll, *device)) {
     // What was read so far is incomplete: no file is written from it.
-    std::fprintf(stderr, "Synchronize from device fail\n");
+    std::fprintf(Err(), "Synchronize from device fail\n");
     return kExitFailed;
   }
   device->sync = SyncState::kInSync;
@@ -52,20 +52,20 @@ int RunRead(int argc, char** argv) {
   if (json) line->session->ReadCurrentPreset(*device);
   if (to_standard_output) {
     const std::string text = ParameterFileText(*device);
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-      std::fprintf(stderr, "velmora-cli: cannot write to standard output\n");
+    if (std::fwrite(text.data(), 1, text.size(), Out()) != text.size() || std::fflush(Out()) != 0) {
+      std::fprintf(Err(), "velmora-cli: cannot write to standard output\n");
       return kExitFailed;
     }
   } else if (const profile::Status written = WriteParameterFile(device, *out); !written.ok) {
-    std::fprintf(stderr, "velmora-cli: %s\n", EscapeControls(written.reason).c_str());
+    std::fprintf(Err(), "velmora-cli: %s\n", EscapeControls(written.reason).c_str());
     return kExitFailed;
   }
-  std::fprintf(stderr, "read device %u (%s) into %s\n", device->address, line->session->Shown(*device).c_str(),
+  std::fprintf(Err(), "read device %u (%s) into %s\n", device->address, line->session->Shown(*device).c_str(),
                to_standard_output ? "standard output" : out->c_str());
   if (json) {
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("%s\n",
-                ReadSummaryJson(*device, line->session->settings().config_code_page, *out, seconds).c_str());
+    const double seconds = static_cast<double>(Clock().NowMs() - started) / 1000.0;
+    std::fprintf(Out(), "%s\n",
+                 ReadSummaryJson(*device, line->session->settings().config_code_page, *out, seconds).c_str());
   }
   return kExitOk;
 }

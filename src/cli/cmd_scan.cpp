@@ -1,6 +1,7 @@
 // velmora-cli scan: find the devices on the line, one line each on stdout.
 #include <cstdio>
 
+#include "cli/cli_environment.h"
 #include "cli/command.h"
 #include "cli/flow_command.h"
 #include "cli/json_reports.h"
@@ -17,10 +18,10 @@ int RunScan(int argc, char** argv) {
   if (!line) return exit;
   const std::string& code_page = line->session->settings().config_code_page;
   if (parsed.args.has("json")) {
-    std::printf("%s\n", ScanJson(line->session->devices(), code_page).c_str());
+    std::fprintf(Out(), "%s\n", ScanJson(line->session->devices(), code_page).c_str());
     return kExitOk;
   }
-  for (const DeviceRecord& r : line->session->devices()) std::printf("%s\n", DeviceLine(r, code_page).c_str());
+  for (const DeviceRecord& r : line->session->devices()) std::fprintf(Out(), "%s\n", DeviceLine(r, code_page).c_str());
   return kExitOk;
 }
 

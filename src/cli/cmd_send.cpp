@@ -1,9 +1,8 @@
 // velmora-cli send: one frame through the link engine's queue, its reply printed.
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "cli/args.h"
+#include "cli/cli_environment.h"
 #include "cli/command.h"
 #include "cli/hex.h"
 #include "cli/link_session.h"
@@ -62,9 +61,8 @@ int RunSend(int argc, char** argv) {
   uart->Enqueue(*frame);
   // The send loop holds the queue lock from taking the frame off until its
   // transaction (retry included) is over, so an empty queue means it is done.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!uart->IsSendQueueEmpty() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const std::int64_t deadline = Clock().NowMs() + 5000;
+  while (!uart->IsSendQueueEmpty() && Clock().NowMs() < deadline) Clock().Sleep(10);
 
   // The link engine makes up replies of its own (an offline status for a
   // silent ReadStatus, a collision for a garbled ScanQuery) so that its polls
@@ -73,10 +71,10 @@ int RunSend(int argc, char** argv) {
   const bool missed = uart->failed_attempts() > 0;
   while (const auto reply = uart->PopReply()) {
     if (missed && IsMadeUpReply(*frame, *reply)) continue;
-    std::printf("%s\n", FormatHexBytes(*reply).c_str());
+    std::fprintf(Out(), "%s\n", FormatHexBytes(*reply).c_str());
     return kExitOk;
   }
-  std::printf("no reply\n");
+  std::fprintf(Out(), "no reply\n");
   return kExitFailed;
 }
 

@@ -7,12 +7,13 @@
 #include <filesystem>
 #include <system_error>
 
-#include "settings/layout_config_source.h"
-#include "settings/program_files.h"
 #include "cli/args.h"
+#include "cli/cli_environment.h"
 #include "cli/cli_settings.h"
 #include "cli/command.h"
 #include "cli/terminal_text.h"
+#include "settings/layout_config_source.h"
+#include "settings/program_files.h"
 
 namespace velmora::cli {
 
@@ -26,23 +27,25 @@ int RunSettings(int argc, char** argv) {
 
   auto skin = OpenCliSkin(parsed.args.value("skin"));
   if (!skin) {
-    std::fprintf(stderr, "velmora-cli: %s\n", EscapeControls(skin.error).c_str());
+    std::fprintf(Err(), "velmora-cli: %s\n", EscapeControls(skin.error).c_str());
     return kExitFailed;
   }
   const auto folder = parsed.args.value("settings-folder");
   const SkinSettings read =
       LoadSkinSettings(*skin.value, folder ? fs::path(*folder) : LocateProgramFiles(ProgramFolder()).SettingsFolder());
   if (!read) {
-    std::fprintf(stderr, "velmora-cli: %s\n", EscapeControls(read.error).c_str());
+    std::fprintf(Err(), "velmora-cli: %s\n", EscapeControls(read.error).c_str());
     return kExitFailed;
   }
   // A warning quotes what Setting.ini holds, which may be any bytes.
   for (const std::string& warning : read.warnings)
-    std::fprintf(stderr, "velmora-cli: %s\n", EscapeControls(warning).c_str());
+    std::fprintf(Err(), "velmora-cli: %s\n", EscapeControls(warning).c_str());
 
   const ProgramSettings& s = read.settings;
-  const auto decimal = [](const char* name, long long value) { std::printf("%s=%lld\n", name, value); };
-  const auto hex = [](const char* name, std::uint32_t value) { std::printf("%s=0x%08" PRIX32 "\n", name, value); };
+  const auto decimal = [](const char* name, long long value) { std::fprintf(Out(), "%s=%lld\n", name, value); };
+  const auto hex = [](const char* name, std::uint32_t value) {
+    std::fprintf(Out(), "%s=0x%08" PRIX32 "\n", name, value);
+  };
   decimal("language", s.language);
   decimal("config_baud", s.config_baud);
   decimal("config_scan_time", s.config_scan_time);

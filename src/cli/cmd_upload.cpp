@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "cli/args.h"
+#include "cli/cli_environment.h"
 #include "cli/command.h"
 #include "cli/link_session.h"
 #include "cli/terminal_text.h"
@@ -59,28 +60,28 @@ int RunUpload(int argc, char** argv) {
   errno = 0;
   if (!uart->StartUpload(file, static_cast<std::uint8_t>(*address), kind)) {
     const int load_errno = errno;
-    std::fprintf(stderr, "velmora-cli: cannot read %s: %s\n", EscapeControls(file).c_str(),
+    std::fprintf(Err(), "velmora-cli: cannot read %s: %s\n", EscapeControls(file).c_str(),
                  ImageProblem(file, load_errno).c_str());
-    std::printf("result %d\n", uart->upload_result());
+    std::fprintf(Out(), "result %d\n", uart->upload_result());
     return kExitFailed;
   }
 
-  const bool terminal = ::isatty(STDOUT_FILENO);
+  const bool terminal = ::isatty(fileno(Out()));
   int shown = -1;
   const int result = AwaitUpload(*uart, [&](int percent) {
     shown = percent;
     if (!terminal) return;
-    std::printf("\rupload %3d%%", percent);
-    std::fflush(stdout);
+    std::fprintf(Out(), "\rupload %3d%%", percent);
+    std::fflush(Out());
   });
-  if (terminal) std::printf("\rupload %3d%%\n", result == upload_result::kSent ? 100 : std::max(shown, 0));
-  std::printf("result %d\n", result);
+  if (terminal) std::fprintf(Out(), "\rupload %3d%%\n", result == upload_result::kSent ? 100 : std::max(shown, 0));
+  std::fprintf(Out(), "result %d\n", result);
   if (result == upload_result::kCancelled) {
     SayUploadCancelled(kind == UploadKind::kParameters);
     return kExitInterrupted;
   }
   if (result != upload_result::kSent)
-    std::fprintf(stderr, "velmora-cli: upload failed: %s\n", DescribeUploadResult(result));
+    std::fprintf(Err(), "velmora-cli: upload failed: %s\n", DescribeUploadResult(result));
   return result == upload_result::kSent ? kExitOk : kExitFailed;
 }
 

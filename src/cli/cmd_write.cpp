@@ -5,10 +5,11 @@
 #include <cstring>
 #include <fstream>
 
+#include "cli/cli_environment.h"
 #include "cli/command.h"
-#include "cli/terminal_text.h"
 #include "cli/flow_command.h"
 #include "cli/parameter_file_check.h"
+#include "cli/terminal_text.h"
 #include "cli/write_verify.h"
 #include "model/parameter_file.h"
 #include "protocol/write_all_job.h"
@@ -45,7 +46,7 @@ int RunWrite(int argc, char** argv) {
   // Nothing is sent before the user knows what the file lacks.
   const ParameterFileRead check = CheckParameterFile(*device, file);
   if (!check.status.ok) {
-    std::fprintf(stderr, "velmora-cli: %s\n", EscapeControls(check.status.reason).c_str());  // it names the file
+    std::fprintf(Err(), "velmora-cli: %s\n", EscapeControls(check.status.reason).c_str());  // it names the file
     return kExitFailed;
   }
   // Refused as a file that does not fit is (and as restore refuses it): a
@@ -54,14 +55,14 @@ int RunWrite(int argc, char** argv) {
   if (!FileFitsDevice(*shape, *device, parsed.args.has("force"))) return kExitRefused;
   const ParameterFileRead read = ReadParameterFile(device, file);
   if (!read.status.ok) {
-    std::fprintf(stderr, "velmora-cli: %s\n", EscapeControls(read.status.reason).c_str());
+    std::fprintf(Err(), "velmora-cli: %s\n", EscapeControls(read.status.reason).c_str());
     return kExitFailed;
   }
   if (read.clamped_values > 0) {
-    std::fprintf(stderr, "velmora-cli: %zu values in %s were out of range and were clamped:",
+    std::fprintf(Err(), "velmora-cli: %zu values in %s were out of range and were clamped:",
                  read.clamped_values, file.c_str());
-    for (const std::string& key : read.clamped) std::fprintf(stderr, " %s", key.c_str());
-    std::fprintf(stderr, "\n");
+    for (const std::string& key : read.clamped) std::fprintf(Err(), " %s", key.c_str());
+    std::fprintf(Err(), "\n");
   }
   const bool ok = line->session->RunSequence(protocol::SequenceKind::kWriteAll, *device);
   return ReportWriteAll(*line->session, *device, ok, file, "the file", parsed.args.has("json")) ? kExitOk

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "cli/cli_environment.h"
 #include "cli/command.h"
 
 namespace velmora::cli {
@@ -315,9 +316,9 @@ void PrintUsage(std::FILE* out, const Command* command) {
 }
 
 int UsageError(const Command* command, const std::string& error) {
-  if (!error.empty()) std::fprintf(stderr, "velmora-cli: %s\n", error.c_str());
-  if (command) PrintShortUsage(stderr, command);
-  else PrintUsage(stderr, nullptr);
+  if (!error.empty()) std::fprintf(Err(), "velmora-cli: %s\n", error.c_str());
+  if (command) PrintShortUsage(Err(), command);
+  else PrintUsage(Err(), nullptr);
   return kExitUsage;
 }
 

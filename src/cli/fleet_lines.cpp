@@ -4,10 +4,10 @@
 #include <cstring>
 #include <thread>
 
+#include "cli/cli_environment.h"
 #include "cli/cli_settings.h"
 #include "cli/flow_command.h"
 #include "cli/link_session.h"
-#include "cli/serial_access.h"
 #include "protocol/fast_mode.h"
 
 namespace velmora::cli {
@@ -20,9 +20,10 @@ std::mutex& OutputLock() {
 }
 
 void OpenAndScanLine(const FleetOptions& options, FleetLine& line, bool shared_terminal) {
-  line.uart = std::make_unique<CUart>(MakeSerialPort());
-  const OpenResult opened = line.uart->Open(line.port, options.baud);
-  if (!opened) {
+  LinkOpening opening = Environment().open_link(line.port, options.baud);
+  const OpenResult& opened = opening.result;
+  line.uart = std::move(opening.link);
+  if (!opened || !line.uart) {
     line.error = "cannot open " + line.port + ": " + DescribeOpenResult(opened);
     if (opened.system_errno != 0) line.error += std::string(" [") + std::strerror(opened.system_errno) + "]";
     SayOnStderr("velmora-cli: " + line.error + "\n");
@@ -93,7 +94,7 @@ std::vector<FleetLine> RunLines(const FleetOptions& options, const std::function
     OpenAndScanLine(options, line, shared_terminal);
     if (line.error.empty()) work(line);
   };
-  if (!options.parallel || lines.size() == 1) {
+  if (!options.parallel || lines.size() == 1 || !Clock().real_time()) {
     for (FleetLine& line : lines) run(line);
     return lines;
   }
@@ -107,8 +108,8 @@ std::vector<FleetLine> RunLines(const FleetOptions& options, const std::function
 void SayOnStderr(const std::string& text) {
   if (text.empty()) return;
   std::lock_guard<std::mutex> hold(OutputLock());
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
+  std::fwrite(text.data(), 1, text.size(), Err());
+  std::fflush(Err());
 }
 
 std::string DeviceOnLine(const FleetLine& line, const DeviceRecord& device) {

@@ -14,14 +14,14 @@
 #include "cli/args.h"
 #include "cli/command.h"
 #include "cli/flow_session.h"
-#include "link/uart.h"
+#include "link/device_link.h"
 #include "model/program_settings.h"
 
 namespace velmora::cli {
 
 struct FleetLine {
   std::string port;
-  std::unique_ptr<CUart> uart;
+  std::shared_ptr<DeviceLink> uart;
   std::unique_ptr<FlowSession> session;
   // Why the line could not be worked at all (it did not open, its scan did
   // not run); empty when it was scanned.

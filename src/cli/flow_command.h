@@ -14,7 +14,7 @@ namespace velmora::cli {
 
 // Shared: a batch runs several commands on one scanned line.
 struct ScannedLine {
-  std::shared_ptr<CUart> uart;
+  std::shared_ptr<DeviceLink> uart;
   std::shared_ptr<FlowSession> session;
 };
 

@@ -1,12 +1,12 @@
 #include "cli/flow_session.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 #include <unistd.h>
 
+#include "cli/cli_environment.h"
 #include "cli/command.h"
 #include "cli/device_selector.h"
 #include "protocol/fast_mode.h"
@@ -21,13 +21,13 @@ std::atomic<bool>& FlowSession::Interrupted() {
   return interrupted;
 }
 
-FlowSession::FlowSession(CUart& uart, ProgramSettings settings)
+FlowSession::FlowSession(DeviceLink& uart, ProgramSettings settings)
     : uart_(uart),
       settings_(std::move(settings)),
       placeholder_(MakePlaceholderRecord()),
       timers_([this](std::uint32_t id) { flows_.OnTimer(id); }),
       flows_(FlowContext{uart_, devices_, placeholder_, settings_, bands_, timers_, *this}),
-      progress_on_terminal_(isatty(STDERR_FILENO) == 1) {}
+      progress_on_terminal_(isatty(fileno(Err())) == 1) {}
 
 std::string DeviceLine(const DeviceRecord& r, const std::string& code_page) {
   return std::to_string(r.address) + "\t" + r.ChipIdText() + "\t" + ShownName(r, code_page) + "\t" +
@@ -35,12 +35,12 @@ std::string DeviceLine(const DeviceRecord& r, const std::string& code_page) {
 }
 
 bool FlowSession::RunUntil(const std::function<bool()>& done) {
-  timers_.RunRealTime([&] {
+  Clock().Run(timers_, [&] {
     if (uart_.TakePortRemoved()) port_lost_ = true;
     return done() || port_lost_ || Interrupted().load();
   });
   if (port_lost_)
-    std::fprintf(stderr, "velmora-cli: %s\n",
+    std::fprintf(Err(), "velmora-cli: %s\n",
                  line_label_.empty() ? "the port went away" : (line_label_ + ": the port went away").c_str());
   return done();
 }
@@ -50,27 +50,27 @@ bool FlowSession::Scan() {
   flows_.meters().Stop();
   scan.BeginNewScan();
   if (!uart_.IsOpen()) {
-    std::fprintf(stderr, "velmora-cli: None uart device\n");
+    std::fprintf(Err(), "velmora-cli: None uart device\n");
     return false;
   }
-  const auto started = std::chrono::steady_clock::now();
+  const std::int64_t started = Clock().NowMs();
   for (int i = 0; i < 2; ++i) {
     scan.SendScanBegin();
-    std::this_thread::sleep_for(std::chrono::milliseconds(ScanMachine::kScanBeginPauseMs));
+    Clock().Sleep(ScanMachine::kScanBeginPauseMs);
   }
-  if (progress_on_terminal_) std::fprintf(stderr, "Scanning...");
+  if (progress_on_terminal_) std::fprintf(Err(), "Scanning...");
   scan.Start();
   const bool finished = RunUntil([&] { return scan.finished(); });
   scan.Abort();  // an interruption ends the scan where it is
-  if (progress_on_terminal_) std::fprintf(stderr, "\r\033[K");
+  if (progress_on_terminal_) std::fprintf(Err(), "\r\033[K");
   if (Interrupted()) ExitInterrupted("the scan did not finish");
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::fprintf(stderr, "scan%s: %zu device%s found in %.1f s\n",
+  const double seconds = static_cast<double>(Clock().NowMs() - started) / 1000.0;
+  std::fprintf(Err(), "scan%s: %zu device%s found in %.1f s\n",
                line_label_.empty() ? "" : (" of " + line_label_).c_str(), devices_.size(),
                devices_.size() == 1 ? "" : "s", seconds);
   if (list_on_stderr_)
-    for (const DeviceRecord& r : devices_) std::fprintf(stderr, "  %s\n", DeviceLine(r, settings_.config_code_page).c_str());
+    for (const DeviceRecord& r : devices_)
+      std::fprintf(Err(), "  %s\n", DeviceLine(r, settings_.config_code_page).c_str());
   return finished;
 }
 
@@ -78,7 +78,7 @@ bool FlowSession::Scan() {
 // one device, and nothing read from it could be trusted.
 DeviceRecord* FlowSession::Usable(DeviceRecord* device) {
   if (device->sync != SyncState::kAddressConflict) return device;
-  std::fprintf(stderr, "velmora-cli: %s\n",
+  std::fprintf(Err(), "velmora-cli: %s\n",
                AddressConflictText(kLanguageEnglish, Shown(*device), device->address).c_str());
   return nullptr;
 }
@@ -87,16 +87,16 @@ DeviceRecord* FlowSession::DeviceAt(long address) {
   if (address == 0 && !selector_.empty()) {
     std::string error;
     DeviceRecord* r = SelectDevice(devices_, selector_, false, settings_.config_code_page, error);
-    if (!r) std::fprintf(stderr, "velmora-cli: %s (the scan found %zu device%s)\n", error.c_str(),
+    if (!r) std::fprintf(Err(), "velmora-cli: %s (the scan found %zu device%s)\n", error.c_str(),
                          devices_.size(), devices_.size() == 1 ? "" : "s");
     return r ? Usable(r) : nullptr;
   }
   if (address > 0)
     if (DeviceRecord* r = FindDevice(devices_, static_cast<std::uint32_t>(address))) return Usable(r);
-  std::fprintf(stderr, "velmora-cli: no device at address %ld", address);
-  if (devices_.empty()) std::fprintf(stderr, " (the scan found none)");
-  else std::fprintf(stderr, " (the scan found addresses 1 to %zu)", devices_.size());
-  std::fprintf(stderr, "\n");
+  std::fprintf(Err(), "velmora-cli: no device at address %ld", address);
+  if (devices_.empty()) std::fprintf(Err(), " (the scan found none)");
+  else std::fprintf(Err(), " (the scan found addresses 1 to %zu)", devices_.size());
+  std::fprintf(Err(), "\n");
   return nullptr;
 }
 
@@ -110,7 +110,8 @@ bool FlowSession::RunSequence(SequenceKind kind, DeviceRecord& device) {
 bool FlowSession::ReadCurrentPreset(DeviceRecord& device) {
   StartPresetStatusCheck(flows_, device);
   if (WaitForSequence("Reading the current preset...") && TakeReportedPreset(flows_, device)) return true;
-  std::fprintf(stderr, "velmora-cli: device %u (%s) did not answer the status request: its current preset is not known\n",
+  std::fprintf(Err(),
+               "velmora-cli: device %u (%s) did not answer the status request: its current preset is not known\n",
                device.address, Shown(device).c_str());
   return false;
 }
@@ -131,8 +132,8 @@ bool FlowSession::WaitForSequence(const std::string& label) {
   progress_label_ = label;
   progress_shown_ = false;
   if (progress_on_terminal_) {
-    std::fprintf(stderr, "%s 0%%", label.c_str());
-    std::fflush(stderr);
+    std::fprintf(Err(), "%s 0%%", label.c_str());
+    std::fflush(Err());
     progress_shown_ = true;
   }
   RunUntil([&] { return sequence.done(); });
@@ -145,23 +146,25 @@ bool FlowSession::WaitForSequence(const std::string& label) {
   flows_.meters().Stop();  // the sequence restarts the poll; the CLI polls only when asked
   if (sequence.failed() && sequence.failure() == SequenceFailure::kAddressConflict)
     if (const DeviceRecord* device = FindDevice(devices_, sequence.device_address()))
-      std::fprintf(stderr, "velmora-cli: %s\n",
+      std::fprintf(Err(), "velmora-cli: %s\n",
                    AddressConflictText(kLanguageEnglish, Shown(*device), device->address).c_str());
   return sequence.done() && !sequence.failed();
 }
 
 void FlowSession::Pause(int ms, const std::string& interrupted) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < until) {
+  CliClock& clock = Clock();
+  const std::int64_t until = clock.NowMs() + ms;
+  while (clock.NowMs() < until) {
     if (Interrupted()) ExitInterrupted(interrupted);
-    if (timers_.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    else RunUntil([&] { return std::chrono::steady_clock::now() >= until; });
+    if (timers_.empty()) clock.Sleep(static_cast<int>(std::min<std::int64_t>(20, until - clock.NowMs())));
+    else RunUntil([&] { return clock.NowMs() >= until; });
   }
 }
 
 void FlowSession::ExitInterrupted(const std::string& what) {
-  std::fprintf(stderr, "\nvelmora-cli: interrupted; %s\n", what.c_str());
+  std::fprintf(Err(), "\nvelmora-cli: interrupted; %s\n", what.c_str());
   std::fflush(nullptr);
+  if (!Environment().exit_on_interrupt) throw CliInterrupted{};
   // The link engine's threads may be in the middle of a transfer: end here,
   // without unwinding; the port and its lock go with the process.
   std::_Exit(kExitInterrupted);
@@ -169,13 +172,13 @@ void FlowSession::ExitInterrupted(const std::string& what) {
 
 void FlowSession::OnSequenceProgress(SequenceKind, int done, int total) {
   if (!progress_on_terminal_ || total <= 0) return;
-  std::fprintf(stderr, "\r\033[K%s %d%%", progress_label_.c_str(), SequencePercent(done, total));
-  std::fflush(stderr);
+  std::fprintf(Err(), "\r\033[K%s %d%%", progress_label_.c_str(), SequencePercent(done, total));
+  std::fflush(Err());
   progress_shown_ = true;
 }
 
 void FlowSession::OnSequenceEnded(SequenceKind, bool) {
-  if (progress_shown_) std::fprintf(stderr, "\r\033[K");
+  if (progress_shown_) std::fprintf(Err(), "\r\033[K");
   progress_shown_ = false;
 }
 
@@ -183,20 +186,20 @@ void FlowSession::OnFastModeFallback(SequenceKind kind, const DeviceRecord& reco
   // For the rest of this run only: a script's timing does not depend on earlier runs.
   RememberDesignTiming(settings_, record.chip_id, std::nullopt);
   if (!FellBack(record.chip_id)) fell_back_.push_back(record.chip_id);
-  if (progress_shown_) std::fprintf(stderr, "\r\033[K");
+  if (progress_shown_) std::fprintf(Err(), "\r\033[K");
   // The window's notice sends the user to its settings; here the remedy is an option.
-  std::fprintf(stderr,
+  std::fprintf(Err(),
                "velmora-cli: %s missed replies in fast mode: the rest of this %s runs at design timing. If this "
                "happens again, give --design-timing.\n",
                Shown(record).c_str(), kind == SequenceKind::kWriteAll ? "write" : "read");
   if (progress_shown_) {
-    std::fprintf(stderr, "%s", progress_label_.c_str());
-    std::fflush(stderr);
+    std::fprintf(Err(), "%s", progress_label_.c_str());
+    std::fflush(Err());
   }
 }
 
 void FlowSession::OnAddressConflict(const DeviceRecord& record) {
-  std::fprintf(stderr, "velmora-cli: %s\n",
+  std::fprintf(Err(), "velmora-cli: %s\n",
                AddressConflictText(kLanguageEnglish, Shown(record), record.address).c_str());
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "cli/terminal_text.h"
-#include "link/uart.h"
+#include "link/device_link.h"
 #include "model/device_list.h"
 #include "protocol/flows.h"
 #include "protocol/tick_scheduler.h"
@@ -19,7 +19,7 @@ namespace velmora::cli {
 
 class FlowSession : public protocol::FlowOwner {
  public:
-  FlowSession(CUart& uart, ProgramSettings settings);
+  FlowSession(DeviceLink& uart, ProgramSettings settings);
 
   // Discovery as the window runs it: ScanBegin twice 500 ms apart, then the
   // scan timer until its countdown runs out. The result goes to stderr (the
@@ -91,7 +91,7 @@ class FlowSession : public protocol::FlowOwner {
   // Runs the timers until `done` or an interruption or the port's removal.
   bool RunUntil(const std::function<bool()>& done);
 
-  CUart& uart_;
+  DeviceLink& uart_;
   ProgramSettings settings_;
   DeviceList devices_;
   DeviceRecord placeholder_;

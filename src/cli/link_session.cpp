@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cli/serial_access.h"
+#include "cli/cli_environment.h"
 
 namespace velmora::cli {
 
@@ -25,17 +25,17 @@ bool ReadLineOptions(const Args& args, LineOptions& options, std::string& error)
   return true;
 }
 
-std::unique_ptr<CUart> OpenLink(const LineOptions& options) {
-  auto uart = std::make_unique<CUart>(MakeSerialPort());
-  const OpenResult opened = uart->Open(options.port, options.baud);
-  if (!opened) {
-    std::fprintf(stderr, "velmora-cli: cannot open %s: %s", options.port.c_str(),
+std::shared_ptr<DeviceLink> OpenLink(const LineOptions& options) {
+  LinkOpening opening = Environment().open_link(options.port, options.baud);
+  const OpenResult& opened = opening.result;
+  if (!opened || !opening.link) {
+    std::fprintf(Err(), "velmora-cli: cannot open %s: %s", options.port.c_str(),
                  DescribeOpenResult(opened).c_str());
-    if (opened.system_errno != 0) std::fprintf(stderr, " [%s]", std::strerror(opened.system_errno));
-    std::fprintf(stderr, "\n");
+    if (opened.system_errno != 0) std::fprintf(Err(), " [%s]", std::strerror(opened.system_errno));
+    std::fprintf(Err(), "\n");
     return nullptr;
   }
-  return uart;
+  return std::move(opening.link);
 }
 
 }  // namespace velmora::cli

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cli/args.h"
-#include "link/uart.h"
+#include "link/device_link.h"
 
 namespace velmora::cli {
 
@@ -22,6 +22,6 @@ bool ReadLineOptions(const Args& args, LineOptions& options, std::string& error)
 
 // The engine with the port open, or null after printing why it could not be
 // opened (missing, busy, permission denied).
-std::unique_ptr<CUart> OpenLink(const LineOptions& options);
+std::shared_ptr<DeviceLink> OpenLink(const LineOptions& options);
 
 }  // namespace velmora::cli

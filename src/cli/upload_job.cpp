@@ -5,11 +5,10 @@
 
 #include <cerrno>
 #include <csignal>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
+#include "cli/cli_environment.h"
 #include "cli/flow_session.h"
 #include "cli/terminal_text.h"
 #include "model/firmware_target.h"
@@ -25,7 +24,7 @@ void CancelUploadOnInterrupt() {
   std::signal(SIGTERM, OnInterrupt);
 }
 
-int AwaitUpload(CUart& uart, const std::function<void(int percent)>& percent) {
+int AwaitUpload(DeviceLink& uart, const std::function<void(int percent)>& percent) {
   int shown = -1;
   bool cancelling = false;
   // The sender's own waits are bounded (15 s of silence at most, then the
@@ -33,20 +32,20 @@ int AwaitUpload(CUart& uart, const std::function<void(int percent)>& percent) {
   while (uart.IsUploading()) {
     if (FlowSession::Interrupted() && !cancelling) {
       cancelling = true;
-      std::fprintf(stderr, "\nvelmora-cli: cancelling the upload (the device is told between two blocks)...\n");
-      std::fflush(stderr);
+      std::fprintf(Err(), "\nvelmora-cli: cancelling the upload (the device is told between two blocks)...\n");
+      std::fflush(Err());
       uart.CancelUpload();
     }
     const int now = uart.UploadPercent();
     if (now != shown && !cancelling && percent) percent(now);
     shown = now;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Clock().Sleep(50);
   }
   return uart.upload_result();
 }
 
 void SayUploadCancelled(bool parameter_image) {
-  std::fprintf(stderr, "velmora-cli: interrupted; %s\n",
+  std::fprintf(Err(), "velmora-cli: interrupted; %s\n",
                parameter_image ? "the upload was cancelled and the device told (CAN CAN): it did not take the image"
                                : "the upload was cancelled and the device told (CAN CAN): it was not updated and "
                                  "stays in its boot loader until firmware is sent to it whole");
@@ -71,32 +70,32 @@ bool ImageReadable(const std::string& file) {
   errno = 0;
   if (probe.Load(file)) return true;
   const int load_errno = errno;
-  std::fprintf(stderr, "velmora-cli: cannot read %s: %s\n", EscapeControls(file).c_str(),
+  std::fprintf(Err(), "velmora-cli: cannot read %s: %s\n", EscapeControls(file).c_str(),
                ImageProblem(file, load_errno).c_str());
   return false;
 }
 
-int RunUploadJob(CUart& uart, const std::string& file, std::uint8_t address, UploadKind kind,
+int RunUploadJob(DeviceLink& uart, const std::string& file, std::uint8_t address, UploadKind kind,
                  std::int32_t language) {
   const bool parameters = kind == UploadKind::kParameters;
   errno = 0;
   if (!uart.StartUpload(file, address, kind)) {
     const int load_errno = errno;
-    std::fprintf(stderr, "velmora-cli: cannot read %s: %s\n", EscapeControls(file).c_str(),
+    std::fprintf(Err(), "velmora-cli: cannot read %s: %s\n", EscapeControls(file).c_str(),
                  ImageProblem(file, load_errno).c_str());
-    std::printf("%s\n", UploadResultText(parameters, upload_result::kFileNotOpened, language).c_str());
+    std::fprintf(Out(), "%s\n", UploadResultText(parameters, upload_result::kFileNotOpened, language).c_str());
     return upload_result::kFileNotOpened;
   }
-  const auto started = std::chrono::steady_clock::now();
-  const bool terminal = ::isatty(STDERR_FILENO) == 1;
+  const std::int64_t started = Clock().NowMs();
+  const bool terminal = ::isatty(fileno(Err())) == 1;
   const int result = AwaitUpload(uart, [&](int percent) {
     if (!terminal) return;
-    std::fprintf(stderr, "\r\033[K%s %d%%", parameters ? "Import Parameter" : "Update", percent);
-    std::fflush(stderr);
+    std::fprintf(Err(), "\r\033[K%s %d%%", parameters ? "Import Parameter" : "Update", percent);
+    std::fflush(Err());
   });
-  if (terminal) std::fprintf(stderr, "\r\033[K");
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::printf("%s\n", UploadResultText(parameters, result, language).c_str());
+  if (terminal) std::fprintf(Err(), "\r\033[K");
+  const double seconds = static_cast<double>(Clock().NowMs() - started) / 1000.0;
+  std::fprintf(Out(), "%s\n", UploadResultText(parameters, result, language).c_str());
   if (result == upload_result::kSent) {
     std::FILE* f = std::fopen(file.c_str(), "rb");
     long size = 0;
@@ -105,12 +104,12 @@ int RunUploadJob(CUart& uart, const std::string& file, std::uint8_t address, Upl
       size = std::ftell(f);
       std::fclose(f);
     }
-    std::fprintf(stderr, "sent %s (%ld bytes) to address %u in %.1f s (%.1f KiB/s)\n", file.c_str(), size,
+    std::fprintf(Err(), "sent %s (%ld bytes) to address %u in %.1f s (%.1f KiB/s)\n", file.c_str(), size,
                  address, seconds, seconds > 0 ? static_cast<double>(size) / 1024.0 / seconds : 0.0);
   } else if (result == upload_result::kCancelled) {
     SayUploadCancelled(parameters);
   } else {
-    std::fprintf(stderr, "velmora-cli: upload failed with result %d\n", result);
+    std::fprintf(Err(), "velmora-cli: upload failed with result %d\n", result);
   }
   return result;
 }

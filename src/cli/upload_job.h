@@ -7,14 +7,14 @@
 #include <functional>
 #include <string>
 
-#include "link/uart.h"
+#include "link/device_link.h"
 
 namespace velmora::cli {
 
 // Runs the upload to its end; returns the upload result (0 sent, kCancelled
 // after Ctrl-C or SIGTERM). The image is read into memory before anything is
 // sent (Ymodem::Load).
-int RunUploadJob(CUart& uart, const std::string& file, std::uint8_t address, UploadKind kind,
+int RunUploadJob(DeviceLink& uart, const std::string& file, std::uint8_t address, UploadKind kind,
                  std::int32_t language);
 
 // Ctrl-C and SIGTERM from here on set FlowSession::Interrupted, which
@@ -27,7 +27,7 @@ void CancelUploadOnInterrupt();
 // blocks and tells the device with CAN CAN), and the wait goes on until the
 // device was told; the result is then upload_result::kCancelled, or the
 // upload's own result when its EOT was already out.
-int AwaitUpload(CUart& uart, const std::function<void(int percent)>& percent);
+int AwaitUpload(DeviceLink& uart, const std::function<void(int percent)>& percent);
 
 // What a cancelled upload left, on stderr, for the exit with status 130.
 void SayUploadCancelled(bool parameter_image);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/cli_environment.h"
 #include "cli/json_reports.h"
 #include "model/record_comparison.h"
 #include "protocol/proven_write_all_job.h"
@@ -25,7 +26,7 @@ bool ReportWriteAll(FlowSession& session, const DeviceRecord& device, bool ok, c
   const protocol::TransferSequence& sequence = session.flows().sequence();
   const auto* proven = dynamic_cast<const protocol::ProvenWriteAllJob*>(sequence.job());
   if (const protocol::WriteAllJob* write = WriteOf(sequence.job()); write && write->fitted_values() > 0)
-    std::fprintf(stderr,
+    std::fprintf(Err(),
                  "velmora-cli: %d value%s did not fit %s field%s on the wire and went out as the nearest "
                  "value the field carries (the device now holds that)\n",
                  write->fitted_values(), write->fitted_values() == 1 ? "" : "s",
@@ -33,20 +34,20 @@ bool ReportWriteAll(FlowSession& session, const DeviceRecord& device, bool ok, c
   if (!ok) {
     switch (sequence.failure()) {
       case protocol::SequenceFailure::kDeviceStoppedAnswering:
-        std::fprintf(stderr, "velmora-cli: %s\n", protocol::kDeviceStoppedAnsweringText.data());
+        std::fprintf(Err(), "velmora-cli: %s\n", protocol::kDeviceStoppedAnsweringText.data());
         break;
       case protocol::SequenceFailure::kReadBackFailed:
-        std::fprintf(stderr, "velmora-cli: verify: reading device %u back failed; what it holds is unknown\n",
+        std::fprintf(Err(), "velmora-cli: verify: reading device %u back failed; what it holds is unknown\n",
                      device.address);
         break;
       case protocol::SequenceFailure::kReadBackDiffers: {
         const auto& differences = proven->differences();
         if (json)
-          std::printf("%s\n", VerifyJson(device, code_page, differences).c_str());
+          std::fprintf(Out(), "%s\n", VerifyJson(device, code_page, differences).c_str());
         else
-          for (const ParameterDifference& d : differences) std::printf("%s\n", DifferenceText(d, 1).c_str());
-        std::fflush(stdout);
-        std::fprintf(stderr,
+          for (const ParameterDifference& d : differences) std::fprintf(Out(), "%s\n", DifferenceText(d, 1).c_str());
+        std::fflush(Out());
+        std::fprintf(Err(),
                      "velmora-cli: verify: device %u differs from %s in %zu parameter%s, still after one "
                      "rewrite at design timing\n",
                      device.address, source.c_str(), differences.size(), differences.size() == 1 ? "" : "s");
@@ -55,26 +56,26 @@ bool ReportWriteAll(FlowSession& session, const DeviceRecord& device, bool ok, c
       case protocol::SequenceFailure::kAddressConflict:
         break;  // the session has said so, with the remedy
       default:
-        std::fprintf(stderr, "velmora-cli: the write to device %u was interrupted\n", device.address);
+        std::fprintf(Err(), "velmora-cli: the write to device %u was interrupted\n", device.address);
         break;
     }
     return false;
   }
   if (!proven) {
-    std::fprintf(stderr, "wrote %s to device %u (%s); not read back (--no-verify)\n", what.c_str(), device.address,
+    std::fprintf(Err(), "wrote %s to device %u (%s); not read back (--no-verify)\n", what.c_str(), device.address,
                  session.Shown(device).c_str());
     return true;
   }
   if (json) {
-    std::printf("%s\n", VerifyJson(device, code_page, {}).c_str());
-    std::fflush(stdout);
+    std::fprintf(Out(), "%s\n", VerifyJson(device, code_page, {}).c_str());
+    std::fflush(Out());
   }
-  std::fprintf(stderr, "wrote %s to device %u (%s)\n", what.c_str(), device.address, session.Shown(device).c_str());
-  std::fprintf(stderr, "verified: device %u holds every parameter written", device.address);
+  std::fprintf(Err(), "wrote %s to device %u (%s)\n", what.c_str(), device.address, session.Shown(device).c_str());
+  std::fprintf(Err(), "verified: device %u holds every parameter written", device.address);
   if (!proven->first_differences().empty())
-    std::fprintf(stderr, " (%zu differed after the first write and were rewritten at design timing)",
+    std::fprintf(Err(), " (%zu differed after the first write and were rewritten at design timing)",
                  proven->first_differences().size());
-  std::fprintf(stderr, "\n");
+  std::fprintf(Err(), "\n");
   return true;
 }
 

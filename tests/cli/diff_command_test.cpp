@@ -1,6 +1,7 @@
 // velmora-cli diff as a script runs it: two files, or a device on the
 // emulated line against the file it was written from, its lines, its JSON
-// and its exit status (0 the same, 1 different, 2 trouble).
+// and its exit status (0 the same, 1 different, 2 trouble). The commands run
+// in this process, the line in virtual time.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
+#include "in_process_cli.h"
 #include "live_line.h"
 #include "model/parameter_file.h"
 #include "scratch_dir.h"
@@ -20,8 +21,7 @@ namespace fs = std::filesystem;
 using velmora::DeviceRecord;
 using velmora::kSideInput;
 using velmora::kSideOutput;
-using velmora::testing::ChildRun;
-using velmora::testing::RunChild;
+using velmora::testing::CliResult;
 
 // A record a technician might have prepared: a few values away from the defaults.
 DeviceRecord Prepared(std::uint32_t inputs, std::uint32_t outputs) {
@@ -66,12 +66,13 @@ class CliDiff : public ::testing::Test {
     EXPECT_TRUE(velmora::WriteParameterFile(&record, path).ok);
     return path;
   }
-  ChildRun Cli(std::vector<std::string> args) {
+  CliResult Cli(std::vector<std::string> args) {
     args.insert(args.begin(), "diff");
-    return RunChild(VELMORA_CLI_BINARY, scratch_.path(), std::move(args));
+    return cli_.Run(std::move(args));
   }
 
   velmora::testing::ScratchDir scratch_{"cli-diff"};
+  velmora::testing::InProcessCli cli_;
 };
 
 struct FileCase {
@@ -92,7 +93,7 @@ TEST_P(CliDiffFiles, ListsExactlyWhatDiffersAndSaysSoInItsStatus) {
   c.edit(second);
   const std::string b = Save("b.ini", second);
 
-  const ChildRun run = Cli({a, b});
+  const CliResult run = Cli({a, b});
   EXPECT_EQ(run.status, c.status) << run.err;
   EXPECT_EQ(Lines(run.out), c.edit_lines ? EditLines(a, b) : std::vector<std::string>{});
   EXPECT_NE(run.err.find(c.err_has), std::string::npos) << run.err;
@@ -111,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliDiffFiles, ::testing::ValuesIn(kFileCases),
 TEST_F(CliDiff, JsonListsEachDifferenceWithItsPageAndBothValues) {
   DeviceRecord second = Prepared(4, 4);
   Edit(second);
-  const ChildRun run = Cli({"--json", Save("a.ini", Prepared(4, 4)), Save("b.ini", second)});
+  const CliResult run = Cli({"--json", Save("a.ini", Prepared(4, 4)), Save("b.ini", second)});
   EXPECT_EQ(run.status, 1) << run.err;
   for (const char* part :
        {"\"same\":false", "\"same_channels\":true", "\"count\":2",
@@ -135,7 +136,7 @@ TEST_P(CliDiffTrouble, TellsTroubleFromADifference) {
   std::vector<std::string> args;
   for (const std::string& arg : GetParam().args)
     args.push_back(arg == "A" ? a : arg == "B" ? b : arg == "GARBAGE" ? (scratch_ / "garbage.ini").string() : arg);
-  const ChildRun run = Cli(args);
+  const CliResult run = Cli(args);
   EXPECT_EQ(run.status, 2) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_NE(run.err.find(GetParam().err_has), std::string::npos) << run.err;
@@ -158,23 +159,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliDiffTrouble, ::testing::ValuesIn(kTroubleCase
 // The device written from a file holds exactly the file; an edited copy of
 // the file differs from it in exactly the edits.
 TEST_F(CliDiff, ADeviceAgainstTheFileItWasWrittenFromAndAgainstAnEditedCopy) {
-  velmora::testing::EmulatedLine line({velmora::testing::LineDevice("Stage", 1, 4, 4)});
-  line.Run();
+  const std::string tty = "/dev/ttyStage";
+  cli_.AddLine(tty, {velmora::testing::LineDevice("Stage", 1, 4, 4)});
   const std::string written = Save("written.ini", Prepared(4, 4));
   DeviceRecord edited_record = Prepared(4, 4);
   Edit(edited_record);
   const std::string edited = Save("edited.ini", edited_record);
-  const std::vector<std::string> port = {"--port", line.tty(), "--time", "1500"};
+  const std::vector<std::string> port = {"--port", tty, "--time", "1500"};
   auto with = [&](std::vector<std::string> args) {
     args.insert(args.begin(), port.begin(), port.end());
     return args;
   };
 
-  const ChildRun write = RunChild(VELMORA_CLI_BINARY, scratch_.path(),
-                                  {"write", "--port", line.tty(), "--time", "1500", "--device", "Stage", written});
+  const CliResult write = cli_.Run({"write", "--port", tty, "--time", "1500", "--device", "Stage", written});
   ASSERT_EQ(write.status, 0) << write.err;
 
-  ChildRun run = Cli(with({"--device", "Stage", written}));
+  CliResult run = Cli(with({"--device", "Stage", written}));
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_NE(run.err.find("device 1 (Stage) and " + written + ": no difference"), std::string::npos) << run.err;
@@ -195,7 +195,6 @@ TEST_F(CliDiff, ADeviceAgainstTheFileItWasWrittenFromAndAgainstAnEditedCopy) {
 
   run = Cli(with({"--device", "Nobody", edited}));
   EXPECT_EQ(run.status, 2) << run.err;
-  line.Stop();
 }
 
 }  // namespace

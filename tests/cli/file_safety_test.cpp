@@ -1,8 +1,9 @@
 // velmora-cli's files where a user's shell can point them: special files and
 // pipes as output (written in place or refused, never read, never replaced),
 // a link planted in a shared folder, the umask, inputs far larger than any
-// file of ours, and parameter files whose values are no numbers. Run as a user
-// runs the program, against the emulator in this process.
+// file of ours, and parameter files whose values are no numbers. The commands
+// run in this process on an emulated line in virtual time; a standard output
+// that is a pipe needs the program itself, on a pseudo-terminal.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -22,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "in_process_cli.h"
 #include "live_line.h"
 #include "model/parameter_file.h"
 #include "scratch_dir.h"
@@ -39,10 +41,10 @@ struct CliRun {
   std::string out, err;
 };
 
-// Runs velmora-cli with its standard output into a pipe read here (so that
-// "/dev/stdout" and "-" are a pipe, as in `velmora-cli ... | cat`) and its
-// errors into a file; kills it after `limit_s` seconds.
-CliRun Cli(const fs::path& dir, std::vector<std::string> args, int limit_s = 60) {
+// Runs the program velmora-cli with its standard output into a pipe read
+// here (so that "/dev/stdout" and "-" are a pipe, as in `velmora-cli ... |
+// cat`) and its errors into a file; kills it after `limit_s` seconds.
+CliRun Child(const fs::path& dir, std::vector<std::string> args, int limit_s = 60) {
   CliRun run;
   const fs::path err = dir / "stderr";
   int pipe_fds[2];
@@ -93,26 +95,27 @@ mode_t TypeOf(const fs::path& path) {
 
 const bool kRoot = ::geteuid() == 0;
 
+const std::string kPort = "/dev/ttyDuo";
+
 class CliFileSafety : public ::testing::Test {
  protected:
-  void SetUp() override {
-    line_.Run();
-    ASSERT_TRUE(dir_.ok());
-  }
+  void SetUp() override { ASSERT_TRUE(dir_.ok()); }
 
-  CliRun Read(const std::string& out) {
-    return Cli(dir_.path(), {"read", "--port", line_.tty(), "--time", "1500", "--device", "Duo", "--out", out});
+  CliResult Cli(std::vector<std::string> args) { return cli_.Run(std::move(args)); }
+  CliResult Read(const std::string& out) {
+    return Cli({"read", "--port", kPort, "--time", "1500", "--device", "Duo", "--out", out});
   }
   // The text a save of the emulated device gives, from a save to a plain new file.
   std::string Expected() {
     const fs::path plain = dir_ / "plain.ini";
-    const CliRun run = Read(plain.string());
+    const CliResult run = Read(plain.string());
     EXPECT_EQ(run.status, 0) << run.err;
     return ReadWholeFile(plain);
   }
 
   ScratchDir dir_{"cli-file-safety"};
-  EmulatedLine line_{{LineDevice("Duo", 0x22, 2, 2)}};
+  InProcessCli cli_;
+  EmulatedLink& line_ = cli_.AddLine(kPort, {LineDevice("Duo", 0x22, 2, 2)});
 };
 
 TEST_F(CliFileSafety, OutputsThatAreNoPlainFileAreWrittenInPlaceOrRefusedNeverReadOrReplaced) {
@@ -139,7 +142,6 @@ TEST_F(CliFileSafety, OutputsThatAreNoPlainFileAreWrittenInPlaceOrRefusedNeverRe
     bool needs_root;
   } cases[] = {
       {"- is standard output", "-", 0, true, "into standard output", {}, 0, false},
-      {"/dev/stdout, a pipe: written, never read", "/dev/stdout", 0, true, "into /dev/stdout", {}, 0, false},
       {"an older file of another device", (dir_ / "older.ini").string(), 0, false, "into", dir_ / "older.ini",
        S_IFREG, false},
       {"a character device", (dir_ / "null").string(), 0, false, "into", dir_ / "null", S_IFCHR, true},
@@ -150,7 +152,7 @@ TEST_F(CliFileSafety, OutputsThatAreNoPlainFileAreWrittenInPlaceOrRefusedNeverRe
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.needs_root && !kRoot) continue;
-    const CliRun run = Read(c.out);
+    const CliResult run = Read(c.out);
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_NE(run.err.find(c.err_part), std::string::npos) << run.err;
     EXPECT_EQ(run.out, c.on_stdout ? expected : "");
@@ -172,14 +174,14 @@ TEST_F(CliFileSafety, ALinkPlantedInASharedFolderIsNotFollowedAndNewFilesTakeThe
     ::chmod((dir_ / "secret").c_str(), 0600);
     fs::create_symlink(dir_ / "secret", shared / "out.ini");
     ASSERT_EQ(::lchown((shared / "out.ini").c_str(), 65534, 65534), 0);
-    const CliRun run = Read((shared / "out.ini").string());
+    const CliResult run = Read((shared / "out.ini").string());
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("another user"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("scan:"), std::string::npos) << run.err;  // refused before the scan
     EXPECT_EQ(ReadWholeFile(dir_ / "secret"), "root only");
   }
   const mode_t saved = ::umask(077);
-  const CliRun run = Read((dir_ / "private.ini").string());
+  const CliResult run = Read((dir_ / "private.ini").string());
   ::umask(saved);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(fs::status(dir_ / "private.ini").permissions(), fs::perms::owner_read | fs::perms::owner_write);
@@ -196,23 +198,23 @@ TEST_F(CliFileSafety, InputsLargerThanAnyFileOfOursAreRefusedWithAMessage) {
     std::vector<std::string> args;
     const char* err_part;
   } cases[] = {
-      {"a parameter file from /dev/zero", {"write", "--port", line_.tty(), "--device", "Duo", "/dev/zero"},
+      {"a parameter file from /dev/zero", {"write", "--port", kPort, "--device", "Duo", "/dev/zero"},
        "larger than 1 MiB"},
-      {"a parameter file of 2 MiB", {"write", "--port", line_.tty(), "--device", "Duo", (dir_ / "huge.ini").string()},
+      {"a parameter file of 2 MiB", {"write", "--port", kPort, "--device", "Duo", (dir_ / "huge.ini").string()},
        "larger than 1 MiB"},
-      {"a firmware image of 17 MiB", {"update", "--port", line_.tty(), "--device", "Duo", (dir_ / "huge.bin").string()},
+      {"a firmware image of 17 MiB", {"update", "--port", kPort, "--device", "Duo", (dir_ / "huge.bin").string()},
        "File too large"},
-      {"a firmware image from a pipe nobody writes", {"update", "--port", line_.tty(), "--device", "Duo",
+      {"a firmware image from a pipe nobody writes", {"update", "--port", kPort, "--device", "Duo",
                                                       (dir_ / "silent.fifo").string()},
        "cannot read"},
-      {"a parameter image from /dev/zero", {"import", "--port", line_.tty(), "--device", "Duo", "/dev/zero"},
+      {"a parameter image from /dev/zero", {"import", "--port", kPort, "--device", "Duo", "/dev/zero"},
        "cannot read"},
       {"a skin of 138 bytes declaring 4 GiB", {"settings", "--skin", VELMORA_FUZZ_CORPUS "/skin_archive/declares_4gib.zip"},
        "declares 4294967280 bytes"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const CliRun run = Cli(dir_.path(), c.args, 30);
+    const CliResult run = Cli(c.args);
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find(c.err_part), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("scan:"), std::string::npos) << run.err;  // refused before the scan
@@ -231,19 +233,37 @@ TEST_F(CliFileSafety, ValuesThatAreNoNumbersAreNamedAndRefusedUnlessForced) {
       (dir_ / "words.ini").string() + ": [output 1] gain, line " + std::to_string(line) + ": \"-120abc\" is not a whole number";
 
   const sim::ParameterSet before = line_.line().device(1)->store().current();
-  CliRun run = Cli(dir_.path(), {"write", "--port", line_.tty(), "--time", "1500", "--device", "Duo",
+  CliResult run = Cli({"write", "--port", kPort, "--time", "1500", "--device", "Duo",
                                  (dir_ / "words.ini").string()});
   EXPECT_EQ(run.status, 3) << run.err;  // refused by a check before anything was sent
   EXPECT_NE(run.err.find(named), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("nothing was written"), std::string::npos) << run.err;
   EXPECT_TRUE(line_.line().device(1)->store().current() == before) << "nothing reached the device";
 
-  run = Cli(dir_.path(), {"write", "--port", line_.tty(), "--time", "1500", "--device", "Duo", "--force",
+  run = Cli({"write", "--port", kPort, "--time", "1500", "--device", "Duo", "--force",
                           (dir_ / "words.ini").string()});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find(named), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("--force"), std::string::npos) << run.err;
   EXPECT_FALSE(line_.line().device(1)->store().current() == before);
+}
+
+// The program's own standard output as a pipe: "/dev/stdout" is written in
+// place, never read back or replaced.
+TEST(CliFileSafetyOfTheProgram, AStandardOutputThatIsAPipeIsWrittenNeverRead) {
+  ScratchDir dir("cli-file-safety");
+  EmulatedLine line({LineDevice("Duo", 0x22, 2, 2)});
+  line.Run();
+  const CliRun run =
+      Child(dir.path(), {"read", "--port", line.tty(), "--time", "1500", "--device", "Duo", "--out", "/dev/stdout"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("into /dev/stdout"), std::string::npos) << run.err;
+  // What a save of the same device to a plain file holds.
+  InProcessCli cli;
+  cli.AddLine(kPort, {LineDevice("Duo", 0x22, 2, 2)});
+  const fs::path plain = dir.path() / "plain.ini";
+  ASSERT_EQ(cli.Run({"read", "--port", kPort, "--time", "1500", "--device", "Duo", "--out", plain.string()}).status, 0);
+  EXPECT_EQ(run.out, ReadWholeFile(plain));
 }
 
 }  // namespace

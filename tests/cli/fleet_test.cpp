@@ -1,34 +1,31 @@
 // velmora-cli backup, restore and drift over two emulated lines of three
-// devices each, one of them behind ser2net: the program as a script runs it,
-// its files, its manifest and its exit status.
+// devices each, one named as a network line: the commands as a script runs
+// them, their files, their manifest and their exit status. They run in this
+// process in virtual time; a line dropped or a device unplugged at the
+// instant its listing is printed. (ser2net in front of a real line is the
+// network line test's.)
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cli/manifest.h"
-#include "child_process.h"
+#include "in_process_cli.h"
 #include "live_line.h"
 #include "scratch_dir.h"
-#include "ser2net_server.h"
 #include "whole_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 using velmora::cli::Manifest;
 using velmora::cli::ManifestDevice;
-using velmora::testing::ChildRun;
-using velmora::testing::EmulatedLine;
+using velmora::testing::CliResult;
+using velmora::testing::InProcessCli;
 using velmora::testing::LineDevice;
 using velmora::testing::ReadWholeFile;
-using velmora::testing::Ser2netServer;
 
 // The chip id LineDevice gives a tag, as the manifest writes it.
 std::string ChipText(std::uint8_t tag) {
@@ -44,62 +41,40 @@ Manifest ReadBackManifest(const fs::path& folder) {
   return manifest.value_or(Manifest{});
 }
 
-// Waits (bounded) until `file` holds `text`.
-bool WaitForText(const fs::path& file, const std::string& text, std::chrono::seconds limit = 60s) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (ReadWholeFile(file).find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return false;
-}
-
 class FleetCli : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (Ser2netServer::Program().empty()) GTEST_SKIP() << "ser2net is not installed";
     ASSERT_TRUE(scratch_.ok());
-    line_a_ = std::make_unique<EmulatedLine>(std::vector{
-        LineDevice("Stage", 0xA1, 2, 2), LineDevice("Fill", 0xA2, 2, 4), LineDevice("Booth", 0xA3, 4, 2)});
-    line_b_ = std::make_unique<EmulatedLine>(std::vector{
-        LineDevice("Foyer", 0xB1, 2, 2), LineDevice("Bar", 0xB2, 2, 4), LineDevice("Lobby", 0xB3, 4, 2)});
-    line_a_->Run();
-    line_b_->Run();
-    server_ = std::make_unique<Ser2netServer>(line_b_->tty(), Ser2netServer::Mode::kRaw);
-    ASSERT_TRUE(server_->ok()) << server_->error();
-    port_a_ = line_a_->tty();
-    port_b_ = server_->PortName();
-  }
-  void TearDown() override {
-    server_.reset();
-    line_b_.reset();
-    line_a_.reset();
+    cli_.AddLine(port_a_,
+                 {LineDevice("Stage", 0xA1, 2, 2), LineDevice("Fill", 0xA2, 2, 4), LineDevice("Booth", 0xA3, 4, 2)});
+    cli_.AddLine(port_b_,
+                 {LineDevice("Foyer", 0xB1, 2, 2), LineDevice("Bar", 0xB2, 2, 4), LineDevice("Lobby", 0xB3, 4, 2)});
   }
 
-  ChildRun Cli(std::vector<std::string> args, const std::function<void(pid_t)>& while_running = {}) {
-    return velmora::testing::RunChild(VELMORA_CLI_BINARY, dir_, std::move(args), while_running, 180s);
+  CliResult Cli(std::vector<std::string> args, const InProcessCli::Step& at_step = {}) {
+    return cli_.Run(std::move(args), at_step);
   }
-  ChildRun Backup(const fs::path& out) {
+  CliResult Backup(const fs::path& out) {
     return Cli({"backup", "--port", port_a_, "--port", port_b_, "--time", "2000", "--out", out.string()});
   }
   // The file a per-device read of `chip` on `port` writes.
   std::string ReadOne(const std::string& port, const std::string& chip) {
     const fs::path file = dir_ / ("read-" + chip + ".ini");
-    const ChildRun read = Cli({"read", "--port", port, "--time", "2000", "--device", chip, "--out", file.string()});
+    const CliResult read = Cli({"read", "--port", port, "--time", "2000", "--device", chip, "--out", file.string()});
     EXPECT_EQ(read.status, 0) << read.err;
     return ReadWholeFile(file);
   }
 
   velmora::testing::ScratchDir scratch_{"cli-fleet"};
   const fs::path& dir_ = scratch_.path();
-  std::unique_ptr<EmulatedLine> line_a_, line_b_;
-  std::unique_ptr<Ser2netServer> server_;
-  std::string port_a_, port_b_;
+  InProcessCli cli_;
+  const std::string port_a_ = "/dev/ttyFleetA";
+  const std::string port_b_ = "tcp://fleet-b.local:4001";
 };
 
 TEST_F(FleetCli, BackupOfTwoLinesEqualsPerDeviceReads) {
   const fs::path bk = dir_ / "bk";
-  const ChildRun backup = Backup(bk);
+  const CliResult backup = Backup(bk);
   ASSERT_EQ(backup.status, 0) << backup.err;
   EXPECT_NE(backup.err.find("scan of " + port_a_ + ": 3 devices"), std::string::npos) << backup.err;
   EXPECT_NE(backup.err.find("scan of " + port_b_ + ": 3 devices"), std::string::npos) << backup.err;
@@ -135,7 +110,7 @@ TEST_F(FleetCli, BackupOfTwoLinesEqualsPerDeviceReads) {
 
   // A second backup into the same folder keeps the first one whole.
   const std::string first_manifest = ReadWholeFile(bk / "manifest.json");
-  const ChildRun again = Cli({"backup", "--port", port_a_, "--time", "2000", "--out", bk.string(), "--json"});
+  const CliResult again = Cli({"backup", "--port", port_a_, "--time", "2000", "--out", bk.string(), "--json"});
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(ReadWholeFile(bk / "manifest.json"), first_manifest);
   EXPECT_NE(again.err.find("holds an earlier backup"), std::string::npos) << again.err;
@@ -150,15 +125,15 @@ TEST_F(FleetCli, DriftNamesExactlyTheChangedParametersAndRestoreBringsTheFilesBa
   // fields on the wire carry (a read of a device never written shows values no
   // write can give it), then backed up.
   ASSERT_EQ(Backup(dir_ / "factory").status, 0);
-  const ChildRun commission = Cli({"restore", (dir_ / "factory").string(), "--time", "2000"});
+  const CliResult commission = Cli({"restore", (dir_ / "factory").string(), "--time", "2000"});
   ASSERT_EQ(commission.status, 0) << commission.out << commission.err;
   const fs::path bk = dir_ / "bk";
   ASSERT_EQ(Backup(bk).status, 0);
-  const ChildRun clean = Cli({"drift", bk.string(), "--time", "2000"});
+  const CliResult clean = Cli({"drift", bk.string(), "--time", "2000"});
   ASSERT_EQ(clean.status, 0) << clean.out << clean.err;
   EXPECT_EQ(clean.out.find("differs"), std::string::npos) << clean.out;
 
-  // Two parameters of Fill (line A) and one of Lobby (behind ser2net) changed.
+  // Two parameters of Fill (line A) and one of Lobby (on the network line) changed.
   const Manifest manifest = ReadBackManifest(bk);
   auto edit = [&](std::uint8_t tag, const std::vector<std::pair<std::string, std::string>>& changes,
                   const std::string& port) {
@@ -170,13 +145,13 @@ TEST_F(FleetCli, DriftNamesExactlyTheChangedParametersAndRestoreBringsTheFilesBa
     }
     const fs::path edited = dir_ / "edited.ini";
     std::ofstream(edited, std::ios::binary) << text;
-    const ChildRun write = Cli({"write", "--port", port, "--time", "2000", "--device", ChipText(tag), edited.string()});
+    const CliResult write = Cli({"write", "--port", port, "--time", "2000", "--device", ChipText(tag), edited.string()});
     ASSERT_EQ(write.status, 0) << write.err;
   };
   edit(0xA2, {{"[input 1]\r\ngain=0\r\n", "[input 1]\r\ngain=-600\r\n"}, {"mute=0", "mute=1"}}, port_a_);
   edit(0xB3, {{"limit_start_gate=0", "limit_start_gate=-10"}}, port_b_);
 
-  const ChildRun drift = Cli({"drift", bk.string(), "--time", "2000", "--json"});
+  const CliResult drift = Cli({"drift", bk.string(), "--time", "2000", "--json"});
   EXPECT_EQ(drift.status, 1) << drift.err;
   for (const char* expected : {"\"status\":\"differs\"", "IN B gain: file 0.0 dB, device -6.0 dB",
                                "IN A mute: file off, device on", "OUT 1 limiter threshold: file 0 dB, device -10 dB"})
@@ -189,11 +164,11 @@ TEST_F(FleetCli, DriftNamesExactlyTheChangedParametersAndRestoreBringsTheFilesBa
   EXPECT_EQ(count(drift.out, "\"text\":"), 3u) << "exactly the changed parameters: " << drift.out;
   EXPECT_EQ(count(drift.out, "\"status\":\"same\""), 4u) << drift.out;
 
-  const ChildRun restore = Cli({"restore", bk.string(), "--time", "2000"});
+  const CliResult restore = Cli({"restore", bk.string(), "--time", "2000"});
   EXPECT_EQ(restore.status, 0) << restore.out << restore.err;
   EXPECT_EQ(count(restore.out, "restored\t"), 6u) << restore.out;
   EXPECT_EQ(count(restore.out, "written and verified"), 6u) << restore.out;
-  const ChildRun after = Cli({"drift", bk.string(), "--time", "2000"});
+  const CliResult after = Cli({"drift", bk.string(), "--time", "2000"});
   EXPECT_EQ(after.status, 0) << after.out << after.err;
   EXPECT_EQ(count(after.out, "same\t"), 6u) << after.out;
 }
@@ -201,19 +176,21 @@ TEST_F(FleetCli, DriftNamesExactlyTheChangedParametersAndRestoreBringsTheFilesBa
 TEST_F(FleetCli, ADeviceUnpluggedDuringABackupIsNamedAndTheOthersAreSaved) {
   const fs::path bk = dir_ / "bk";
   std::string unplugged;
-  const ChildRun backup = Cli(
-      {"backup", "--port", port_a_, "--port", port_b_, "--time", "2000", "--out", bk.string()}, [&](pid_t) {
+  bool listed_seen = false;
+  const CliResult backup = Cli(
+      {"backup", "--port", port_a_, "--port", port_b_, "--time", "2000", "--out", bk.string()},
+      [&](std::int64_t, std::string_view, std::string_view err) {
         // The device read last on line A (address 3) leaves the line as the reads begin.
         const std::string listed = port_a_ + "\t3\t";
-        ASSERT_TRUE(WaitForText(dir_ / "stderr", listed)) << ReadWholeFile(dir_ / "stderr");
-        const std::string err = ReadWholeFile(dir_ / "stderr");
         const auto at = err.find(listed);
-        const std::string line = err.substr(at, err.find('\n', at) - at);
+        if (listed_seen || at == std::string_view::npos) return;
+        listed_seen = true;
+        const std::string line(err.substr(at, err.find('\n', at) - at));
         const char* names[] = {"Stage", "Fill", "Booth"};
         for (int i = 0; i < 3; ++i)
           if (line.find(std::string("\t") + names[i] + "\t") != std::string::npos) {
             unplugged = names[i];
-            EXPECT_EQ(line_a_->Control("unplug " + std::to_string(i + 1)), "ok");
+            EXPECT_EQ(cli_.line(port_a_).Control("unplug " + std::to_string(i + 1)), "ok");
           }
       });
   ASSERT_FALSE(unplugged.empty());
@@ -243,16 +220,20 @@ TEST_F(FleetCli, OneLineFailingLeavesTheOtherLineComplete) {
     const char* reason;
   };
   for (const Case& c : {Case{"a port that is not there", false, "cannot open"},
-                        Case{"ser2net gone during the reads", true, "the line went away"}}) {
+                        Case{"its serial server gone during the reads", true, "the line went away"}}) {
     SCOPED_TRACE(c.what);
     const fs::path bk = dir_ / (c.drop_server ? "dropped" : "missing");
     const std::string second = c.drop_server ? port_b_ : (dir_ / "no-such-tty").string();
-    const ChildRun backup = Cli(
-        {"backup", "--port", port_a_, "--port", second, "--time", "2000", "--out", bk.string()}, [&](pid_t) {
-          if (!c.drop_server) return;
-          ASSERT_TRUE(WaitForText(dir_ / "stderr", "scan of " + port_b_ + ": 3 devices"));
-          server_->Stop();
+    bool dropped = false;
+    const CliResult backup = Cli(
+        {"backup", "--port", port_a_, "--port", second, "--time", "2000", "--out", bk.string()},
+        [&](std::int64_t, std::string_view, std::string_view err) {
+          if (!c.drop_server || dropped || err.find("scan of " + port_b_ + ": 3 devices") == std::string_view::npos)
+            return;
+          cli_.line(port_b_).RemovePort();  // the serial server gone: the line is lost
+          dropped = true;
         });
+    EXPECT_EQ(dropped, c.drop_server);
     EXPECT_EQ(backup.status, 1) << backup.err;
     EXPECT_NE(backup.err.find(c.reason), std::string::npos) << backup.err;
     const Manifest manifest = ReadBackManifest(bk);
@@ -303,7 +284,7 @@ TEST_F(FleetCli, RestoreListsWhatDoesNotMatchAndWritesNothingToADeviceWhoseFileD
     SCOPED_TRACE(c.devices.front());
     std::vector<std::string> args{"restore", bk.string(), "--time", "2000"};
     for (const std::string& d : c.devices) args.insert(args.end(), {"--device", d});
-    const ChildRun restore = Cli(args);
+    const CliResult restore = Cli(args);
     EXPECT_EQ(restore.status, c.status) << restore.out << restore.err;
     for (const std::string& text : c.lines) EXPECT_NE(restore.out.find(text), std::string::npos) << text << "\n" << restore.out;
     EXPECT_EQ(restore.out.find("restored"), std::string::npos) << "nothing written: " << restore.out;
@@ -327,7 +308,7 @@ TEST_F(FleetCli, ABatchRunsItsCommandsAfterOneScan) {
     fs::remove(dir_ / "fill.ini");
     std::vector<std::string> args{"batch", "--port", port_a_, "--time", "2000", script.string()};
     if (keep_going) args.push_back("--keep-going");
-    const ChildRun batch = Cli(args);
+    const CliResult batch = Cli(args);
     EXPECT_EQ(batch.status, 1) << batch.err;
     std::size_t scans = 0;
     for (auto at = batch.err.find("scan: "); at != std::string::npos; at = batch.err.find("scan: ", at + 1)) ++scans;
@@ -341,10 +322,38 @@ TEST_F(FleetCli, ABatchRunsItsCommandsAfterOneScan) {
   }
   // A script mistake costs no scan.
   std::ofstream(script, std::ios::trunc) << "scan\nsend A5 00\n";
-  const ChildRun refused = Cli({"batch", "--port", port_a_, script.string()});
+  const CliResult refused = Cli({"batch", "--port", port_a_, script.string()});
   EXPECT_EQ(refused.status, 2);
   EXPECT_NE(refused.err.find("line 2: 'send' is no command that scans"), std::string::npos) << refused.err;
   EXPECT_EQ(refused.err.find("scan: "), std::string::npos) << refused.err;
+}
+
+// On the wall clock the lines are worked at once, each in a thread of its own
+// (virtual time works them one after the other): both are saved whole, and
+// their lines of output are not cut into each other.
+TEST(FleetCliInParallel, TwoLinesWorkedAtOnceAreBothSaved) {
+  velmora::testing::ScratchDir scratch("cli-fleet-parallel");
+  InProcessCli cli(/*wall_clock=*/true);
+  cli.AddLine("/dev/ttyLeft", {LineDevice("Stage", 0xA1, 2, 2), LineDevice("Fill", 0xA2, 2, 4)});
+  cli.AddLine("/dev/ttyRight", {LineDevice("Foyer", 0xB1, 2, 2), LineDevice("Bar", 0xB2, 2, 4)});
+  const fs::path bk = scratch / "bk";
+  const CliResult backup =
+      cli.Run({"backup", "--port", "/dev/ttyLeft", "--port", "/dev/ttyRight", "--time", "1000", "--out", bk.string()});
+  ASSERT_EQ(backup.status, 0) << backup.err;
+  EXPECT_NE(backup.err.find("scan of /dev/ttyLeft: 2 devices"), std::string::npos) << backup.err;
+  EXPECT_NE(backup.err.find("scan of /dev/ttyRight: 2 devices"), std::string::npos) << backup.err;
+  EXPECT_NE(backup.err.find("4 of 4 devices on 2 lines saved"), std::string::npos) << backup.err;
+  for (const char* listed : {"  /dev/ttyLeft\t", "  /dev/ttyRight\t"}) {
+    std::size_t lines = 0;
+    for (auto at = backup.err.find(listed); at != std::string::npos; at = backup.err.find(listed, at + 1)) {
+      EXPECT_TRUE(at == 0 || backup.err[at - 1] == '\n') << "a line cut into another: " << backup.err;
+      ++lines;
+    }
+    EXPECT_EQ(lines, 2u) << listed << "\n" << backup.err;
+  }
+  const Manifest manifest = ReadBackManifest(bk);
+  ASSERT_EQ(manifest.devices.size(), 4u);
+  for (const ManifestDevice& d : manifest.devices) EXPECT_TRUE(d.ok && fs::exists(bk / d.file)) << d.name;
 }
 
 struct BadUse {
@@ -364,7 +373,8 @@ TEST_P(FleetUsage, IsRefusedWithAReason) {
   std::vector<std::string> args = GetParam().args;
   for (std::string& a : args)
     if (a == "@") a = scratch.string();
-  const ChildRun run = velmora::testing::RunChild(VELMORA_CLI_BINARY, scratch.path(), args, {}, 30s);
+  InProcessCli cli;
+  const CliResult run = cli.Run(args);
   EXPECT_EQ(run.status, GetParam().status) << run.err;
   EXPECT_NE(run.err.find(GetParam().says), std::string::npos) << run.err;
 }

@@ -2,53 +2,29 @@
 // chunk of the write-all loses frames while the status read after the chunk
 // still answers. velmora-cli write must then not say success with values
 // missing: its read-back finds them, rewrites them once at design timing and
-// proves the device holds the file. Real ptys and real time, the emulator in
-// this process; the device is read back afterwards with velmora-cli read.
+// proves the device holds the file. The commands run in this process on an
+// emulated line in virtual time, the unplug at an exact instant after the
+// scan; the device is read back afterwards with velmora-cli read.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include "child_process.h"
+#include "in_process_cli.h"
 #include "live_line.h"
 #include "model/parameter_file.h"
 #include "model/record_comparison.h"
 #include "scratch_dir.h"
-#include "whole_file.h"
-
-extern char** environ;
 
 namespace velmora::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-using CliRun = velmora::testing::ChildRun;
-
-// Runs velmora-cli to its end; `while_running` runs beside it.
-CliRun Cli(const fs::path& dir, std::vector<std::string> args, const std::function<void()>& while_running = {}) {
-  if (!while_running) return velmora::testing::RunChild(VELMORA_CLI_BINARY, dir, std::move(args));
-  return velmora::testing::RunChild(VELMORA_CLI_BINARY, dir, std::move(args), [&](pid_t) { while_running(); });
-}
-
-bool WaitForText(const fs::path& file, const std::string& text) {
-  for (int i = 0; i < 800; ++i) {
-    if (ReadWholeFile(file).find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
+const std::string kPort = "/dev/ttyRack";
 
 // A 2 x 2 record whose every value its fields carry, unlike the device's defaults.
 DeviceRecord FileRecord(std::uint64_t seed) {
@@ -100,9 +76,9 @@ TEST(CliWriteProof, AnUnplugInsideAChunkIsFoundByTheReadBackAndRewritten) {
   for (const UnplugCase& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir dir("cli-write-proof");
-    EmulatedLine line({LineDevice("Rack", 0x51, 2, 2)});
-    line.Run();
-    const std::string tty = line.tty();
+    InProcessCli cli;
+    EmulatedLink& line = cli.AddLine(kPort, {LineDevice("Rack", 0x51, 2, 2)});
+    const std::string tty = kPort;
     const DeviceRecord written = FileRecord(static_cast<std::uint64_t>(c.unplug_after_ms));
     const fs::path file = dir.path() / "set.ini";
     ASSERT_TRUE(WriteParameterFile(&written, file).ok);
@@ -110,13 +86,26 @@ TEST(CliWriteProof, AnUnplugInsideAChunkIsFoundByTheReadBackAndRewritten) {
     std::vector<std::string> args{"write", "--port", tty, "--time", "1000", "--address", "1"};
     args.insert(args.end(), c.mode.begin(), c.mode.end());
     args.push_back(file.string());
-    const CliRun run = Cli(dir.path(), args, [&] {
-      ASSERT_TRUE(WaitForText(dir.path() / "stderr", "scan:"));
-      std::this_thread::sleep_for(std::chrono::milliseconds(c.unplug_after_ms));
-      ASSERT_EQ(line.Control("unplug 1"), "ok");
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      ASSERT_EQ(line.Control("plug 1"), "ok");
+    std::int64_t scanned_at = -1, unplugged_at = -1;
+    bool plugged = false;
+    const CliResult run = cli.Run(args, [&](std::int64_t now, std::string_view, std::string_view err) {
+      if (scanned_at < 0) {
+        if (err.find("scan:") != std::string_view::npos) scanned_at = now;
+      } else if (unplugged_at < 0 && now >= scanned_at + c.unplug_after_ms) {
+        EXPECT_EQ(line.Control("unplug 1"), "ok");
+        unplugged_at = now;
+      } else if (unplugged_at >= 0 && !plugged && now >= unplugged_at + 300) {
+        EXPECT_EQ(line.Control("plug 1"), "ok");
+        plugged = true;
+      }
     });
+    // The design-timing write outlasts its unplug; a fast one may be over before it.
+    if (!c.may_fail_honestly) {
+      EXPECT_TRUE(plugged) << "the unplug fell after the write";
+    }
+    if (unplugged_at >= 0 && !plugged) {
+      ASSERT_EQ(line.Control("plug 1"), "ok");
+    }
     // Proven, or a failure; never success with values missing.
     if (run.status != 0 && c.may_fail_honestly) {
       EXPECT_EQ(run.status, 1) << run.err;
@@ -131,7 +120,7 @@ TEST(CliWriteProof, AnUnplugInsideAChunkIsFoundByTheReadBackAndRewritten) {
                 rewritten == std::string::npos ? "proven at the first read-back" : "proven after the rewrite");
 
     const fs::path back = dir.path() / "back.ini";
-    const CliRun read = Cli(dir.path(), {"read", "--port", tty, "--time", "1000", "--address", "1", "--out", back.string()});
+    const CliResult read = cli.Run({"read", "--port", tty, "--time", "1000", "--address", "1", "--out", back.string()});
     ASSERT_EQ(read.status, 0) << read.err;
     DeviceRecord held(1, std::nullopt, 2, 2, "Rack");
     ASSERT_TRUE(ReadParameterFile(&held, back).status.ok);
@@ -143,12 +132,12 @@ TEST(CliWriteProof, AnUnplugInsideAChunkIsFoundByTheReadBackAndRewritten) {
 
 TEST(CliWriteProof, WithoutVerificationTheSuccessSaysTheWriteWasNotReadBack) {
   ScratchDir dir("cli-write-proof");
-  EmulatedLine line({LineDevice("Rack", 0x52, 2, 2)});
-  line.Run();
+  InProcessCli cli;
+  cli.AddLine(kPort, {LineDevice("Rack", 0x52, 2, 2)});
   const DeviceRecord written = FileRecord(7);
   const fs::path file = dir.path() / "set.ini";
   ASSERT_TRUE(WriteParameterFile(&written, file).ok);
-  const CliRun run = Cli(dir.path(), {"write", "--port", line.tty(), "--time", "1000", "--address", "1",
+  const CliResult run = cli.Run({"write", "--port", kPort, "--time", "1000", "--address", "1",
                                       "--no-verify", file.string()});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("not read back"), std::string::npos) << run.err;
