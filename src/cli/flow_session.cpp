@@ -45,7 +45,7 @@ bool FlowSession::RunUntil(const std::function<bool()>& done) {
   return done();
 }
 
-bool FlowSession::Scan() {
+bool FlowSession::Scan(int expected) {
   ScanMachine& scan = flows_.scan();
   flows_.meters().Stop();
   scan.BeginNewScan();
@@ -54,21 +54,26 @@ bool FlowSession::Scan() {
     return false;
   }
   const auto started = std::chrono::steady_clock::now();
-  for (int i = 0; i < 2; ++i) {
-    scan.SendScanBegin();
-    std::this_thread::sleep_for(std::chrono::milliseconds(ScanMachine::kScanBeginPauseMs));
-  }
   if (progress_on_terminal_) std::fprintf(stderr, "Scanning...");
-  scan.Start();
+  scan.Launch(expected);
   const bool finished = RunUntil([&] { return scan.finished(); });
   scan.Abort();  // an interruption ends the scan where it is
   if (progress_on_terminal_) std::fprintf(stderr, "\r\033[K");
   if (Interrupted()) ExitInterrupted("the scan did not finish");
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::fprintf(stderr, "scan%s: %zu device%s found in %.1f s\n",
-               line_label_.empty() ? "" : (" of " + line_label_).c_str(), devices_.size(),
-               devices_.size() == 1 ? "" : "s", seconds);
+  const std::string of_line = line_label_.empty() ? "" : " of " + line_label_;
+  std::string said = "scan" + of_line + ": " + std::to_string(devices_.size()) + " device" +
+                     (devices_.size() == 1 ? "" : "s") + " found in ";
+  char time[32];
+  std::snprintf(time, sizeof time, "%.1f s\n", seconds);
+  said += time;
+  // Work goes on with the devices that are there; the user learns the line
+  // is not what they said it was.
+  if (finished && scan.fallen_short())
+    said += "velmora-cli: " + (line_label_.empty() ? "" : line_label_ + ": ") + "expected " +
+            std::to_string(scan.expected()) + " devices, found " + std::to_string(devices_.size()) + "\n";
+  std::fputs(said.c_str(), stderr);
   if (list_on_stderr_)
     for (const DeviceRecord& r : devices_) std::fprintf(stderr, "  %s\n", DeviceLine(r, settings_.config_code_page).c_str());
   return finished;
