@@ -92,6 +92,19 @@ std::vector<std::string> ManifestPorts(const Manifest& manifest) {
   return ports;
 }
 
+std::map<std::string, int> ManifestDeviceCounts(const Manifest& manifest) {
+  std::map<std::string, int> listed;
+  for (const ManifestDevice& device : manifest.devices) ++listed[device.line];
+  std::map<std::string, int> counts;
+  for (const ManifestLine& line : manifest.lines) counts[line.port] = line.devices_found;
+  for (const auto& [port, count] : listed) counts[port] = std::max(counts[port], count);
+  for (auto it = counts.begin(); it != counts.end();) {
+    it->second = std::min(it->second, 255);
+    it = it->first.empty() || it->second <= 0 ? counts.erase(it) : std::next(it);
+  }
+  return counts;
+}
+
 bool DeviceChoice::Matches(const std::string& selector, const std::string& chip_id_text,
                            const std::string& name_utf8) const {
   if (const auto chip = ParseChipId(selector)) {
@@ -232,6 +245,7 @@ int RunOverBackup(const BackupCommand& spec, int argc, char** argv) {
     return kExitFailed;
   }
   if (options.ports.empty()) options.ports = ManifestPorts(*manifest);
+  if (spec.expect_backup_counts) options.expected = ManifestDeviceCounts(*manifest);
   if (options.ports.empty()) {
     std::fprintf(Err(), "velmora-cli: the manifest names no line; give --port\n");
     return kExitFailed;

@@ -49,6 +49,9 @@ CheckedFile LoadBackupFile(const Manifest& manifest, const profile::HeldFolder& 
 
 // The lines to work: --port as given, or else those of the manifest.
 std::vector<std::string> ManifestPorts(const Manifest& manifest);
+// The devices the backup found on each of its lines (its count, or the
+// entries it lists there when more): the number a line's scan expects.
+std::map<std::string, int> ManifestDeviceCounts(const Manifest& manifest);
 
 // --device D (repeatable): chip ids or names; empty means every device.
 class DeviceChoice {
@@ -109,6 +112,10 @@ struct BackupCommand {
   // Statuses that are no failure; "not in the backup" for restore (listed only).
   std::vector<std::string> good_statuses;
   KnownOptions own_options;
+  // Each line's scan ends once it holds as many devices as the backup found
+  // there (restore); false runs the whole scan time (drift, which reports a
+  // device added to a line since, and so must look for one).
+  bool expect_backup_counts = false;
 };
 
 // The whole run of restore or drift: DIR and the options read, the manifest

@@ -1,5 +1,10 @@
 #include "cli/batch_script.h"
 
+#include <algorithm>
+#include <set>
+
+#include "cli/args.h"
+
 namespace velmora::cli {
 
 namespace {
@@ -63,6 +68,40 @@ std::optional<std::vector<BatchStep>> ParseBatchScript(const std::string& text, 
     start = end + 1;
   }
   return steps;
+}
+
+int DevicesNamedBy(const std::vector<BatchStep>& steps) {
+  static const std::set<std::string> whole_line = {"scan", "meters", "update"};
+  static const std::set<std::string> naming = {"--address", "--from", "--to", "--device"};
+  int highest = 0;
+  for (const BatchStep& step : steps) {
+    if (step.words.empty() || whole_line.count(step.words.front()) != 0) return 0;
+    for (std::size_t i = 1; i < step.words.size(); ++i) {
+      const std::string& word = step.words[i];
+      if (word == "--") break;
+      const std::size_t equals = word.find('=');
+      const std::string option = word.substr(0, equals);
+      if (naming.count(option) == 0) continue;
+      if (option == "--device") return 0;
+      std::string value;
+      if (equals != std::string::npos) {
+        value = word.substr(equals + 1);
+      } else if (i + 1 < step.words.size()) {
+        value = step.words[++i];
+      }
+      // "2,3" for copy's destinations; any part that is no address is a name.
+      std::size_t start = 0;
+      while (true) {
+        const std::size_t comma = value.find(',', start);
+        const auto address = ParseNumber(value.substr(start, comma - start), 1, 255);
+        if (!address) return 0;
+        highest = std::max(highest, static_cast<int>(*address));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+      }
+    }
+  }
+  return highest;
 }
 
 }  // namespace velmora::cli

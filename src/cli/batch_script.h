@@ -19,4 +19,12 @@ struct BatchStep {
 // closed") when a line cannot be split.
 std::optional<std::vector<BatchStep>> ParseBatchScript(const std::string& text, std::string& error);
 
+// The devices the batch's scan must find for every step: the highest address
+// the steps name (--address, copy's --from and --to), since the scan numbers
+// devices in the order it finds them. 0 (the whole scan time) when a step
+// names a device by chip id or name, which may be found last, or needs the
+// whole line: scan and meters list every device, update proves its device
+// is alone on the line.
+int DevicesNamedBy(const std::vector<BatchStep>& steps);
+
 }  // namespace velmora::cli

@@ -9,6 +9,7 @@
 #include "cli/cli_environment.h"
 #include "cli/command.h"
 #include "cli/fleet_lines.h"
+#include "cli/flow_command.h"
 #include "cli/json_text.h"
 #include "cli/manifest.h"
 #include "cli/terminal_text.h"
@@ -90,12 +91,17 @@ void PrintSummary(const Manifest& manifest) {
 
 int RunBackup(int argc, char** argv) {
   const Command* self = FindCommand("backup");
-  const ParseResult parsed = ParseArgs(argc, argv, 1, FleetScanOptions({{"out"}, {}}));
+  const ParseResult parsed = ParseArgs(argc, argv, 1, FleetScanOptions({{"out", "expect"}, {}}));
   if (!parsed.error.empty()) return UsageError(self, parsed.error);
   if (!parsed.args.positionals.empty()) return UsageError(self, "backup takes no words besides its options");
   int exit = kExitOk;
   FleetOptions options;
   if (!ReadFleetOptions(self, parsed.args, true, options, exit)) return exit;
+  std::string error;
+  const auto expected = ReadExpected(parsed.args, error);
+  if (!expected) return UsageError(self, error);
+  if (*expected > 0)
+    for (const std::string& port : options.ports) options.expected[port] = *expected;
   const auto out = parsed.args.value("out");
   if (!out || out->empty()) return UsageError(self, "--out DIR is required");
 

@@ -55,9 +55,11 @@ int RunStep(const BatchStep& step) {
 
 int RunBatch(int argc, char** argv) {
   const Command* self = FindCommand("batch");
-  const ParseResult parsed = ParseArgs(argc, argv, 1, {{"port", "baud", "time"}, {"keep-going"}});
+  const ParseResult parsed = ParseArgs(argc, argv, 1, {{"port", "baud", "time", "expect"}, {"keep-going"}});
   if (!parsed.error.empty()) return UsageError(self, parsed.error);
   if (parsed.args.positionals.size() > 1) return UsageError(self, "give one SCRIPT (or - for standard input)");
+  std::string count_error;
+  if (!ReadExpected(parsed.args, count_error)) return UsageError(self, count_error);
   const std::string source = parsed.args.positionals.empty() ? "-" : parsed.args.positionals[0];
   std::string text, error;
   if (!ReadScript(source, text)) return kExitFailed;
@@ -83,8 +85,21 @@ int RunBatch(int argc, char** argv) {
   }
   CheckingOnly() = false;
 
+  // The scan ends once the devices the script addresses are known, unless
+  // told otherwise; update's check that its device is alone needs the whole
+  // scan.
+  Args args = parsed.args;
+  if (args.value("expect")) {
+    for (const BatchStep& step : *steps)
+      if (step.words.front() == "update")
+        return UsageError(self, source + ", line " + std::to_string(step.line) +
+                                    ": update checks that its device is alone on the line, which takes the whole "
+                                    "scan; give no --expect");
+  } else if (const int named = DevicesNamedBy(*steps); named > 0) {
+    args.values["expect"] = std::to_string(named);
+  }
   int exit = kExitOk;
-  auto line = OpenAndScan(self, parsed.args, exit);
+  auto line = OpenAndScan(self, args, exit);
   if (!line) return exit;
   SharedLine() = &*line;
   const bool keep_going = parsed.args.has("keep-going");

@@ -139,6 +139,7 @@ int RunDiff(int argc, char** argv) {
   const bool any_device = sides[0].file.empty() || sides[1].file.empty();
   if (any_device && !args.value("port")) return UsageError(self, "--port P is needed to read a device");
   if (!any_device && args.value("port")) return UsageError(self, "--port is for --device or --address");
+  if (!any_device && args.value("expect")) return UsageError(self, "--expect is for --device or --address");
 
   // Files first: a file that cannot be read costs no scan.
   for (Side& side : sides)

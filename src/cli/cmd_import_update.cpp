@@ -30,6 +30,7 @@ int RunImport(int argc, char** argv) {
   const auto address = ReadAddress(parsed.args, error);
   if (!address) return UsageError(self, error);
   if (parsed.args.positionals.size() != 1) return UsageError(self, "name exactly one FILE");
+  if (!ReadExpected(parsed.args, error)) return UsageError(self, error);  // before the file is looked at
   const std::string file = parsed.args.positionals[0];
   if (!CheckingOnly() && !ImageReadable(file)) return kExitFailed;  // a batch's earlier line may make it
 
@@ -44,7 +45,11 @@ int RunImport(int argc, char** argv) {
 
 int RunUpdate(int argc, char** argv) {
   const Command* self = FindCommand("update");
-  const ParseResult parsed = ParseArgs(argc, argv, 1, ScanOptions({{"address"}, {}}));
+  // No --expect: the check that the device is alone on the line needs the
+  // whole scan time.
+  KnownOptions options = ScanOptions({{"address"}, {}});
+  options.with_value.erase("expect");
+  const ParseResult parsed = ParseArgs(argc, argv, 1, options);
   if (!parsed.error.empty()) return UsageError(self, parsed.error);
   std::string error;
   const auto address = ReadAddress(parsed.args, error);

@@ -65,7 +65,7 @@ DeviceOutcome RestoreDevice(FleetLine& line, DeviceRecord& device, CheckedFile& 
 
 int RunRestore(int argc, char** argv) {
   return RunOverBackup({FindCommand("restore"), "restore", &RestoreDevice, {"restored", "not in the backup"},
-                        KnownOptions{{}, {"no-verify"}}},
+                        KnownOptions{{}, {"no-verify"}}, /*expect_backup_counts=*/true},
                        argc, argv);
 }
 

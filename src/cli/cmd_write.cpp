@@ -28,6 +28,7 @@ int RunWrite(int argc, char** argv) {
     return UsageError(self, "--json is for the verify report, which --no-verify leaves out");
   if (parsed.args.has("verify") && parsed.args.has("no-verify"))
     return UsageError(self, "give --verify or --no-verify, not both");
+  if (!ReadExpected(parsed.args, error)) return UsageError(self, error);  // before the file is looked at
   const std::string file = parsed.args.positionals[0];
   // Before spending a scan on it; but while a batch checks its lines, an
   // earlier line may still write the file (read --out), so it is read when

@@ -16,6 +16,9 @@ const OptionHelp kPort{"--port P", "the line: a port name (ttyUSB0 means /dev/tt
                                    "a pty) or tcp://HOST:PORT, rfc2217://HOST:PORT"};
 const OptionHelp kBaud{"--baud B", "the wire speed (default the skin's config_baud, 115200 as shipped)"};
 const OptionHelp kTime{"--time MS", "the scan time, 201..600000 ms (default the skin's config_scan_time, 5000)"};
+const OptionHelp kExpect{"--expect N", "the devices on the line, 1..255: the scan ends as soon as N are found "
+                                      "instead of running its whole time; a line with fewer says so and the "
+                                      "command goes on with those found"};
 const OptionHelp kAddress{"--address N", "the device by its place in this run's scan, 1..255"};
 const OptionHelp kDevice{"--device D", "the device by its chip id (16 hex digits) or by its name as the console "
                                        "shows it, in any script (\"Stage left\"); the same device every run"};
@@ -76,26 +79,26 @@ const std::vector<Command>& Commands() {
        "2    bad arguments\n"
        "130  cancelled by Ctrl-C or SIGTERM (\"result -8\"): stopped between two blocks, the device told with "
        "CAN CAN and the port left usable; the device holds no new image (firmware: it stays in its boot loader)\n"},
-      {"scan", "--port P [--baud B] [--time MS] [--json]",
+      {"scan", "--port P [--baud B] [--time MS] [--expect N] [--json]",
        "find the devices on the line: address, chip id, name, inputs x outputs", &RunScan,
-       Options({kPort, kBaud, kTime,
+       Options({kPort, kBaud, kTime, kExpect,
                 {"--json", "one JSON document: {\"devices\":[{\"address\",\"chip_id\",\"name\",\"inputs\",\"outputs\"}]}"}}),
        "velmora-cli scan --port ttyUSB0 --time 3000\n"
        "velmora-cli scan --port ttyUSB0 --json | jq -r '.devices[].name'",
        "0    scanned (no device found is not a failure: the list is empty)\n"
        "1    the port did not open\n2    bad arguments\n130  interrupted\n"},
-      {"read", "--port P [--baud B] [--time MS] [--design-timing] [--gap-ms MS] --address N|--device D --out FILE.ini [--json]",
+      {"read", "--port P [--baud B] [--time MS] [--expect N] [--design-timing] [--gap-ms MS] --address N|--device D --out FILE.ini [--json]",
        "scan, read one device's whole parameter set and save it as a parameter file", &RunRead,
-       Options({kPort, kBaud, kTime, kAddress, kDevice, kDesignTiming, kGap,
+       Options({kPort, kBaud, kTime, kExpect, kAddress, kDevice, kDesignTiming, kGap,
                 {"--out FILE.ini", "the parameter file, written only once the whole device has been read"},
                 {"--json", "a summary on stdout: {\"device\",\"file\",\"seconds\",\"current_preset\"}"}}),
        "velmora-cli read --port ttyUSB0 --device \"Stage left\" --out stage.ini",
        kExitScanning},
       {"write",
-       "--port P [--baud B] [--time MS] [--design-timing] [--gap-ms MS] --address N|--device D [--force] [--no-verify] [--json] FILE.ini",
+       "--port P [--baud B] [--time MS] [--expect N] [--design-timing] [--gap-ms MS] --address N|--device D [--force] [--no-verify] [--json] FILE.ini",
        "check a parameter file, scan, write it all to one device and read it back, rewriting what differs once",
        &RunWrite,
-       Options({kPort, kBaud, kTime, kAddress, kDevice, kDesignTiming, kGap,
+       Options({kPort, kBaud, kTime, kExpect, kAddress, kDevice, kDesignTiming, kGap,
                 {"--force", "write even when the file's channels differ from the device's or it lacks parameters"},
                 kNoVerify,
                 {"--json", "the verify report as one JSON document: {\"device\",\"verified\",\"differences\"}"},
@@ -107,9 +110,9 @@ const std::vector<Command>& Commands() {
        "3    refused before anything was sent: the file does not fit the device, lacks parameters or holds values\n"
        "     that are no whole numbers or sections it should not (give --force)\n"
        "130  interrupted (the device holds a mix of old and new values)\n"},
-      {"meters", "--port P [--baud B] [--time MS] [--design-timing] [--gap-ms MS] [--count K] [--json]",
+      {"meters", "--port P [--baud B] [--time MS] [--expect N] [--design-timing] [--gap-ms MS] [--count K] [--json]",
        "scan, then print every device's online state and levels (dBv) each round", &RunMeters,
-       Options({kPort, kBaud, kTime, kDesignTiming, kGap,
+       Options({kPort, kBaud, kTime, kExpect, kDesignTiming, kGap,
                 {"--count K", "stop after K rounds (default: until interrupted)"},
                 {"--json", "one JSON document per round and line: {\"round\",\"devices\":[{...,\"online\","
                            "\"inputs_dbv\",\"outputs_dbv\"}]}, levels null when offline"}}),
@@ -118,16 +121,16 @@ const std::vector<Command>& Commands() {
        "  input and output; an offline device's level fields are empty",
        "0    polled the rounds asked for\n"
        "1    the port did not open, or no device was found\n2    bad arguments\n130  interrupted\n"},
-      {"dump", "--port P [--time MS] --address N|--device D [--blocks K] --out FILE.bin",
+      {"dump", "--port P [--time MS] [--expect N] --address N|--device D [--blocks K] --out FILE.bin",
        "scan, read one device's effects image and save it (\".bin\" is added when missing)", &RunDump,
-       Options({kPort, kTime, kAddress, kDevice, {"--blocks K", "blocks to read, 1..65536 (default the skin's config_effects)"},
+       Options({kPort, kTime, kExpect, kAddress, kDevice, {"--blocks K", "blocks to read, 1..65536 (default the skin's config_effects)"},
                 {"--out FILE.bin", "the image, written only once every block has arrived"}}),
        "velmora-cli dump --port ttyUSB0 --address 1 --out effects",
        "0    dumped\n1    failed: port, device, a block that did not arrive, the file\n2    bad arguments\n"
        "3    refused: config_effects below 1\n130  interrupted (no file written)\n"},
-      {"import", "--port P [--time MS] --address N|--device D FILE",
+      {"import", "--port P [--time MS] [--expect N] --address N|--device D FILE",
        "scan, then send a parameter image to one device with YMODEM", &RunImport,
-       Options({kPort, kTime, kAddress, kDevice, {"FILE", "the parameter image, sent unchanged"}}),
+       Options({kPort, kTime, kExpect, kAddress, kDevice, {"FILE", "the parameter image, sent unchanged"}}),
        "velmora-cli import --port ttyUSB0 --address 1 effects.bin",
        "0    \"Import Parameter Success\"\n1    failed: port, device, file, the upload\n2    bad arguments\n"
        "130  interrupted: during the scan nothing was sent; during the upload it is cancelled safely (\"Import "
@@ -141,10 +144,10 @@ const std::vector<Command>& Commands() {
        "130  interrupted: during the scan nothing was sent; during the upload it is cancelled safely (\"Update "
        "cancelled\", the device told with CAN CAN; it stays in its boot loader until firmware is sent whole)\n"},
       {"preset",
-       "list|recall SLOT|store SLOT|rename SLOT NAME --port P [--time MS] [--design-timing] [--gap-ms MS] "
+       "list|recall SLOT|store SLOT|rename SLOT NAME --port P [--time MS] [--expect N] [--design-timing] [--gap-ms MS] "
        "--address N|--device D [--json]",
        "list the 17 presets, recall one (and read the device back), store or rename one", &RunPreset,
-       Options({kPort, kTime, kAddress, kDevice, kDesignTiming, kGap,
+       Options({kPort, kTime, kExpect, kAddress, kDevice, kDesignTiming, kGap,
                 {"SLOT", "0..16 (recalling 0 restores the factory set-up)"},
                 {"NAME", "fewer than 20 characters (counted in the devices' code page)"},
                 {"--json", "preset list as one JSON document: {\"device\",\"current_preset\",\"presets\":[{\"slot\",\"name\"}]}"}}),
@@ -152,9 +155,9 @@ const std::vector<Command>& Commands() {
        "velmora-cli preset recall 3 --port ttyUSB0 --address 1",
        "0    done\n1    failed: port, device, the read-back\n2    bad arguments\n"
        "3    refused: a name too long or with characters the code page cannot carry\n130  interrupted\n"},
-      {"copy", "--port P [--time MS] [--design-timing] [--gap-ms MS] [--no-verify] --from A --to B[,C...]",
+      {"copy", "--port P [--time MS] [--expect N] [--design-timing] [--gap-ms MS] [--no-verify] --from A --to B[,C...]",
        "scan, read the source and destinations, copy the processing parameters to each destination", &RunCopy,
-       Options({kPort, kTime, kDesignTiming, kGap, kNoVerify,
+       Options({kPort, kTime, kExpect, kDesignTiming, kGap, kNoVerify,
                 {"--from A", "the source: an address, a chip id or a name"},
                 {"--to B[,C...]", "the destinations, the same way, separated by commas"}}),
        "velmora-cli copy --port ttyUSB0 --from \"Stage left\" --to 2,\"Fill\"",
@@ -164,10 +167,10 @@ const std::vector<Command>& Commands() {
        "3    refused: \"Invalid Source\", \"Have None valid Target\"\n"
        "130  interrupted\n"},
       {"backup",
-       "--port P [--port P2...] [--baud B] [--time MS] [--design-timing] [--gap-ms MS] [--sequential] --out DIR [--json]",
+       "--port P [--port P2...] [--baud B] [--time MS] [--expect N] [--design-timing] [--gap-ms MS] [--sequential] --out DIR [--json]",
        "scan each line once, read every device into DIR (a parameter file each) and write DIR/manifest.json",
        &RunBackup,
-       Options({kLines, kBaud, kTime, kDesignTiming, kGap, kSequential,
+       Options({kLines, kBaud, kTime, kExpect, kDesignTiming, kGap, kSequential,
                 {"--out DIR", "the backup folder (made if missing); one that holds a manifest already keeps its "
                               "backup and the new one goes into DIR/YYYYMMDDTHHMMSSZ"},
                 {"--json", "a summary on stdout: {\"folder\",\"ok\",\"seconds\",\"manifest\"}"}}),
@@ -182,7 +185,8 @@ const std::vector<Command>& Commands() {
        "[--no-verify] [--json]",
        "scan the backup's lines once each, write every device found the file of its chip id, read it back",
        &RunRestore,
-       Options({{"DIR", "a backup folder (one with manifest.json)"},
+       Options({{"DIR", "a backup folder (one with manifest.json); a line's scan ends once it has found as many "
+                       "devices as the backup did there"},
                 {"--device D", "only this device: a chip id or a name (repeatable; default every device)"},
                 {"--port P", "the lines (repeatable; default the lines the manifest names)"}, kBaud, kTime,
                 kDesignTiming, kGap, kSequential, kNoVerify,
@@ -204,7 +208,8 @@ const std::vector<Command>& Commands() {
        "[--json]",
        "read every device of a backup again and list what differs from its file, by device, page and channel",
        &RunDrift,
-       Options({{"DIR", "a backup folder (one with manifest.json)"},
+       Options({{"DIR", "a backup folder (one with manifest.json); each line is scanned its whole time, so that a "
+                       "device added since the backup is found"},
                 {"--device D", "only this device: a chip id or a name (repeatable; default every device)"},
                 {"--port P", "the lines (repeatable; default the lines the manifest names)"}, kBaud, kTime,
                 kDesignTiming, kGap, kSequential,
@@ -217,13 +222,15 @@ const std::vector<Command>& Commands() {
        "1    something differs: a parameter, a device missing or new on a line, or one that could not be read\n"
        "2    bad arguments\n"
        "130  interrupted\n"},
-      {"batch", "--port P [--baud B] [--time MS] [--keep-going] [SCRIPT|-]",
+      {"batch", "--port P [--baud B] [--time MS] [--expect N] [--keep-going] [SCRIPT|-]",
        "scan the line once, then run the script's device commands on what it found, one command a line",
        &RunBatch,
-       Options({kPort, kBaud, kTime,
+       Options({kPort, kBaud, kTime, kExpect,
                 {"--keep-going", "run every command even after one fails (the status is the first failure's)"},
-                {"SCRIPT", "one command a line without \"velmora-cli\" and without --port, --baud, --time "
-                           "(the batch's); words split as the shell splits them, '#' comments; - or none: "
+                {"SCRIPT", "one command a line without \"velmora-cli\" and without --port, --baud, --time, "
+                           "--expect (the batch's; without --expect the scan ends once the highest --address "
+                           "the script names is found, unless a line names a device otherwise or needs the "
+                           "whole line: scan, meters, update); words split as the shell splits them, '#' comments; - or none: "
                            "standard input. Commands: scan (lists the batch's scan), read, write, meters, dump, "
                            "import, update, preset, copy, each with its own options"}}),
        "printf '%s\\n' 'read --device \"Stage left\" --out stage.ini' 'preset recall 2 --device Fill' |\n"
@@ -233,10 +240,10 @@ const std::vector<Command>& Commands() {
        "2    bad arguments, or a script line that is no command that scans (nothing is sent)\n"
        "N    otherwise the status of the first command that failed (see its --help)\n"
        "130  interrupted\n"},
-      {"diff", "[--port P [--time MS] [--design-timing] [--gap-ms MS] --device D|--address N]... [--json] [A.ini] [B.ini]",
+      {"diff", "[--port P [--time MS] [--expect N] [--design-timing] [--gap-ms MS] --device D|--address N]... [--json] [A.ini] [B.ini]",
        "compare two parameter sets (files, or devices read whole) and list what differs by page and channel",
        &RunDiff,
-       Options({kPort, kTime, kDesignTiming, kGap,
+       Options({kPort, kTime, kExpect, kDesignTiming, kGap,
                 {"--device D", "a device as a side (repeatable): its chip id or name; read whole before the comparison"},
                 {"--address N", "a device as a side by its place in this run's scan, 1..255 (repeatable)"},
                 {"A.ini B.ini", "parameter files as sides; the devices named come first, then the files, in order"},

@@ -34,7 +34,8 @@ void OpenAndScanLine(const FleetOptions& options, FleetLine& line, bool shared_t
   line.session->set_list_on_stderr(false);
   if (shared_terminal) line.session->set_progress_on_terminal(false);
   line.session->set_line_label(line.port);
-  if (!line.session->Scan()) {
+  const auto expected = options.expected.find(line.port);
+  if (!line.session->Scan(expected == options.expected.end() ? 0 : expected->second)) {
     line.error = "the scan of " + line.port + " did not run";
     return;
   }

@@ -6,6 +6,7 @@
 // whole line at a time, named by its port.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -33,6 +34,9 @@ struct FleetOptions {
   int baud = 115200;
   ProgramSettings settings;
   bool parallel = true;  // --sequential: one line after the other
+  // The devices each line holds, by port: its scan ends once they are known
+  // (a port not named: the whole scan time).
+  std::map<std::string, int> expected;
 };
 
 // The options every fleet command takes besides its own: --port (repeatable),

@@ -14,7 +14,7 @@ void OnInterrupt(int) { FlowSession::Interrupted() = true; }
 }  // namespace
 
 KnownOptions ScanOptions(KnownOptions own) {
-  own.with_value.insert({"port", "baud", "time", "device"});
+  own.with_value.insert({"port", "baud", "time", "device", "expect"});
   return own;
 }
 
@@ -22,6 +22,17 @@ KnownOptions PacedScanOptions(KnownOptions own) {
   own.with_value.insert("gap-ms");
   own.flags.insert({"fast", "design-timing", "no-verify"});
   return ScanOptions(std::move(own));
+}
+
+std::optional<int> ReadExpected(const Args& args, std::string& error) {
+  const auto text = args.value("expect");
+  if (!text) return 0;
+  const auto count = ParseNumber(*text, 1, protocol::ScanMachine::kMaxExpected);
+  if (!count) {
+    error = "--expect is the number of devices on the line, 1..255, not '" + *text + "'";
+    return std::nullopt;
+  }
+  return static_cast<int>(*count);
 }
 
 std::optional<long> ReadAddress(const Args& args, std::string& error) {
@@ -100,7 +111,7 @@ namespace {
 
 // What UseSharedLine refuses, checked without a line.
 bool BatchStepOptionsFit(const Command* command, const Args& args, int& exit) {
-  for (const char* option : {"port", "baud", "time"})
+  for (const char* option : {"port", "baud", "time", "expect"})
     if (args.value(option)) {
       exit = UsageError(command, std::string("--") + option + " belongs to the batch, not to its commands");
       return false;
@@ -127,6 +138,11 @@ std::optional<ScannedLine> OpenAndScan(const Command* command, const Args& args,
     return std::nullopt;
   }
   if (!ReadFlowSettings(command, args, settings, exit)) return std::nullopt;
+  const auto expected = ReadExpected(args, error);
+  if (!expected) {
+    exit = UsageError(command, error);
+    return std::nullopt;
+  }
   StopCleanlyOnInterrupt();
 
   ScannedLine scanned;
@@ -139,7 +155,7 @@ std::optional<ScannedLine> OpenAndScan(const Command* command, const Args& args,
   scanned.session = std::make_shared<FlowSession>(*scanned.uart, std::move(settings));
   scanned.session->set_list_on_stderr(list_on_stderr);
   if (const auto device = args.value("device")) scanned.session->set_device_selector(*device);
-  if (!scanned.session->Scan()) {
+  if (!scanned.session->Scan(*expected)) {
     exit = kExitFailed;
     return std::nullopt;
   }

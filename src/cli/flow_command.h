@@ -53,6 +53,10 @@ inline constexpr int kExitChecked = -1;
 ScannedLine*& SharedLine();
 std::optional<ScannedLine> UseSharedLine(ScannedLine& shared, const Command* command, const Args& args, int& exit);
 
+// --expect N, 1..255: the scan ends as soon as N devices are known; 0
+// without the option; nothing with `error` set when N is not one.
+std::optional<int> ReadExpected(const Args& args, std::string& error);
+
 // --address N, 1..255; or 0 for --device CHIPID|NAME, which the session's
 // DeviceAt(0) resolves after the scan.
 std::optional<long> ReadAddress(const Args& args, std::string& error);

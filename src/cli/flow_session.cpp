@@ -45,7 +45,7 @@ bool FlowSession::RunUntil(const std::function<bool()>& done) {
   return done();
 }
 
-bool FlowSession::Scan() {
+bool FlowSession::Scan(int expected) {
   ScanMachine& scan = flows_.scan();
   flows_.meters().Stop();
   scan.BeginNewScan();
@@ -54,20 +54,25 @@ bool FlowSession::Scan() {
     return false;
   }
   const std::int64_t started = Clock().NowMs();
-  for (int i = 0; i < 2; ++i) {
-    scan.SendScanBegin();
-    Clock().Sleep(ScanMachine::kScanBeginPauseMs);
-  }
   if (progress_on_terminal_) std::fprintf(Err(), "Scanning...");
-  scan.Start();
+  scan.Launch(expected);
   const bool finished = RunUntil([&] { return scan.finished(); });
   scan.Abort();  // an interruption ends the scan where it is
   if (progress_on_terminal_) std::fprintf(Err(), "\r\033[K");
   if (Interrupted()) ExitInterrupted("the scan did not finish");
   const double seconds = static_cast<double>(Clock().NowMs() - started) / 1000.0;
-  std::fprintf(Err(), "scan%s: %zu device%s found in %.1f s\n",
-               line_label_.empty() ? "" : (" of " + line_label_).c_str(), devices_.size(),
-               devices_.size() == 1 ? "" : "s", seconds);
+  const std::string of_line = line_label_.empty() ? "" : " of " + line_label_;
+  std::string said = "scan" + of_line + ": " + std::to_string(devices_.size()) + " device" +
+                     (devices_.size() == 1 ? "" : "s") + " found in ";
+  char time[32];
+  std::snprintf(time, sizeof time, "%.1f s\n", seconds);
+  said += time;
+  // Work goes on with the devices that are there; the user learns the line
+  // is not what they said it was.
+  if (finished && scan.fallen_short())
+    said += "velmora-cli: " + (line_label_.empty() ? "" : line_label_ + ": ") + "expected " +
+            std::to_string(scan.expected()) + " devices, found " + std::to_string(devices_.size()) + "\n";
+  std::fputs(said.c_str(), Err());
   if (list_on_stderr_)
     for (const DeviceRecord& r : devices_)
       std::fprintf(Err(), "  %s\n", DeviceLine(r, settings_.config_code_page).c_str());

@@ -22,10 +22,12 @@ class FlowSession : public protocol::FlowOwner {
   FlowSession(DeviceLink& uart, ProgramSettings settings);
 
   // Discovery as the window runs it: ScanBegin twice 500 ms apart, then the
-  // scan timer until its countdown runs out. The result goes to stderr (the
-  // device lines only while list_on_stderr is set). False when the scan could
-  // not run (no port); an interruption ends the program (ExitInterrupted).
-  bool Scan();
+  // scan timer until its countdown runs out or `expected` devices (0: no
+  // number) are known; a line short of them is said so. The result goes to
+  // stderr (the device lines only while list_on_stderr is set). False when the
+  // scan could not run (no port); an interruption ends the program
+  // (ExitInterrupted).
+  bool Scan(int expected = 0);
   void set_list_on_stderr(bool on) { list_on_stderr_ = on; }
   // --device CHIPID|NAME as given; DeviceAt(0) then finds the device by it.
   void set_device_selector(std::string selector) { selector_ = std::move(selector); }

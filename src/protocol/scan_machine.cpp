@@ -15,7 +15,40 @@ void ScanMachine::BeginNewScan() {
 
 void ScanMachine::SendScanBegin() { context_.link.Enqueue(ScanBegin()); }
 
-void ScanMachine::Start() {
+void ScanMachine::Launch(int expected) {
+  expected_ = std::clamp(expected, 0, kMaxExpected);
+  finished_ = false;
+  aborted_ = false;
+  SendScanBegin();
+  begins_sent_ = 1;
+  context_.timers.SetTimer(kStartTimerId, kScanBeginPauseMs);
+}
+
+void ScanMachine::StartTick() {
+  if (begins_sent_ == 0) {  // a stray tick after an abort
+    context_.timers.KillTimer(kStartTimerId);
+    return;
+  }
+  if (begins_sent_ < kScanBeginCount) {
+    SendScanBegin();
+    ++begins_sent_;
+    return;
+  }
+  context_.timers.KillTimer(kStartTimerId);
+  begins_sent_ = 0;
+  Start(expected_);
+}
+
+void ScanMachine::OnTimer(std::uint32_t id) {
+  if (id == kStartTimerId)
+    StartTick();
+  else
+    Tick();
+}
+
+void ScanMachine::Start(int expected) {
+  expected_ = std::clamp(expected, 0, kMaxExpected);
+  aborted_ = false;
   countdown_ms_ = static_cast<int>(std::min<std::uint32_t>(context_.settings.config_scan_time, 1u << 29));
   scan_time_ms_ = countdown_ms_;
   elapsed_ms_ = 0;
@@ -27,10 +60,14 @@ void ScanMachine::Start() {
 }
 
 void ScanMachine::Abort() {
-  if (!finished_) Finish();
+  if (finished_) return;
+  aborted_ = true;
+  Finish();
 }
 
 void ScanMachine::Finish() {
+  context_.timers.KillTimer(kStartTimerId);
+  begins_sent_ = 0;
   context_.timers.KillTimer(timer_code::kScanStep);
   finished_ = true;
   context_.owner.OnScanFinished(device_count_);
@@ -120,6 +157,8 @@ void ScanMachine::StepWaitAssignment() {
     ++device_count_;
     step_ = 0;
     context_.owner.OnDeviceFound(record);
+    // Every device expected is known: the rest of the scan time would find none.
+    if (expected_ > 0 && device_count_ >= expected_) Finish();
   }
   // Any other reply is dropped and the step stays.
   wait_ms_ = 0;

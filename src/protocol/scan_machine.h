@@ -12,20 +12,26 @@
 //   step 2  wait for AddressAssigned with the next address: a record is
 //           appended; silence -> AssignAddress once more, then query again
 //
-// How the owner runs a scan (the window's StartScan):
+// A scan told how many devices to expect ends as soon as that many are known,
+// as Escape ends it by hand; one that runs out its time short of them has
+// fallen_short().
+//
+// How the owner runs a scan (the window's StartScan, velmora-cli, the tests):
 //   1. BeginNewScan(): the meter poll stops and the list is emptied (the
 //      owner drops its per-device state and tree nodes first);
 //   2. no port open: tell the user and stop;
-//   3. SendScanBegin(), wait 500 ms, SendScanBegin(), wait 500 ms (the waits
-//      are the owner's: the window sleeps, the CLI runs its loop);
-//   4. Start(): arms the scan timer; the owner waits until finished() (the
-//      wait dialog closes on it) and then starts the meter poll if devices
-//      were found.
+//   3. Launch(): ScanBegin, 500 ms, ScanBegin, 500 ms (the devices forget
+//      their addresses), then Start(), all on the owner's timers (code 140,
+//      sub-index 1), so the pauses run on whatever clock those run on; the
+//      window takes no input while starting();
+//   4. the owner waits until finished() (the wait dialog closes on it) and
+//      then starts the meter poll if devices were found.
 
 #include <algorithm>
 #include <cstdint>
 
 #include "protocol/flow_owner.h"
+#include "protocol/timer_request_id.h"
 
 namespace velmora::protocol {
 
@@ -37,19 +43,34 @@ class ScanMachine {
   static constexpr int kScanBeginPauseMs = 500; // the owner's wait after each ScanBegin
   static constexpr int kStillFindingMs = 1000;  // activity this recent makes the scan go on
   static constexpr int kMaxScanTimeFactor = 2;  // ... up to twice its scan time
+  static constexpr int kScanBeginCount = 2;     // ScanBegins the start sends
+  // The timer of the start's pauses: the scan's code, sub-index 1.
+  static constexpr std::uint32_t kStartTimerId = timer_code::kScanStep | (1u << 8);
+  static constexpr int kMaxExpected = 255;      // the addresses a line has
 
   explicit ScanMachine(FlowContext& context) : context_(context) {}
 
   // Stops the meter poll; empties the device list and the count of devices found.
   void BeginNewScan();
   void SendScanBegin();
+  // The scan's start: the first ScanBegin now, the second and Start() on the
+  // start timer. `expected` devices (0: no number) end the scan once known.
+  void Launch(int expected = 0);
   // Countdown = the scan time setting; step 0; arms timer 140.
-  void Start();
-  // Esc: ends the scan now; what was found stays.
+  void Start(int expected = 0);
+  // Esc: ends the scan now (or its start); what was found stays.
   void Abort();
 
-  // Timer 140.
+  // Timer 140, either of its two.
+  void OnTimer(std::uint32_t id);
+  // Timer 140, the scan's step.
   void Tick();
+
+  // Between Launch() and the scan timer's start.
+  bool starting() const { return begins_sent_ > 0; }
+  int expected() const { return expected_; }
+  // Ended by its time with fewer devices than expected.
+  bool fallen_short() const { return finished_ && expected_ > 0 && device_count_ < expected_ && !aborted_; }
 
   bool finished() const { return finished_; }
   std::uint8_t devices_found() const { return device_count_; }
@@ -63,6 +84,7 @@ class ScanMachine {
 
  private:
   void Finish();
+  void StartTick();
   void StepWaitIdentity();
   void StepWaitAssignment();
   void QueueAssign();
@@ -78,6 +100,9 @@ class ScanMachine {
   int last_heard_ms_ = -1;  // elapsed time of the last reply from a device; -1: none yet
   bool extended_ = false;
   bool finished_ = true;
+  bool aborted_ = false;
+  int begins_sent_ = 0;  // during the start; 0 otherwise
+  int expected_ = 0;
   int step_ = 0;
   std::uint8_t device_count_ = 0;
   int wait_ms_ = 0;

@@ -6,7 +6,8 @@
 // Layout (32 bits):
 //   bits 0..7    code (128..143)
 //   bits 8..15   sub-index: EQ band (130), filter (132: 1 low-pass, else
-//                high-pass); the device address for code 138
+//                high-pass), the scan's start pauses (140: 1); the device
+//                address for code 138
 //   bits 16..23  device address (every code but 138)
 //   bits 24..30  channel
 //   bit  31      side (1 outputs); play/stop for 131

@@ -23,13 +23,9 @@ void EmulatedConsole::ScanFor(std::size_t count) {
   protocol::ScanMachine& scan = flows.scan();
   flows.meters().Stop();
   scan.BeginNewScan();
-  for (int i = 0; i < 2; ++i) {
-    scan.SendScanBegin();
-    timers.Advance(protocol::ScanMachine::kScanBeginPauseMs);
-  }
-  scan.Start();
-  RunUntil([&] { return scan.finished() || devices.size() >= count; }, kNoBudgetMs + 5000);
-  if (!scan.finished()) scan.Abort();
+  scan.Launch(static_cast<int>(count));
+  RunUntil([&] { return scan.finished(); }, kNoBudgetMs + 6000);
+  scan.Abort();
 }
 
 bool EmulatedConsole::RunSequence(protocol::SequenceKind kind, DeviceRecord& device) {

@@ -98,14 +98,10 @@ void LiveConsole::Scan(std::uint32_t scan_time_ms) {
   protocol::ScanMachine& scan = flows.scan();
   flows.meters().Stop();
   scan.BeginNewScan();
-  for (int i = 0; i < 2; ++i) {
-    scan.SendScanBegin();
-    std::this_thread::sleep_for(std::chrono::milliseconds(protocol::ScanMachine::kScanBeginPauseMs));
-  }
-  scan.Start();
+  scan.Launch();
   // A scan still finding devices goes on up to twice its scan time.
   RunUntil([&] { return scan.finished(); },
-           protocol::ScanMachine::kMaxScanTimeFactor * static_cast<int>(scan_time_ms) + 5000);
+           protocol::ScanMachine::kMaxScanTimeFactor * static_cast<int>(scan_time_ms) + 6000);
 }
 
 void LiveConsole::ScanFor(std::size_t count) {
@@ -116,13 +112,9 @@ void LiveConsole::ScanFor(std::size_t count) {
   protocol::ScanMachine& scan = flows.scan();
   flows.meters().Stop();
   scan.BeginNewScan();
-  for (int i = 0; i < 2; ++i) {
-    scan.SendScanBegin();
-    std::this_thread::sleep_for(std::chrono::milliseconds(protocol::ScanMachine::kScanBeginPauseMs));
-  }
-  scan.Start();
-  RunUntil([&] { return scan.finished() || devices.size() >= count; }, static_cast<int>(kNoBudgetMs) + 5000);
-  if (!scan.finished()) scan.Abort();
+  scan.Launch(static_cast<int>(count));
+  RunUntil([&] { return scan.finished(); }, static_cast<int>(kNoBudgetMs) + 6000);
+  scan.Abort();
 }
 
 bool LiveConsole::RunSequence(protocol::SequenceKind kind, DeviceRecord& device) {

@@ -16,6 +16,11 @@ namespace velmora::console {
 
 using namespace ui;
 
+namespace {
+// How often the window looks whether the scan's start is over.
+constexpr int kStartWatchMs = 20;
+}  // namespace
+
 ScanCommand::ScanCommand(PageContext& context, protocol::Flows& flows, DeviceTree& tree,
                          ChannelSelector& channels, std::function<bool()> port_open)
     : ctx_(context), flows_(flows), tree_(tree), channels_(channels), port_open_(std::move(port_open)) {}
@@ -52,18 +57,17 @@ void ScanCommand::StartScan() {
     ctx_.MessageBox(ctx_.Text(texts::kNoUartDevice), ctx_.Text(texts::kWarning), MB_OK | MB_ICONWARNING);
     return;
   }
-  // 4. Every device forgets its address.
+  // 4. Every device forgets its address: ScanBegin twice with a pause after
+  // each, on the window's timers. No input meanwhile, so that nothing starts
+  // another operation in the middle of the scan's start.
   const HWND window = ctx_.Window().GetHWND();
-  for (int i = 0; i < 2; ++i) {
-    scan.SendScanBegin();
-    // The devices need a pause after each ScanBegin; no input meanwhile, so that
-    // nothing starts another operation in the middle of the scan's start.
-    RunWithoutUserInput(protocol::ScanMachine::kScanBeginPauseMs);
+  scan.Launch();
+  while (scan.starting()) {
+    RunWithoutUserInput(kStartWatchMs);
     if (!IsWindow(window)) return;  // the program is quitting
   }
-  // 5. The scan timer.
-  finished_ = 0;
-  scan.Start();
+  // 5. The scan timer runs.
+  finished_ = scan.finished() ? 1 : 0;
   // 6. The wait dialog closes once the scan has finished (or Escape ended it).
   // The bar follows the time the scan is known to take (more once it goes on
   // because devices still answer), beside the devices found so far.
