@@ -9,6 +9,7 @@
 #include "platform/ui/basic_controls.h"
 #include "project_skin.h"
 #include "ui_fixture.h"
+#include "window_fixture.h"
 
 namespace velmora::console {
 namespace {
@@ -114,7 +115,7 @@ TEST(WaitDialog, StaysOpenWhileTheFlagIsClearAndShowsTheTextAndAMovingBar) {
 TEST(WaitDialog, EscapeEndsAScanThroughTheMainWindow) {
   velmora::testing::UseProjectSkin();
   velmora::testing::AnsweredDialogs dialogs;  // the start-up notice of a window without a port
-  MainWindow main({}, nullptr);
+  MainWindow main({}, velmora::testing::EngineOn(nullptr));
   ASSERT_TRUE(Open(main, 1280, 800)) << main.GetLayoutError();
   // A scan in progress: its step timer runs and the flag is clear.
   main.scan_finished() = 0;
@@ -144,7 +145,7 @@ TEST(WaitDialog, EscapeEndsAScanThroughTheMainWindow) {
 TEST(WaitDialog, EscapeDuringAnotherWaitChangesNothing) {
   velmora::testing::UseProjectSkin();
   velmora::testing::AnsweredDialogs dialogs;  // the start-up notice of a window without a port
-  MainWindow main({}, nullptr);
+  MainWindow main({}, velmora::testing::EngineOn(nullptr));
   // The scan's own tick kills a stray timer 140; here the timer only has to stay
   // armed, so that Escape is seen to leave it alone.
   main.BindTimerCode(MainWindow::kScanStepTimer, [](std::uint32_t) {});
