@@ -1,4 +1,4 @@
-// The device tree and the views on the emulated line: each device keeps its own
+// The device tree and the views on the emulated line in virtual time: each device keeps its own
 // arrangement, a second selection reads nothing, names travel in the code page
 // within 20 bytes, deleting a device drops its state, and a port that goes away
 // leaves no device marked online.
@@ -20,7 +20,7 @@
 #include "platform/ui/list_controls.h"
 #include "platform/ui/text_controls.h"
 #include "protocol/flows.h"
-#include "window_fixture.h"
+#include "emulated_window_fixture.h"
 #include "console/window/control_names.h"
 #include "ui_fixture.h"
 
@@ -31,11 +31,10 @@ using namespace ui;
 using ui::testing::Open;
 using ui::testing::RunUntil;
 
-class TreeOnEmulatedLine : public velmora::testing::WindowFixture {
+class TreeOnEmulatedLine : public velmora::testing::EmulatedWindowFixture {
  protected:
   void SetUp() override {
-    line_.Run();
-    OpenWindow({line_.tty()});
+    OpenWindowOnLine({velmora::testing::LineDevice("Stage", 1, 2, 2), velmora::testing::LineDevice("Fill", 2, 4, 6)});
     if (HasFatalFailure()) return;
     window_->settings().language = kLanguageEnglish;
     ScanUntilFound(2);
@@ -57,8 +56,6 @@ class TreeOnEmulatedLine : public velmora::testing::WindowFixture {
   bool Shown(const std::string& name) { return Find(name)->IsOwnVisible(); }
   DeviceRecord& Record(std::uint32_t address) { return *FindDevice(window_->devices(), address); }
 
-  velmora::testing::EmulatedLine line_{
-      {velmora::testing::LineDevice("Stage", 1, 2, 2), velmora::testing::LineDevice("Fill", 2, 4, 6)}};
   std::uint32_t a_ = 0, b_ = 0;
 };
 
@@ -137,8 +134,8 @@ TEST_F(TreeOnEmulatedLine, NamesTravelInTheCodePageWithinTwentyBytes) {
     std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
     shown += hex;
   }
-  ASSERT_TRUE(RunUntil([&] { return line_.Control("status").find(shown) != std::string::npos; }, 3000))
-      << line_.Control("status");
+  ASSERT_TRUE(RunUntil([&] { return line().Control("status").find(shown) != std::string::npos; }, 3000))
+      << line().Control("status");
   // Names come with discovery: a new scan finds the device under its new name.
   window_->StartScan();
   const std::uint32_t renamed = AddressOf(*EncodeWireText(chinese, "GBK"));
