@@ -6,14 +6,17 @@
 // waited for; faults go in at exact virtual instants (clock_.After) or between
 // two turns of the loop (line().Control, line().RemovePort()).
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "emulated_link.h"
-#include "ui_fixture.h"
 #include "virtual_ui_clock.h"
 #include "window_fixture.h"
 
@@ -34,10 +37,24 @@ class EmulatedWindowFixture : public WindowFixture {
     });
   }
 
+  // Runs the window until `done`, looking after every turn of the loop (a
+  // timer or two in virtual time), so that a state that lasts a moment, as an
+  // empty send queue between two meter polls, is seen. False once `timeout_ms`
+  // of real time have gone by.
+  bool RunUntil(const std::function<bool()>& done, int timeout_ms = 5000) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+      if (waited.elapsed() > timeout_ms) return false;
+      QCoreApplication::processEvents();
+    }
+    return true;
+  }
+
   // Runs the window for `ms` of virtual time.
   void RunFor(std::int64_t ms) {
     const std::int64_t until = clock_.NowMs() + ms;
-    ASSERT_TRUE(ui::testing::RunUntil([&] { return clock_.NowMs() >= until; }));
+    ASSERT_TRUE(RunUntil([&] { return clock_.NowMs() >= until; }));
   }
 
   // The window's line; valid while the window lives.

@@ -104,11 +104,13 @@ TEST_F(WindowOnEmulatedLine, ScanSynchroniseAndTheOnlineBoxesFollowThePlug) {
   EXPECT_EQ(line().Control("unplug " + fill_on_line), "ok");
   ASSERT_TRUE(RunUntil([&] { return !Online(fill); }, 5000));
   EXPECT_TRUE(Online(3 - fill));
+  ASSERT_TRUE(RunUntil([&] { return window_->context().StateOf(fill).line.off_line; }));
   // Back on the line it is offered once; Read makes it known again, so that
   // what follows is not held up by the question an unknown device's edit asks.
   dialogs_.AnswerNextMessage(1);
   EXPECT_EQ(line().Control("plug " + fill_on_line), "ok");
   ASSERT_TRUE(RunUntil([&] { return Online(fill); }, 5000));
+  ASSERT_TRUE(RunUntil([&] { return !dialogs_.messages().empty(); }));
   ASSERT_TRUE(RunUntil([&] { return IsInSync(FindDevice(window_->devices(), fill)->sync) && window_->transfer_done(); }));
   ASSERT_EQ(dialogs_.messages().size(), 1u);
   EXPECT_EQ(dialogs_.messages()[0].text.rfind("Device " + std::to_string(fill) + " is back on the line.", 0), 0u);
