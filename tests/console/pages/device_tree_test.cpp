@@ -173,5 +173,23 @@ TEST_F(TreeOnEmulatedLine, WhenThePortGoesAwayNoDeviceShowsOnline) {
   ASSERT_TRUE(RunUntil([&] { return !online(a_) && !online(b_); }, 3000));
 }
 
+// The adapter pulled out 300 ms into a device's read, at that exact instant:
+// the read ends as failed, the window says which port went, and nothing shows online.
+TEST_F(TreeOnEmulatedLine, AnAdapterPulledDuringAReadFailsItAndSaysWhichPortWent) {
+  clock_.After(300, [&] { line().RemovePort(); });
+  Select(b_);
+  EXPECT_FALSE(IsInSync(Record(b_).sync));
+  ASSERT_EQ(dialogs_.messages().size(), 2u) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(Messages()[0].rfind(std::string("Warning: ") + velmora::testing::kEmulatedPort + " is gone", 0), 0u)
+      << Messages()[0];
+  EXPECT_EQ(Messages()[1], "Warning: Synchronize from device fail");
+  EXPECT_FALSE(window_->link_engine().IsOpen());
+  const auto online = [&](std::uint32_t address) {
+    auto* box = dynamic_cast<CCheckBoxUI*>(Find("checkbox_connect_status_" + std::to_string(address - 1)));
+    return box && box->GetCheck();
+  };
+  ASSERT_TRUE(RunUntil([&] { return !online(a_) && !online(b_); }));
+}
+
 }  // namespace
 }  // namespace velmora::console
