@@ -17,6 +17,8 @@
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/paint_manager.h"
+#include "link/uart.h"
+#include "platform/serial/any_port.h"
 
 using namespace velmora;
 
@@ -56,7 +58,7 @@ int main(int argc, char** argv) {
   line.Run();
   console::MainWindow::Options options;
   options.ports = {line.tty()};
-  console::MainWindow window(options, nullptr);
+  console::MainWindow window(options, [] { return std::make_unique<CUart>(std::make_unique<AnyPort>()); });
   window.settings().language = kLanguageEnglish;
   if (!window.Create(nullptr, "Velmora", ui::WS_POPUP, 0, 0, 0, 1280, 800))
     bench::Fail("velmora-bench-console", "the window was not created");

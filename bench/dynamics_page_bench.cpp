@@ -19,6 +19,8 @@
 #include "bench_support.h"
 #include "platform/ui/paint_manager.h"
 #include "controls/liner_control.h"
+#include "link/uart.h"
+#include "platform/serial/any_port.h"
 
 using namespace velmora;
 
@@ -49,7 +51,7 @@ int main(int argc, char** argv) {
 
   console::MainWindow::Options options;
   options.ports = {"/nonexistent/velmora-bench-port"};
-  console::MainWindow window(options, nullptr);
+  console::MainWindow window(options, [] { return std::make_unique<CUart>(std::make_unique<AnyPort>()); });
   if (!window.Create(nullptr, "Velmora", ui::WS_POPUP, 0, 0, 0, 1280, 800)) return 1;
   window.ShowWindow(true, true);
   while (!window.IsInitialized()) QApplication::processEvents();

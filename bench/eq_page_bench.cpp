@@ -19,6 +19,8 @@
 #include "platform/archive/skin_archive.h"
 #include "platform/ui/paint_manager.h"
 #include "console/services/control_names.h"
+#include "link/uart.h"
+#include "platform/serial/any_port.h"
 
 namespace {
 
@@ -65,7 +67,7 @@ int main(int argc, char** argv) {
   ui::CPaintManagerUI::SetResourceSource(std::move(skin.value));
   console::MainWindow::Options options;
   options.ports = {"/nonexistent/velmora-bench-port"};
-  console::MainWindow window(options, nullptr);
+  console::MainWindow window(options, [] { return std::make_unique<CUart>(std::make_unique<AnyPort>()); });
   if (!window.Create(nullptr, "Velmora", ui::WS_POPUP, 0, 0, 0, 1280, 800)) return 1;
   window.ShowWindow(true, true);
   while (!window.IsInitialized()) QApplication::processEvents();

@@ -11,6 +11,8 @@
 #include "console/window/main_window.h"
 #include "app/options.h"
 #include "app/termination.h"
+#include "link/uart.h"
+#include "platform/serial/any_port.h"
 #include "settings/program_files.h"
 #include "settings/skin_password.h"
 #include "platform/ui/dialog_service.h"
@@ -96,7 +98,8 @@ int main(int argc, char** argv) {
   options.ports = line.ports;
   options.settings_folder = files.SettingsFolder();  // an installed console never writes under /usr
   options.remember_window = runner == nullptr;       // scripted runs start alike and leave it as it was
-  auto window = std::make_unique<console::MainWindow>(std::move(options), nullptr);
+  auto window = std::make_unique<console::MainWindow>(
+      std::move(options), [] { return std::make_unique<CUart>(std::make_unique<AnyPort>()); });
 
   const bool report_times = std::getenv("VELMORA_STARTUP_TIMES") != nullptr;
   window->SetWindowInitCallback([&] {

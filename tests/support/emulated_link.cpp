@@ -65,7 +65,9 @@ void EmulatedLink::CatchUp() {
     Bytes frame = std::move(send_queue_.front().frame);
     send_queue_.pop_front();
     AdvanceTo(start);
-    RunTransaction(frame);
+    // Without a port the engine drops what it takes from the queue: nothing
+    // goes out and nothing answers.
+    if (open_) RunTransaction(frame);
   }
 }
 

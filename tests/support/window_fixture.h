@@ -10,14 +10,18 @@
 
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "console/window/main_window.h"
+#include "link/uart.h"
+#include "platform/serial/any_port.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/paint_manager.h"
+#include "platform/ui/ui_clock.h"
 #include "project_skin.h"
 #include "scratch_dir.h"
 #include "ui_fixture.h"
@@ -26,6 +30,15 @@ namespace velmora::testing {
 
 // A port that does not exist: window tests never probe the machine's own ports.
 inline constexpr const char* kNoSuchPort = "/nonexistent/velmora-test-port";
+
+// The serial port under the window's link engine; nothing: the program's own.
+using PortFactory = std::function<std::unique_ptr<Port>()>;
+// The link the program builds (the engine, its threads) on `make_port`'s port.
+inline console::MainWindow::LinkFactory EngineOn(PortFactory make_port) {
+  return [make_port = std::move(make_port)] {
+    return std::make_unique<CUart>(make_port ? make_port() : std::make_unique<AnyPort>());
+  };
+}
 
 class WindowFixture : public ::testing::Test {
  protected:
@@ -42,13 +55,16 @@ class WindowFixture : public ::testing::Test {
     return options;
   }
 
+  using PortFactory = velmora::testing::PortFactory;
   // Builds window_ and waits for its "windowinit"; a failure is fatal for the caller.
-  void OpenWindow(std::vector<std::string> ports = {kNoSuchPort},
-                  console::MainWindow::PortFactory make_port = nullptr) {
+  void OpenWindow(std::vector<std::string> ports = {kNoSuchPort}, PortFactory make_port = nullptr) {
+    OpenWindowOn(std::move(ports), EngineOn(std::move(make_port)));
+  }
+  void OpenWindowOn(std::vector<std::string> ports, console::MainWindow::LinkFactory make_link) {
     UseProjectSkin();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(settings_folder_.ok());
-    window_ = std::make_unique<console::MainWindow>(OptionsFor(std::move(ports)), std::move(make_port));
+    window_ = std::make_unique<console::MainWindow>(OptionsFor(std::move(ports)), std::move(make_link));
     ASSERT_TRUE(ui::testing::Open(*window_, 1280, 800)) << window_->GetLayoutError();
   }
 
@@ -57,12 +73,12 @@ class WindowFixture : public ::testing::Test {
   // Scans as a user who knows the line holds `count` devices: Escape, as by
   // hand, once they are all found, instead of waiting out the scan's full time.
   void ScanUntilFound(std::size_t count) {
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
+    // On the window's clock, so that in virtual time the watch keeps pace with the scan.
+    const auto watch = ui::Clock().MakeTimer([&] {
       if (window_->devices().size() >= count && window_->scan_finished() == 0)
         window_->PostMessage(ui::WM_CHAR, ui::VK_ESCAPE);
     });
-    watch.start(50);
+    watch->Start(50);
     window_->StartScan();
   }
 

@@ -14,7 +14,7 @@
 #include <string>
 
 namespace velmora {
-class CUart;
+class DeviceLink;
 }  // namespace velmora
 
 namespace velmora::protocol {
@@ -31,7 +31,7 @@ class EffectsFileCommands {
  public:
   // The dump runs on the sequence of `flows` behind `wait` (progress and
   // Cancel); an import goes out on `link`'s upload thread.
-  EffectsFileCommands(PageContext& context, protocol::Flows& flows, SequenceWait& wait, CUart& link)
+  EffectsFileCommands(PageContext& context, protocol::Flows& flows, SequenceWait& wait, DeviceLink& link)
       : ctx_(context), flows_(flows), wait_(wait), link_(link) {}
   void Bind(NotifyTable& table);
 
@@ -42,7 +42,7 @@ class EffectsFileCommands {
   PageContext& ctx_;
   protocol::Flows& flows_;
   SequenceWait& wait_;
-  CUart& link_;
+  DeviceLink& link_;
 };
 
 }  // namespace velmora::console

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "link/uart.h"
+#include "link/device_link.h"
 #include "model/firmware_target.h"
 #include "model/texts.h"
 #include "platform/ui/input_pause.h"
@@ -57,7 +57,7 @@ void FirmwareUpdateCommand::Run() {
   RunUpload(ctx_, link_, flows_, *path, static_cast<std::uint8_t>(ctx_.Devices().front().address), UploadKind::kFirmware);
 }
 
-int RunUpload(PageContext& context, CUart& link, protocol::Flows& flows, const std::string& path,
+int RunUpload(PageContext& context, DeviceLink& link, protocol::Flows& flows, const std::string& path,
               std::uint8_t address, UploadKind kind) {
   flows.meters().Stop();  // nothing else on the line while the image goes out
   // An image that cannot be read leaves the result -3, which the dialog's

@@ -14,7 +14,7 @@
 #include "link/ymodem.h"
 
 namespace velmora {
-class CUart;
+class DeviceLink;
 }  // namespace velmora
 
 namespace velmora::protocol {
@@ -31,7 +31,7 @@ class FirmwareUpdateCommand {
   // `rescan` scans the line again behind its wait dialog (the list is rebuilt
   // on return); the image goes out on `link`'s upload thread with the meter
   // poll of `flows` stopped.
-  FirmwareUpdateCommand(PageContext& context, protocol::Flows& flows, CUart& link, std::function<void()> rescan)
+  FirmwareUpdateCommand(PageContext& context, protocol::Flows& flows, DeviceLink& link, std::function<void()> rescan)
       : ctx_(context), flows_(flows), link_(link), rescan_(std::move(rescan)) {}
   void Bind(NotifyTable& table);
 
@@ -40,7 +40,7 @@ class FirmwareUpdateCommand {
  private:
   PageContext& ctx_;
   protocol::Flows& flows_;
-  CUart& link_;
+  DeviceLink& link_;
   std::function<void()> rescan_;
 };
 
@@ -48,6 +48,6 @@ class FirmwareUpdateCommand {
 // meter poll stopped meanwhile; returns the upload's result (0 sent, -3 the
 // image could not be read). The image is read into memory, read-only, before
 // anything is sent.
-int RunUpload(PageContext& context, CUart& link, protocol::Flows& flows, const std::string& path, std::uint8_t address, UploadKind kind);
+int RunUpload(PageContext& context, DeviceLink& link, protocol::Flows& flows, const std::string& path, std::uint8_t address, UploadKind kind);
 
 }  // namespace velmora::console

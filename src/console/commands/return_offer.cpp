@@ -33,10 +33,21 @@ void ReturnOffer::Offer(std::uint32_t address) {
 void ReturnOffer::Schedule(int ms) {
   if (scheduled_) return;
   scheduled_ = true;
-  QTimer::singleShot(ms, &lifetime_, [this] {
-    scheduled_ = false;
-    AskPending();
-  });
+  if (ms == 0) {
+    QTimer::singleShot(0, &lifetime_, [this] {
+      scheduled_ = false;
+      AskPending();
+    });
+    return;
+  }
+  // A look again waits on the clock the transfer it waits for runs on.
+  if (!retry_)
+    retry_ = ui::Clock().MakeTimer([this] {
+      retry_->Stop();
+      scheduled_ = false;
+      AskPending();
+    });
+  retry_->Start(ms);
 }
 
 // A box of ours inside a running dialog's loop would stack on it, and a

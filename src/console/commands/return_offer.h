@@ -13,7 +13,10 @@
 #include <QObject>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "platform/ui/ui_clock.h"
 
 namespace velmora::protocol {
 class Flows;
@@ -51,6 +54,7 @@ class ReturnOffer {
   SequenceWait& wait_;
   DeviceTree& tree_;
   QObject lifetime_;  // queued offers are dropped with this part
+  std::unique_ptr<ui::UiTimer> retry_;  // a busy offer's next look, on the window's clock
   std::vector<std::uint32_t> pending_;
   bool scheduled_ = false;
   bool asking_ = false;

@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "console/services/language_texts.h"
-#include "link/uart.h"
+#include "link/device_link.h"
 #include "model/texts.h"
 #include "platform/profile/file_write.h"
 #include "platform/ui/basic_controls.h"
@@ -87,7 +87,7 @@ void DebugDialog::SetLanguage(std::int32_t language) {
   ShowAllFrames();
 }
 
-void DebugDialog::Refresh(CUart& engine) {
+void DebugDialog::Refresh(DeviceLink& engine) {
   // Frames are decoded even before there is a window, so that none is lost to
   // the feed's cap while nobody looks; the raw text waits in the engine.
   std::vector<protocol::DecodedFrame> decoded;

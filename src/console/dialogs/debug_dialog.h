@@ -20,7 +20,7 @@
 #include "protocol/frame_decoder.h"
 
 namespace velmora {
-class CUart;
+class DeviceLink;
 }  // namespace velmora
 
 namespace velmora::console {
@@ -49,7 +49,7 @@ class DebugDialog : public ui::WindowImplBase {
   void SetLanguage(std::int32_t language);
   // The monitor's refresh: the engine's hex flag follows the check box, and the
   // text and frames collected since the last refresh are added.
-  void Refresh(CUart& engine);
+  void Refresh(DeviceLink& engine);
   // Appends `text`, drops the oldest lines past the cap, scrolls to the end.
   void Append(const std::string& text);
   // Adds decoded frames; shown unless paused and not filtered out.

@@ -1,6 +1,6 @@
 #include "console/dialogs/firmware_update_dialog.h"
 
-#include "link/uart.h"
+#include "link/device_link.h"
 #include "model/firmware_target.h"
 #include "model/texts.h"
 #include "platform/ui/basic_controls.h"
@@ -10,7 +10,7 @@ namespace velmora::console {
 
 using namespace ui;
 
-UploadWatch UploadWatch::Of(CUart& link, UploadKind kind) {
+UploadWatch UploadWatch::Of(DeviceLink& link, UploadKind kind) {
   return {kind,
           [&link] { return link.IsUploading(); },
           [&link] { return link.upload_blocks_sent(); },

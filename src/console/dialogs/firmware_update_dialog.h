@@ -4,7 +4,7 @@
 // share of the image sent; once the upload has ended it says how it went in a
 // message box captioned "Finish" and closes. Its Cancel button (and Escape)
 // asks first what a cancel leaves, then has the upload stop between two blocks
-// and tell the device (CUart::CancelUpload); the result box then says what the
+// and tell the device (DeviceLink::CancelUpload); the result box then says what the
 // upload really ended with: a cancel, or success when the EOT was already out.
 //
 // User-interface thread only; it reads the upload's state through atomics.
@@ -17,7 +17,7 @@
 #include "platform/ui/window.h"
 
 namespace velmora {
-class CUart;
+class DeviceLink;
 }  // namespace velmora
 
 namespace velmora::console {
@@ -32,7 +32,7 @@ struct UploadWatch {
   std::function<int()> result;                 // upload_result, once it has ended
   std::function<void()> cancel;                // stops it safely; any time
 
-  static UploadWatch Of(CUart& link, UploadKind kind);
+  static UploadWatch Of(DeviceLink& link, UploadKind kind);
 };
 
 class FirmwareUpdateDialog : public ui::WindowImplBase {

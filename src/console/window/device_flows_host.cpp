@@ -1,5 +1,6 @@
 #include "console/window/device_flows_host.h"
 
+#include "platform/ui/ui_clock.h"
 #include "platform/ui/window.h"
 
 namespace velmora::console {
@@ -10,5 +11,6 @@ DeviceFlowsHost::DeviceFlowsHost(ui::CWindowWnd& timers, const Resources& r, pro
 
 void DeviceFlowsHost::SetTimer(std::uint32_t id, int ms) { timers_.SetTimer(id, ms); }
 void DeviceFlowsHost::KillTimer(std::uint32_t id) { timers_.KillTimer(id); }
+std::int64_t DeviceFlowsHost::NowMs() const { return ui::Clock().NowMs(); }
 
 }  // namespace velmora::console

@@ -35,9 +35,10 @@ class DeviceFlowsHost final : public protocol::TimerHost {
   protocol::TimerCodeTable& timer_table() { return flows_.timer_table(); }
   protocol::Flows& flows() { return flows_; }
 
-  // TimerHost: the window's timers.
+  // TimerHost: the window's timers, on the user-interface thread's clock.
   void SetTimer(std::uint32_t id, int ms) override;
   void KillTimer(std::uint32_t id) override;
+  std::int64_t NowMs() const override;
 
  private:
   ui::CWindowWnd& timers_;

@@ -1,6 +1,6 @@
 #include "console/window/flow_events.h"
 
-#include "link/uart.h"
+#include "link/device_link.h"
 #include "console/commands/return_offer.h"
 #include "console/commands/scan_command.h"
 #include "console/commands/sequence_wait.h"

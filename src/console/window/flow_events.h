@@ -12,7 +12,7 @@
 #include "protocol/flow_owner.h"
 
 namespace velmora {
-class CUart;
+class DeviceLink;
 }  // namespace velmora
 
 namespace velmora::console {
@@ -25,7 +25,7 @@ class FlowEvents final : public protocol::FlowOwner {
   // Every reference outlives the router. The receivers are the window's parts,
   // reached only once the flows run, so the parts may be made after the router.
   struct Receivers {
-    const CUart& link;
+    const DeviceLink& link;
     WindowContext& context;  // not constructed yet when the router is
     const WindowParts& parts;
     // Where a device that needs design timing is remembered (Setting.ini).

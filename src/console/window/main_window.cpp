@@ -13,7 +13,6 @@
 #include "console/window/menu_bar.h"
 #include "console/services/navigation.h"
 #include "console/window/window_frame.h"
-#include "platform/serial/any_port.h"
 #include "protocol/flows.h"
 
 namespace velmora::console {
@@ -34,12 +33,12 @@ TitleLabel WindowTitle(CPaintManagerUI& pm) {
 
 }  // namespace
 
-MainWindow::MainWindow(Options options, PortFactory make_port)
+MainWindow::MainWindow(Options options, LinkFactory make_link)
     // 1. The base class and the plain members (their defaults are in the header).
     : options_(std::move(options)),
-      // 2-3. The link engine: its fields, its two locks (queue/port first, then
+      // 2-3. The link: the engine's fields, its two locks (queue/port first, then
       //      monitor text) and its three threads (send loop, monitor reader, upload).
-      link_engine_(std::make_unique<CUart>(make_port ? make_port() : std::make_unique<AnyPort>())),
+      link_engine_(make_link()),
       // 4. The set of present ports starts empty; the probe at "windowinit" fills it.
       ports_(std::make_unique<PortSelection>(*link_engine_, WindowTitle(GetPaintManager()),
                                              static_cast<int>(settings_.config_baud))),

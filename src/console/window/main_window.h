@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "link/uart.h"
+#include "link/device_link.h"
 #include "model/device_list.h"
 #include "model/program_settings.h"
 #include "platform/serial/port_selection.h"
@@ -62,12 +62,14 @@ class MainWindow : public ui::WindowImplBase {
     // starts alike and leaves Setting.ini as it was.
     bool remember_window = true;
   };
-  // Makes the serial port the link engine owns: the termios port in the program,
-  // a fake in tests. The engine's three threads (send loop, monitor reader, upload)
-  // start in the constructor and run until the destructor.
-  using PortFactory = std::function<std::unique_ptr<Port>()>;
+  // Makes the link the window owns for its whole life: in the program the link
+  // engine (CUart) on the system's ports, whose threads run until the window
+  // goes; in tests that engine on a fake port, or the emulated line in virtual
+  // time. The window's timers, and with them the flows, run on the installed
+  // ui::Clock.
+  using LinkFactory = std::function<std::unique_ptr<DeviceLink>()>;
 
-  MainWindow(Options options, PortFactory make_port);
+  MainWindow(Options options, LinkFactory make_link);
   ~MainWindow() override;
 
   std::string GetWindowClassName() const override { return "MainWindowClass"; }
@@ -86,7 +88,7 @@ class MainWindow : public ui::WindowImplBase {
   // Called once "windowinit" has run (start-up timing, scripts).
   void SetWindowInitCallback(std::function<void()> callback) { window_init_ = std::move(callback); }
 
-  CUart& link_engine() { return *link_engine_; }
+  DeviceLink& link_engine() { return *link_engine_; }
   DebugDialog* debug_dialog() { return debug_dialog_.get(); }  // none until first shown
   // The ports known to be present, in string order; empty before "windowinit".
   const std::set<std::string>& port_names() const;
@@ -213,7 +215,7 @@ class MainWindow : public ui::WindowImplBase {
 
   // Owned resources, in the order the destructor releases them.
   std::unique_ptr<DebugDialog> debug_dialog_;  // the serial monitor, once shown
-  std::unique_ptr<CUart> link_engine_;
+  std::unique_ptr<DeviceLink> link_engine_;
   // The port set: which ports are present and which is open (over the engine's
   // port), and the watcher that notices ports coming and going.
   std::unique_ptr<PortSelection> ports_;

@@ -3,7 +3,7 @@
 // (its place, its pages, the file dialogs' folders).
 #include <QDebug>
 
-#include <chrono>
+#include <cstdint>
 
 #include "console/window/main_window.h"
 #include "console/services/navigation.h"
@@ -12,6 +12,7 @@
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/input_pause.h"
 #include "platform/ui/modal_dialog.h"
+#include "platform/ui/ui_clock.h"
 #include "protocol/fast_mode.h"
 
 namespace velmora::console {
@@ -101,10 +102,10 @@ void MainWindow::WaitForEmptySendQueue() {
   // that Set or Scan cannot be clicked again in the middle of a port switch. The
   // send loop drops frames while no port is open, so the queue drains; the bound
   // only guards against a line that never lets go.
-  using Clock = std::chrono::steady_clock;
-  const auto give_up = Clock::now() + std::chrono::seconds(10);
+  constexpr std::int64_t kGiveUpMs = 10000;
+  const std::int64_t give_up = ui::Clock().NowMs() + kGiveUpMs;
   while (!link_engine_->IsSendQueueEmpty()) {
-    if (Clock::now() > give_up) {
+    if (ui::Clock().NowMs() > give_up) {
       qWarning("velmora: the send queue did not drain; switching the port anyway");
       return;
     }

@@ -1,6 +1,6 @@
 #include "console/window/window_parts.h"
 
-#include "link/uart.h"
+#include "link/device_link.h"
 #include "protocol/flows.h"
 #include "console/commands/compare_command.h"
 #include "console/commands/copy_command.h"

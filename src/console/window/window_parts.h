@@ -18,7 +18,7 @@
 #include "model/program_settings.h"
 
 namespace velmora {
-class CUart;
+class DeviceLink;
 }  // namespace velmora
 
 namespace velmora::protocol {
@@ -37,7 +37,7 @@ struct WindowServices {
   NotifyTable& notify;
   PageRefreshTable& refresh;
   protocol::Flows& flows;
-  CUart& link;
+  DeviceLink& link;
   // The language switch changes the settings and writes Setting.ini in the folder.
   ProgramSettings& settings;
   const std::filesystem::path& settings_folder;

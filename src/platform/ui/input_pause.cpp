@@ -7,6 +7,10 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <memory>
+
+#include "platform/ui/ui_clock.h"
+
 namespace velmora::ui {
 
 bool IsUserInputEvent(QEvent::Type type) {
@@ -75,7 +79,10 @@ void RunWithoutUserInput(int ms) {
   InputRefusal refusal;
   QCoreApplication::instance()->installEventFilter(&refusal);
   QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  // On the installed clock, as the windows' timers are: the pause is part of
+  // the operation's timing.
+  const std::unique_ptr<UiTimer> end = Clock().MakeTimer([&loop] { loop.quit(); });
+  end->Start(ms);
   loop.exec();
 }  // the filter is removed with `refusal`
 

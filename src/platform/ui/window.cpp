@@ -561,7 +561,7 @@ void CWindowWnd::HostClosed() { Close(IDCANCEL); }
 void CWindowWnd::DestroyNow() {
   if (!host_) return;
   HWND hwnd = host_;
-  for (auto& [id, timer] : timers_) timer->stop();
+  for (auto& [id, timer] : timers_) timer->Stop();
   HandleMessage(WM_DESTROY, 0, 0);
   if (!host_) return;
   Registry().erase(host_.data());
@@ -605,23 +605,21 @@ void CWindowWnd::SetTimer(std::uint32_t id, int period_ms) {
   auto& timer = timers_[id];
   if (!timer) {
     // Kept until the window goes: a handler may kill its own timer while it fires.
-    timer = std::make_unique<QTimer>();
-    timer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(timer.get(), &QTimer::timeout, lifetime_.get(), [this, id] {
-      HandleMessage(WM_TIMER, id, 0);
+    timer = Clock().MakeTimer([this, id, alive = QPointer<QObject>(lifetime_.get())] {
+      if (alive) HandleMessage(WM_TIMER, id, 0);
     });
   }
-  timer->start(period_ms > 0 ? period_ms : 1);
+  timer->Start(period_ms > 0 ? period_ms : 1);
 }
 
 void CWindowWnd::KillTimer(std::uint32_t id) {
   auto found = timers_.find(id);
-  if (found != timers_.end()) found->second->stop();
+  if (found != timers_.end()) found->second->Stop();
 }
 
 bool CWindowWnd::IsTimerArmed(std::uint32_t id) const {
   auto found = timers_.find(id);
-  return found != timers_.end() && found->second->isActive();
+  return found != timers_.end() && found->second->IsActive();
 }
 
 bool CWindowWnd::PostMessage(UINT msg, WPARAM wparam, LPARAM lparam) {

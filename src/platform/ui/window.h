@@ -24,6 +24,7 @@
 #include "platform/ui/builder.h"
 #include "platform/ui/lifetime.h"
 #include "platform/ui/paint_manager.h"
+#include "platform/ui/ui_clock.h"
 #include "platform/ui/ui_types.h"
 
 class QEventLoop;
@@ -102,8 +103,8 @@ class CWindowWnd {
   // asked; for a window not shown yet, which shows so.
   void PlaceAt(const QRect& normal, bool maximized);
 
-  // Window timers: re-arming an armed identifier restarts it; every tick arrives as
-  // WM_TIMER with the identifier in wParam.
+  // Window timers, on the installed UiClock: re-arming an armed identifier
+  // restarts it; every tick arrives as WM_TIMER with the identifier in wParam.
   void SetTimer(std::uint32_t id, int period_ms);
   void KillTimer(std::uint32_t id);
   bool IsTimerArmed(std::uint32_t id) const;
@@ -134,7 +135,7 @@ class CWindowWnd {
 
   QPointer<QWidget> host_;  // a WindowHost
   HWND parent_ = nullptr;
-  std::map<std::uint32_t, std::unique_ptr<QTimer>> timers_;
+  std::map<std::uint32_t, std::unique_ptr<UiTimer>> timers_;  // on the installed UiClock
   QEventLoop* modal_loop_ = nullptr;
   Modality modality_ = Modality::kApplication;
   std::set<std::string> live_while_blocked_;

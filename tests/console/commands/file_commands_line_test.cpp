@@ -304,7 +304,7 @@ TEST_F(FileMenuOnEmulatedLine, FirmwareUploadCancelledFromItsDialogLeavesTheLine
   std::string status_after;
   QTimer cancel_watch;
   QObject::connect(&cancel_watch, &QTimer::timeout, [&] {
-    CUart& link = window_->link_engine();
+    DeviceLink& link = window_->link_engine();
     auto* dialog = dynamic_cast<FirmwareUpdateDialog*>(CWindowWnd::FromHandle(ActiveModalWindow()));
     if (!link.IsUploading() || !dialog) return;
     if (asked == 0 && link.upload_blocks_sent() >= 5) {

@@ -30,7 +30,7 @@
 #include "project_skin.h"
 #include "ui_fixture.h"
 #include "whole_file.h"
-#include "window_fixture.h"
+#include "emulated_window_fixture.h"
 
 namespace velmora::console {
 namespace {
@@ -40,12 +40,10 @@ using namespace ui;
 // The answers to the question about unsaved changes.
 constexpr int kSaveAnswer = 0, kDiscardAnswer = 1, kCancelAnswer = 2;
 
-class OfflineDevicesTest : public velmora::testing::WindowFixture {
+class OfflineDevicesTest : public velmora::testing::EmulatedWindowFixture {
  protected:
   void StartOn(std::vector<sim::DeviceSetup> devices) {
-    line_ = std::make_unique<velmora::testing::EmulatedLine>(std::move(devices));
-    line_->Run();
-    OpenWindow({line_->tty()});
+    OpenWindowOnLine(std::move(devices));
     if (HasFatalFailure()) return;
     English();
     window_->settings().config_scan_time = 30000;
@@ -60,17 +58,8 @@ class OfflineDevicesTest : public velmora::testing::WindowFixture {
   }
   void English() { window_->settings().language = kLanguageEnglish; }
   void ScanFor(std::size_t count) {
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-      if (window_->devices().size() >= count && window_->scan_finished() == 0) window_->PostMessage(WM_CHAR, VK_ESCAPE);
-    });
-    watch.start(50);
-    window_->StartScan();
+    ScanUntilFound(count);
     ASSERT_EQ(window_->devices().size(), count);
-  }
-  void TearDown() override {
-    WindowFixture::TearDown();
-    line_.reset();
   }
   void ClickMenu(const std::string& item) {
     CControlUI sender;
@@ -118,7 +107,6 @@ class OfflineDevicesTest : public velmora::testing::WindowFixture {
     return false;
   }
 
-  std::unique_ptr<velmora::testing::EmulatedLine> line_;
   std::size_t line_devices_ = 0;
   struct Asked {
     std::string title;

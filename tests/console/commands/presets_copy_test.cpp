@@ -33,6 +33,7 @@
 #include "console/commands/presets_command.h"
 #include "console/dialogs/scene_dialog.h"
 #include "ui_fixture.h"
+#include "window_fixture.h"
 
 namespace velmora::console {
 namespace {
@@ -649,7 +650,7 @@ void CloseWhenOpen(const std::string& window_class, int result, bool* seen) {
 TEST(PresetAndCopyMenus, TheyRefuseWithoutDevicesOrSelectionAndOtherwiseOpenTheirDialogs) {
   velmora::testing::UseProjectSkin();
   velmora::testing::AnsweredDialogs dialogs;  // also the start-up notice of a window without a port
-  MainWindow window(QuietOptions(), nullptr);
+  MainWindow window(QuietOptions(), velmora::testing::EngineOn(nullptr));
   ASSERT_TRUE(Open(window, 1280, 800));
   window.settings().language = kLanguageEnglish;
   ASSERT_TRUE(RunUntil([&] { return !dialogs.service().messages().empty(); }));  // the port's notice

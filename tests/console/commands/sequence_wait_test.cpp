@@ -30,6 +30,7 @@
 #include "console/commands/sequence_wait.h"
 #include "console/dialogs/wait_dialog.h"
 #include "ui_fixture.h"
+#include "window_fixture.h"
 
 namespace velmora::console {
 namespace {
@@ -204,7 +205,7 @@ TEST(SequenceWaitInTheWindow, ClosingTheMainWindowDuringAReadCancelsItAndClosesC
   for (const bool by_window_manager : {false, true}) {
     velmora::testing::UseProjectSkin();
     velmora::testing::AnsweredDialogs dialogs;  // the start-up notice of a window without a port
-    MainWindow main({}, nullptr);
+    MainWindow main({}, velmora::testing::EngineOn(nullptr));
     ASSERT_TRUE(ui::testing::Open(main, 1280, 800)) << main.GetLayoutError();
     main.settings().language = kLanguageEnglish;
     ASSERT_TRUE(ui::testing::RunUntil([&] { return !dialogs.service().messages().empty(); }));

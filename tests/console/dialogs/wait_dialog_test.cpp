@@ -1,7 +1,6 @@
 // The wait dialog's timing, its done flag, Escape, and a layout without a bar.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QKeyEvent>
 
 #include "console/window/main_window.h"
@@ -9,6 +8,8 @@
 #include "platform/ui/basic_controls.h"
 #include "project_skin.h"
 #include "ui_fixture.h"
+#include "virtual_ui_clock.h"
+#include "window_fixture.h"
 
 namespace velmora::console {
 namespace {
@@ -52,11 +53,11 @@ ModalRun RunWaitDialog(HWND parent, int minimum_ms, const std::uint8_t* done,
             nullptr)
       << dialog.GetLayoutError();
   dialog.CenterWindow();
-  QElapsedTimer clock;
-  clock.start();
+  // The time it was open on the clock its timers run on.
+  const std::int64_t opened = ui::Clock().NowMs();
   ModalRun run;
   run.result = dialog.ShowModal();
-  run.ms = clock.elapsed();
+  run.ms = ui::Clock().NowMs() - opened;
   run.ticks = dialog.ticks;
   run.first_tick_with_flag = dialog.first_tick_with_flag;
   return run;
@@ -75,6 +76,7 @@ TEST(WaitDialog, AnOperationAlreadyDoneClosesAfterAboutThreeTicks) {
 }
 
 TEST(WaitDialog, WithoutAFlagItClosesAfterTheMinimumTime) {
+  velmora::testing::VirtualUiClock clock;  // two seconds of ticks, without the wait
   velmora::testing::UseProjectSkin();
   RecordingWindow parent("view/WaitDialog.xml");
   ASSERT_TRUE(Open(parent));
@@ -114,7 +116,7 @@ TEST(WaitDialog, StaysOpenWhileTheFlagIsClearAndShowsTheTextAndAMovingBar) {
 TEST(WaitDialog, EscapeEndsAScanThroughTheMainWindow) {
   velmora::testing::UseProjectSkin();
   velmora::testing::AnsweredDialogs dialogs;  // the start-up notice of a window without a port
-  MainWindow main({}, nullptr);
+  MainWindow main({}, velmora::testing::EngineOn(nullptr));
   ASSERT_TRUE(Open(main, 1280, 800)) << main.GetLayoutError();
   // A scan in progress: its step timer runs and the flag is clear.
   main.scan_finished() = 0;
@@ -144,7 +146,7 @@ TEST(WaitDialog, EscapeEndsAScanThroughTheMainWindow) {
 TEST(WaitDialog, EscapeDuringAnotherWaitChangesNothing) {
   velmora::testing::UseProjectSkin();
   velmora::testing::AnsweredDialogs dialogs;  // the start-up notice of a window without a port
-  MainWindow main({}, nullptr);
+  MainWindow main({}, velmora::testing::EngineOn(nullptr));
   // The scan's own tick kills a stray timer 140; here the timer only has to stay
   // armed, so that Escape is seen to leave it alone.
   main.BindTimerCode(MainWindow::kScanStepTimer, [](std::uint32_t) {});

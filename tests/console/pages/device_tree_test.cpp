@@ -1,4 +1,4 @@
-// The device tree and the views on the emulated line: each device keeps its own
+// The device tree and the views on the emulated line in virtual time: each device keeps its own
 // arrangement, a second selection reads nothing, names travel in the code page
 // within 20 bytes, deleting a device drops its state, and a port that goes away
 // leaves no device marked online.
@@ -20,7 +20,7 @@
 #include "platform/ui/list_controls.h"
 #include "platform/ui/text_controls.h"
 #include "protocol/flows.h"
-#include "window_fixture.h"
+#include "emulated_window_fixture.h"
 #include "console/services/control_names.h"
 #include "ui_fixture.h"
 
@@ -31,11 +31,10 @@ using namespace ui;
 using ui::testing::Open;
 using ui::testing::RunUntil;
 
-class TreeOnEmulatedLine : public velmora::testing::WindowFixture {
+class TreeOnEmulatedLine : public velmora::testing::EmulatedWindowFixture {
  protected:
   void SetUp() override {
-    line_.Run();
-    OpenWindow({line_.tty()});
+    OpenWindowOnLine({velmora::testing::LineDevice("Stage", 1, 2, 2), velmora::testing::LineDevice("Fill", 2, 4, 6)});
     if (HasFatalFailure()) return;
     window_->settings().language = kLanguageEnglish;
     ScanUntilFound(2);
@@ -57,8 +56,6 @@ class TreeOnEmulatedLine : public velmora::testing::WindowFixture {
   bool Shown(const std::string& name) { return Find(name)->IsOwnVisible(); }
   DeviceRecord& Record(std::uint32_t address) { return *FindDevice(window_->devices(), address); }
 
-  velmora::testing::EmulatedLine line_{
-      {velmora::testing::LineDevice("Stage", 1, 2, 2), velmora::testing::LineDevice("Fill", 2, 4, 6)}};
   std::uint32_t a_ = 0, b_ = 0;
 };
 
@@ -137,8 +134,8 @@ TEST_F(TreeOnEmulatedLine, NamesTravelInTheCodePageWithinTwentyBytes) {
     std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
     shown += hex;
   }
-  ASSERT_TRUE(RunUntil([&] { return line_.Control("status").find(shown) != std::string::npos; }, 3000))
-      << line_.Control("status");
+  ASSERT_TRUE(RunUntil([&] { return line().Control("status").find(shown) != std::string::npos; }, 3000))
+      << line().Control("status");
   // Names come with discovery: a new scan finds the device under its new name.
   window_->StartScan();
   const std::uint32_t renamed = AddressOf(*EncodeWireText(chinese, "GBK"));
@@ -174,6 +171,24 @@ TEST_F(TreeOnEmulatedLine, WhenThePortGoesAwayNoDeviceShowsOnline) {
   EXPECT_TRUE(online(a_));
   window_->link_engine().Close();
   ASSERT_TRUE(RunUntil([&] { return !online(a_) && !online(b_); }, 3000));
+}
+
+// The adapter pulled out 300 ms into a device's read, at that exact instant:
+// the read ends as failed, the window says which port went, and nothing shows online.
+TEST_F(TreeOnEmulatedLine, AnAdapterPulledDuringAReadFailsItAndSaysWhichPortWent) {
+  clock_.After(300, [&] { line().RemovePort(); });
+  Select(b_);
+  EXPECT_FALSE(IsInSync(Record(b_).sync));
+  ASSERT_EQ(dialogs_.messages().size(), 2u) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(Messages()[0].rfind(std::string("Warning: ") + velmora::testing::kEmulatedPort + " is gone", 0), 0u)
+      << Messages()[0];
+  EXPECT_EQ(Messages()[1], "Warning: Synchronize from device fail");
+  EXPECT_FALSE(window_->link_engine().IsOpen());
+  const auto online = [&](std::uint32_t address) {
+    auto* box = dynamic_cast<CCheckBoxUI*>(Find("checkbox_connect_status_" + std::to_string(address - 1)));
+    return box && box->GetCheck();
+  };
+  ASSERT_TRUE(RunUntil([&] { return !online(a_) && !online(b_); }));
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
-// The window's device flows end to end: MainWindow offscreen on a real pty
-// against the emulated line (link engine threads included), driven through
-// its own controls and timers.
+// The window's device flows end to end: MainWindow offscreen on the emulated
+// line in virtual time, driven through its own controls and timers.
 #include "live_line.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +21,8 @@
 #include "protocol/flows.h"
 #include "protocol/timer_request_id.h"
 #include "protocol/transfer_sequence.h"
-#include "window_fixture.h"
+#include "emulated_window_fixture.h"
+#include "platform/ui/ui_clock.h"
 #include "ui_fixture.h"
 
 namespace velmora::console {
@@ -32,11 +32,11 @@ using namespace ui;
 using ui::testing::Open;
 using ui::testing::RunUntil;
 
-class WindowOnEmulatedLine : public velmora::testing::WindowFixture {
+class WindowOnEmulatedLine : public velmora::testing::EmulatedWindowFixture {
  protected:
   void SetUp() override {
-    line_.Run();
-    OpenWindow({line_.tty()});
+    OpenWindowOnLine(
+        {velmora::testing::LineDevice("Stage", 1, 2, 2), velmora::testing::LineDevice("Fill", 2, 1, 2)});
     if (HasFatalFailure()) return;
     ASSERT_TRUE(window_->link_engine().IsOpen());
     // Read from the layout at "windowinit"; English and quicker for the test.
@@ -49,14 +49,7 @@ class WindowOnEmulatedLine : public velmora::testing::WindowFixture {
 
   // Scans as the window does and ends the scan with Escape once both devices are
   // recorded, so that a slow machine takes longer instead of finding fewer.
-  void ScanForBoth() {
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-      if (window_->devices().size() >= 2 && window_->scan_finished() == 0) window_->PostMessage(WM_CHAR, VK_ESCAPE);
-    });
-    watch.start(50);
-    window_->StartScan();
-  }
+  void ScanForBoth() { ScanUntilFound(2); }
 
   bool Online(std::uint32_t address) {
     auto* box = dynamic_cast<CCheckBoxUI*>(Find("checkbox_connect_status_" + std::to_string(address - 1)));
@@ -70,8 +63,6 @@ class WindowOnEmulatedLine : public velmora::testing::WindowFixture {
     return 0;
   }
 
-  velmora::testing::EmulatedLine line_{
-      {velmora::testing::LineDevice("Stage", 1, 2, 2), velmora::testing::LineDevice("Fill", 2, 1, 2)}};
 };
 
 TEST_F(WindowOnEmulatedLine, ScanSynchroniseAndTheOnlineBoxesFollowThePlug) {
@@ -90,15 +81,14 @@ TEST_F(WindowOnEmulatedLine, ScanSynchroniseAndTheOnlineBoxesFollowThePlug) {
   // Selecting a device reads it behind the wait dialog; the status label shows
   // the dialog's text meanwhile.
   std::string tips_while_reading;
-  QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, [&] {
+  const auto watch = ui::Clock().MakeTimer([&] {
     const std::string text = Find("label_tips_" + std::to_string(fill - 1))->GetText();
     if (!text.empty()) tips_while_reading = text;
   });
-  watch.start(50);
+  watch->Start(50);
   auto* tree = dynamic_cast<CTreeViewUI*>(Find("treeview_device_list"));
   tree->SelectItem(static_cast<int>(fill), true);  // item 0 is the root node
-  watch.stop();
+  watch->Stop();
   EXPECT_EQ(tips_while_reading, "Synchronize from device...");
   EXPECT_EQ(Find("label_tips_" + std::to_string(fill - 1))->GetText(), "");
   const DeviceRecord* read = FindDevice(window_->devices(), fill);
@@ -111,11 +101,19 @@ TEST_F(WindowOnEmulatedLine, ScanSynchroniseAndTheOnlineBoxesFollowThePlug) {
   // at its next poll, plugging it in sets it again.
   ASSERT_TRUE(RunUntil([&] { return Online(1) && Online(2); }, 5000));
   const std::string fill_on_line = "2";  // the emulator numbers devices in line order
-  EXPECT_EQ(line_.Control("unplug " + fill_on_line), "ok");
+  EXPECT_EQ(line().Control("unplug " + fill_on_line), "ok");
   ASSERT_TRUE(RunUntil([&] { return !Online(fill); }, 5000));
   EXPECT_TRUE(Online(3 - fill));
-  EXPECT_EQ(line_.Control("plug " + fill_on_line), "ok");
+  ASSERT_TRUE(RunUntil([&] { return window_->context().StateOf(fill).line.off_line; }));
+  // Back on the line it is offered once; Read makes it known again, so that
+  // what follows is not held up by the question an unknown device's edit asks.
+  dialogs_.AnswerNextMessage(1);
+  EXPECT_EQ(line().Control("plug " + fill_on_line), "ok");
   ASSERT_TRUE(RunUntil([&] { return Online(fill); }, 5000));
+  ASSERT_TRUE(RunUntil([&] { return !dialogs_.messages().empty(); }));
+  ASSERT_TRUE(RunUntil([&] { return IsInSync(FindDevice(window_->devices(), fill)->sync) && window_->transfer_done(); }));
+  ASSERT_EQ(dialogs_.messages().size(), 1u);
+  EXPECT_EQ(dialogs_.messages()[0].text.rfind("Device " + std::to_string(fill) + " is back on the line.", 0), 0u);
 
   // Pink noise on the selected input shows on the energy page at about 0 dBv.
   EXPECT_EQ(Find("label_window_energy_title")->GetText(), "Energy");
@@ -146,7 +144,7 @@ TEST_F(WindowOnEmulatedLine, AFailedReadWarnsAndTheSynchroniseButtonReadsAgain) 
   // At design timing: in fast mode (the default) the misses would also bring
   // the fall-back notice, which is not this test's business.
   window_->settings().fast_mode = false;
-  EXPECT_EQ(line_.Control("mute-opcode 1 0xD7"), "ok");  // never answers ReadPresetName
+  EXPECT_EQ(line().Control("mute-opcode 1 0xD7"), "ok");  // never answers ReadPresetName
   auto* tree = dynamic_cast<CTreeViewUI*>(Find("treeview_device_list"));
   tree->SelectItem(static_cast<int>(stage), true);
   // The message comes once the wait dialog has closed.
@@ -158,7 +156,7 @@ TEST_F(WindowOnEmulatedLine, AFailedReadWarnsAndTheSynchroniseButtonReadsAgain) 
   EXPECT_EQ(Find("label_tips_" + std::to_string(stage - 1))->GetText(), "Settings not read");
 
   // Its synchronise button reads it again, and this time the device answers.
-  EXPECT_EQ(line_.Control("clear 1"), "ok");
+  EXPECT_EQ(line().Control("clear 1"), "ok");
   window_->GetPaintManager().SendNotify(Find("button_circle_" + std::to_string(stage - 1)), "click");
   EXPECT_EQ(window_->transfer_done(), 1);
   EXPECT_FALSE(window_->flows().sequence().failed());
@@ -227,8 +225,7 @@ TEST_F(WindowOnEmulatedLine, ACompressorThresholdTypedOnItsPageReachesTheDeviceW
   window_->GetPaintManager().SendNotify(Find("button_circle_" + std::to_string(stage - 1)), "click");
   EXPECT_EQ(window_->context().CurrentDevice()->compressor_start_gate[1], -205);
   EXPECT_EQ(Find("edit_comp_start_gate")->GetText(), "-20.5");
-  line_.Stop();
-  const sim::Device* device = line_.line().device(1);  // Stage is first on the line
+  const sim::Device* device = line().line().device(1);  // Stage is first on the line
   ASSERT_NE(device, nullptr);
   const auto& out = device->store().current().outputs[1];
   EXPECT_TRUE(out.compressor_enable);
@@ -274,8 +271,7 @@ TEST_F(WindowOnEmulatedLine, AValueTheFrameCannotCarryIsMarkedAndTheFirstEditSay
   window_->GetPaintManager().SendNotify(Find("button_circle_" + std::to_string(stage - 1)), "click");
   EXPECT_EQ(device.limit_release_time[1], 255);
   EXPECT_EQ(device.limit_start_gate[1], -21);
-  line_.Stop();
-  const auto& out = line_.line().device(1)->store().current().outputs[1];
+  const auto& out = line().line().device(1)->store().current().outputs[1];
   EXPECT_EQ(out.limiter_release, 255);
   EXPECT_EQ(out.limiter_threshold, -21);
 }
@@ -324,7 +320,7 @@ TEST_F(WindowOnEmulatedLine, VerifyAfterWriteReadsBackAndNamesWhatTheDeviceMisse
   window_->settings().verify_after_write = true;
   ScanForBoth();
   ASSERT_EQ(window_->devices().size(), 2u);
-  EXPECT_EQ(line_.Control("ignore-opcode 2 0x1F"), "ok");  // Fill, second on the line
+  EXPECT_EQ(line().Control("ignore-opcode 2 0x1F"), "ok");  // Fill, second on the line
   protocol::TransferSequence& sequence = window_->flows().sequence();
   auto write_all = [&](std::uint32_t address) {
     DeviceRecord* device = FindDevice(window_->devices(), address);
@@ -405,8 +401,7 @@ TEST_F(WindowOnEmulatedLine, ACopyReadsAnUnreadDestinationFirstAndWritesItKeepin
 
   // In the emulator's store: the copied members arrived; the matrix (the
   // factory's route and the one written above) and the name are Fill's own.
-  line_.Stop();
-  const sim::Device* device = line_.line().device(2);  // Fill is second on the line
+  const sim::Device* device = line().line().device(2);  // Fill is second on the line
   ASSERT_NE(device, nullptr);
   const sim::ParameterSet& set = device->store().current();
   EXPECT_EQ(set.inputs[0].gain, -1230);

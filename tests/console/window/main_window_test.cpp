@@ -16,6 +16,7 @@
 #include "platform/ui/text_controls.h"
 #include "project_skin.h"
 #include "ui_fixture.h"
+#include "window_fixture.h"
 
 namespace velmora::console {
 namespace {
@@ -51,7 +52,7 @@ class FakePort : public Port {
 TEST(MainWindowLifecycle, TheLinkEngineLivesExactlyAsLongAsTheWindowObject) {
   std::vector<std::string> log;
   {
-    MainWindow window({}, [&] { return std::make_unique<FakePort>(log); });
+    MainWindow window({}, velmora::testing::EngineOn([&] { return std::make_unique<FakePort>(log); }));
     EXPECT_EQ(log, (std::vector<std::string>{"engine up"}));
     EXPECT_FALSE(window.link_engine().IsOpen());
   }
@@ -61,7 +62,7 @@ TEST(MainWindowLifecycle, TheLinkEngineLivesExactlyAsLongAsTheWindowObject) {
 TEST(MainWindowFrame, TheLayoutHasTheFrameTheConsoleRelieson) {
   velmora::testing::UseProjectSkin();
   velmora::testing::AnsweredDialogs dialogs;  // the start-up notice of a window without a port
-  MainWindow window(QuietOptions(), nullptr);
+  MainWindow window(QuietOptions(), velmora::testing::EngineOn(nullptr));
   std::vector<std::string> init;
   window.SetWindowInitCallback([&] { init.push_back("windowinit"); });
   ASSERT_TRUE(Open(window, 1280, 800)) << window.GetLayoutError();
@@ -107,7 +108,7 @@ TEST(MainWindowFrame, TheLayoutHasTheFrameTheConsoleRelieson) {
 TEST(MainWindowMessages, EscapeEndsOnlyARunningScan) {
   velmora::testing::UseProjectSkin();
   velmora::testing::AnsweredDialogs dialogs;  // the start-up notice of a window without a port
-  MainWindow window(QuietOptions(), nullptr);
+  MainWindow window(QuietOptions(), velmora::testing::EngineOn(nullptr));
   ASSERT_TRUE(Open(window, 1280, 800));
   // No scan: Escape is not handled and the timer stays.
   window.SetTimer(MainWindow::kScanStepTimer, 1000);
@@ -125,7 +126,7 @@ TEST(MainWindowMessages, EscapeEndsOnlyARunningScan) {
 TEST(MainWindowMessages, TimersAreDispatchedOnTheLowByteOfTheirIdentifier) {
   velmora::testing::UseProjectSkin();
   velmora::testing::AnsweredDialogs dialogs;  // the start-up notice of a window without a port
-  MainWindow window(QuietOptions(), nullptr);
+  MainWindow window(QuietOptions(), velmora::testing::EngineOn(nullptr));
   std::vector<std::uint32_t> fired;
   window.BindTimerCode(133, [&](std::uint32_t id) {
     fired.push_back(id);
@@ -145,7 +146,7 @@ TEST(MainWindowPages, WithoutDevicesEveryEditGoesToThePlaceholderWithoutAMessage
   ScriptedDialogService dialogs;
   CPaintManagerUI::SetDialogService(&dialogs);
   {
-    MainWindow window(QuietOptions(), nullptr);
+    MainWindow window(QuietOptions(), velmora::testing::EngineOn(nullptr));
     ASSERT_TRUE(Open(window, 1280, 800));
     // The start-up notice of a window without a port, and nothing after it.
     ASSERT_TRUE(RunUntil([&] { return dialogs.messages().size() == 1; }));
@@ -162,7 +163,7 @@ TEST(MainWindowPages, WithoutDevicesEveryEditGoesToThePlaceholderWithoutAMessage
 TEST(MainWindowPages, NavigationOpensClosesAndReturnsHome) {
   velmora::testing::UseProjectSkin();
   velmora::testing::AnsweredDialogs dialogs;  // the start-up notice of a window without a port
-  MainWindow window(QuietOptions(), nullptr);
+  MainWindow window(QuietOptions(), velmora::testing::EngineOn(nullptr));
   ASSERT_TRUE(Open(window, 1280, 800));
   CPaintManagerUI& pm = window.GetPaintManager();
   auto shown = [&](const char* name) { return pm.FindControl(name)->IsOwnVisible(); };
@@ -214,7 +215,7 @@ TEST_P(NavigationByMouse, AClickOpensAClosedPageIntoViewAndADoubleClickKeepsItsM
   const NavigationCase& c = GetParam();
   velmora::testing::UseProjectSkin();
   velmora::testing::AnsweredDialogs dialogs;  // the start-up notice of a window without a port
-  MainWindow window(QuietOptions(), nullptr);
+  MainWindow window(QuietOptions(), velmora::testing::EngineOn(nullptr));
   ASSERT_TRUE(Open(window, 1280, 800));
   CPaintManagerUI& pm = window.GetPaintManager();
   for (const auto& [button, twice] : c.presses) {
@@ -276,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MainWindowPages, PageButtonsSayWhatAClickAndADoubleClickDo) {
   velmora::testing::UseProjectSkin();
   velmora::testing::AnsweredDialogs dialogs;
-  MainWindow window(QuietOptions(), nullptr);
+  MainWindow window(QuietOptions(), velmora::testing::EngineOn(nullptr));
   ASSERT_TRUE(Open(window, 1280, 800));
   for (std::int32_t language : {kLanguageEnglish, kLanguageChinese}) {
     window.settings().language = language;
@@ -294,7 +295,7 @@ TEST(MainWindowPages, PageButtonsSayWhatAClickAndADoubleClickDo) {
 TEST(MainWindowPages, AtTheLayoutsSizeTheHomeViewShowsEveryRowWithoutScrolling) {
   velmora::testing::UseProjectSkin();
   velmora::testing::AnsweredDialogs dialogs;
-  MainWindow window(QuietOptions(), nullptr);
+  MainWindow window(QuietOptions(), velmora::testing::EngineOn(nullptr));
   ASSERT_TRUE(Open(window, 1280, 800));
   CPaintManagerUI& pm = window.GetPaintManager();
   pm.LayoutIfNeeded();
@@ -312,7 +313,7 @@ TEST(MainWindowPages, AtTheLayoutsSizeTheHomeViewShowsEveryRowWithoutScrolling) 
 TEST(MainWindowPages, MaximisingTwiceKeepsTheFirstRememberedWidth) {
   velmora::testing::UseProjectSkin();
   velmora::testing::AnsweredDialogs dialogs;  // the start-up notice of a window without a port
-  MainWindow window(QuietOptions(), nullptr);
+  MainWindow window(QuietOptions(), velmora::testing::EngineOn(nullptr));
   ASSERT_TRUE(Open(window, 1280, 800));
   CControlUI* comp = window.GetPaintManager().FindControl("window_comp");
   const int laid_out = comp->GetFixedWidth();
@@ -332,7 +333,7 @@ TEST(MainWindowPages, MaximisingTwiceKeepsTheFirstRememberedWidth) {
 TEST(MainWindowPages, EveryViewIsReachableAtTheSmallestWindowSize) {
   velmora::testing::UseProjectSkin();
   velmora::testing::AnsweredDialogs dialogs;  // the start-up notice of a window without a port
-  MainWindow window(QuietOptions(), nullptr);
+  MainWindow window(QuietOptions(), velmora::testing::EngineOn(nullptr));
   ASSERT_TRUE(Open(window, 1024, 680));
   CPaintManagerUI& pm = window.GetPaintManager();
   // What lies beyond a container's right or bottom edge must be within its scroll range.

@@ -87,7 +87,7 @@ class WindowOnNetworkLine : public velmora::testing::WindowFixture {
 
 TEST_F(WindowOnNetworkLine, OpensItFromPortThenReportsTheDropAndOffersItAgainWhenItAnswers) {
   Listener server;
-  MainWindow window(OptionsFor({server.name()}), nullptr);
+  MainWindow window(OptionsFor({server.name()}), velmora::testing::EngineOn(nullptr));
   ASSERT_TRUE(Open(window, 1280, 800)) << window.GetLayoutError();
   EXPECT_EQ(window.OpenPortName(), server.name());
   EXPECT_EQ(Title(window), "Velmora [" + server.name() + "]");
@@ -118,7 +118,7 @@ TEST_F(WindowOnNetworkLine, OpensItFromPortThenReportsTheDropAndOffersItAgainWhe
 
 TEST_F(WindowOnNetworkLine, TheSettingsDialogTakesATypedAddressRefusesNonsenseAndRemembersTheLine) {
   Listener server;
-  MainWindow window(OptionsFor({(dir_ / "no-such-port").string()}), nullptr);
+  MainWindow window(OptionsFor({(dir_ / "no-such-port").string()}), velmora::testing::EngineOn(nullptr));
   ASSERT_TRUE(Open(window, 1280, 800)) << window.GetLayoutError();
   ASSERT_EQ(RunScript("click button_set\n"
                       "expect-text label_network_port \"Network line:\"\n"

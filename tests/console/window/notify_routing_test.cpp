@@ -13,6 +13,7 @@
 #include "console/services/control_names.h"
 #include "console/services/notify_table.h"
 #include "console/services/page_edit.h"
+#include "window_fixture.h"
 
 namespace velmora::console {
 namespace {
@@ -133,7 +134,7 @@ TEST(MainWindowNotify, EveryPageBindsWithoutADuplicate) {
   options.ports = {"/nonexistent/velmora-test-port"};
   options.settings_folder = std::filesystem::temp_directory_path();
   const int duplicates_before = NotifyTable::DuplicatesReported();
-  MainWindow window(std::move(options), nullptr);
+  MainWindow window(std::move(options), velmora::testing::EngineOn(nullptr));
   // Every page's handlers are bound by now; a second binding of any name would
   // have been reported (and stopped a debug build).
   EXPECT_EQ(NotifyTable::DuplicatesReported(), duplicates_before);

@@ -54,7 +54,7 @@ class MainWindowPorts : public velmora::testing::WindowFixture {
 TEST_F(MainWindowPorts, FastModeIsRememberedPacesTheLinkAndAFallBackIsSaid) {
   MainWindow::Options options = OptionsFor({first_.slave_path()});
   { std::ofstream(dir_ / "Setting.ini") << "[Option]\nLanguage=1\nFastMode=1\n"; }
-  MainWindow window(options, nullptr);
+  MainWindow window(options, velmora::testing::EngineOn(nullptr));
   ASSERT_TRUE(Open(window, 1280, 800)) << window.GetLayoutError();
   EXPECT_TRUE(window.settings().fast_mode);
   EXPECT_EQ(window.link_engine().timing(), LinkTiming::Fast());
@@ -79,7 +79,7 @@ TEST_F(MainWindowPorts, FastModeIsRememberedPacesTheLinkAndAFallBackIsSaid) {
 
 TEST_F(MainWindowPorts, StartUpOpensTheFirstPortGivenAndShowsItInTheTitle) {
   const std::string missing = (dir_ / "no-such-port").string();
-  MainWindow window(OptionsFor({missing, first_.slave_path(), second_.slave_path()}), nullptr);
+  MainWindow window(OptionsFor({missing, first_.slave_path(), second_.slave_path()}), velmora::testing::EngineOn(nullptr));
   ASSERT_TRUE(Open(window, 1280, 800)) << window.GetLayoutError();
   EXPECT_TRUE(window.link_engine().IsOpen());
   EXPECT_EQ(window.OpenPortName(), first_.slave_path());
@@ -94,7 +94,7 @@ TEST_F(MainWindowPorts, StartUpOpensTheFirstPortGivenAndShowsItInTheTitle) {
 
 TEST_F(MainWindowPorts, NoPortAtAllLeavesThePlainTitleAndTheWindowAndTheScanSaySo) {
   const std::string missing = (dir_ / "no-such-port").string();
-  MainWindow window(OptionsFor({missing}), nullptr);
+  MainWindow window(OptionsFor({missing}), velmora::testing::EngineOn(nullptr));
   ASSERT_TRUE(Open(window, 1280, 800));
   EXPECT_FALSE(window.link_engine().IsOpen());
   EXPECT_EQ(Title(window), "Velmora");
@@ -110,7 +110,7 @@ TEST_F(MainWindowPorts, NoPortAtAllLeavesThePlainTitleAndTheWindowAndTheScanSayS
 TEST_F(MainWindowPorts, APortHeldByAnotherProgramIsNamedWithItsHolderAtStart) {
   CSerialPort other;  // this test program stands in for a second console
   ASSERT_TRUE(other.Open(first_.slave_path(), 115200));
-  MainWindow window(OptionsFor({first_.slave_path()}), nullptr);
+  MainWindow window(OptionsFor({first_.slave_path()}), velmora::testing::EngineOn(nullptr));
   ASSERT_TRUE(Open(window, 1280, 800));
   ASSERT_TRUE(RunUntil([&] { return !dialogs_.messages().empty(); }));
   const std::string text = dialogs_.messages()[0].text;
@@ -123,7 +123,7 @@ TEST_F(MainWindowPorts, WithNoPortPresentTheWindowSaysSoInChinese) {
   MainWindow::Options options;
   options.port_roots = PortSystemRoots{(dir_ / "sys").string(), (dir_ / "dev").string()};  // empty
   options.settings_folder = dir_;
-  MainWindow window(std::move(options), nullptr);
+  MainWindow window(std::move(options), velmora::testing::EngineOn(nullptr));
   ASSERT_TRUE(Open(window, 1280, 800));
   ASSERT_TRUE(RunUntil([&] { return !dialogs_.messages().empty(); }));
   EXPECT_EQ(Messages(), (std::vector<std::string>{"警告: 未找到串口。请连接USB串口适配器，插入后会提示使用。"}));
@@ -132,7 +132,7 @@ TEST_F(MainWindowPorts, WithNoPortPresentTheWindowSaysSoInChinese) {
 TEST_F(MainWindowPorts, AnArrivingPortIsOfferedAndARemovedOneLetGo) {
   // The second port is watched under a name that does not exist yet.
   const fs::path plugged = dir_ / "adapter";
-  MainWindow window(OptionsFor({first_.slave_path(), plugged.string()}), nullptr);
+  MainWindow window(OptionsFor({first_.slave_path(), plugged.string()}), velmora::testing::EngineOn(nullptr));
   ASSERT_TRUE(Open(window, 1280, 800));
   ASSERT_EQ(window.OpenPortName(), first_.slave_path());
 
@@ -164,7 +164,7 @@ TEST_F(MainWindowPorts, AnArrivingPortIsOfferedAndARemovedOneLetGo) {
 }
 
 TEST_F(MainWindowPorts, AnAdapterThatVanishesUnderTheEngineTakesTheRemovalPath) {
-  MainWindow window(OptionsFor({first_.slave_path()}), nullptr);
+  MainWindow window(OptionsFor({first_.slave_path()}), velmora::testing::EngineOn(nullptr));
   ASSERT_TRUE(Open(window, 1280, 800));
   ASSERT_TRUE(window.link_engine().IsOpen());
   // The line hangs up (the device node may linger): the engine's reader sees it.
@@ -178,7 +178,7 @@ TEST_F(MainWindowPorts, AnAdapterThatVanishesUnderTheEngineTakesTheRemovalPath) 
 }
 
 TEST_F(MainWindowPorts, TheSettingsDialogSwitchesThePortAfterTheQueueDrainsThenOffersARescan) {
-  MainWindow window(OptionsFor({first_.slave_path(), second_.slave_path()}), nullptr);
+  MainWindow window(OptionsFor({first_.slave_path(), second_.slave_path()}), velmora::testing::EngineOn(nullptr));
   ASSERT_TRUE(Open(window, 1280, 800));
   ASSERT_EQ(window.OpenPortName(), first_.slave_path());
 

@@ -109,7 +109,7 @@ class ScreenFit : public velmora::testing::WindowFixture {
   void OpenAsTheProgramDoes() {
     velmora::testing::UseProjectSkin();
     ASSERT_FALSE(HasFatalFailure());
-    window_ = std::make_unique<MainWindow>(OptionsFor({velmora::testing::kNoSuchPort}), nullptr);
+    window_ = std::make_unique<MainWindow>(OptionsFor({velmora::testing::kNoSuchPort}), velmora::testing::EngineOn(nullptr));
     ASSERT_NE(window_->Create(nullptr, "Velmora", UI_WNDSTYLE_DIALOG & ~WS_VISIBLE, WS_EX_WINDOWEDGE), nullptr)
         << window_->GetLayoutError();
     window_->CenterWindow();

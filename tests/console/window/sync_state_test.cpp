@@ -1,5 +1,5 @@
-// The sync state of each device as the window keeps and shows it, on a pty
-// against the emulated line: a read that was cancelled or failed leaves the
+// The sync state of each device as the window keeps and shows it, on the
+// emulated line in virtual time: a read that was cancelled or failed leaves the
 // device not read, an edit then asks to read it and sends nothing of the
 // console's defaults; the banner and the tree node say the state in the
 // console's language; a device that goes off the line keeps its edits, and on
@@ -27,7 +27,8 @@
 #include "protocol/timer_request_id.h"
 #include "protocol/transfer_sequence.h"
 #include "ui_fixture.h"
-#include "window_fixture.h"
+#include "emulated_window_fixture.h"
+#include "platform/ui/ui_clock.h"
 
 namespace velmora::console {
 namespace {
@@ -83,21 +84,16 @@ TEST(SyncTransitions, ReadingsAndEditsMoveTheStateAsTheTableSays) {
 
 // --- The window on the emulated line --------------------------------------------------
 
-class SyncOnEmulatedLine : public velmora::testing::WindowFixture {
+class SyncOnEmulatedLine : public velmora::testing::EmulatedWindowFixture {
  protected:
   void SetUp() override {
-    line_.Run();
-    OpenWindow({line_.tty()});
+    // Five outputs: OUT 5 is the one the mute case needs, and a small device keeps the reads short.
+    OpenWindowOnLine({velmora::testing::LineDevice("Stage", 1, 1, 5)});
     if (HasFatalFailure()) return;
     ProgramSettings& s = window_->settings();
     s.language = kLanguageEnglish;
     s.config_scan_time = 30000;  // ScanForOne ends it once the device is found
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-      if (!window_->devices().empty() && window_->scan_finished() == 0) window_->PostMessage(WM_CHAR, VK_ESCAPE);
-    });
-    watch.start(50);
-    window_->StartScan();
+    ScanUntilFound(1);
     ASSERT_EQ(window_->devices().size(), 1u);
     address_ = window_->devices().front().address;
   }
@@ -109,12 +105,11 @@ class SyncOnEmulatedLine : public velmora::testing::WindowFixture {
   void Select() { dynamic_cast<CTreeViewUI*>(Find(names::kTreeView))->SelectItem(static_cast<int>(address_), true); }
   // Selects the device and presses Cancel in its read's wait dialog.
   void SelectAndCancelTheRead() {
-    QTimer cancel;
-    QObject::connect(&cancel, &QTimer::timeout, [&] {
+    const auto cancel = ui::Clock().MakeTimer([&] {
       if (WaitDialog* dialog = window_->transfer_wait().dialog())
         dialog->GetPaintManager().SendNotify(dialog->GetPaintManager().FindControl("button_cancel"), "click");
     });
-    cancel.start(100);
+    cancel->Start(100);
     Select();
   }
   void Type(const std::string& edit, const std::string& text) {
@@ -125,10 +120,9 @@ class SyncOnEmulatedLine : public velmora::testing::WindowFixture {
     return window_->IsTimerArmed(
         protocol::TimerRequestId::Write(code::kGains, static_cast<std::uint8_t>(address_), 1, 0).Pack());
   }
-  // The device's own values, once the line has stopped.
+  // The device's own values.
   const sim::ParameterSet& DeviceHolds() {
-    line_.Stop();
-    return line_.line().device(1)->store().current();
+    return line().line().device(1)->store().current();
   }
   // OUT 5 muted on the device, as another console (or the front panel) left it.
   void MuteOut5OnTheDevice() {
@@ -138,12 +132,10 @@ class SyncOnEmulatedLine : public velmora::testing::WindowFixture {
     ASSERT_TRUE(RunUntil([&] { return window_->link_engine().IsSendQueueEmpty(); }, 5000));
   }
   void UnplugAndWaitOffLine() {
-    ASSERT_EQ(line_.Control("unplug 1"), "ok");
+    ASSERT_EQ(line().Control("unplug 1"), "ok");
     ASSERT_TRUE(RunUntil([&] { return window_->context().StateOf(address_).line.off_line; }, 10000));
   }
 
-  // Five outputs: OUT 5 is the issue's, and a small device keeps the reads short.
-  velmora::testing::EmulatedLine line_{{velmora::testing::LineDevice("Stage", 1, 1, 5)}};
   std::uint32_t address_ = 0;
 };
 
@@ -262,7 +254,7 @@ TEST_P(OffTheLineAndBack, EditsAreKeptAndTheReturnOffersWriteReadOrLater) {
   EXPECT_TRUE(Banner()->IsOwnVisible());
 
   dialogs_.AnswerNextMessage(c.answer);
-  ASSERT_EQ(line_.Control("plug 1"), "ok");
+  ASSERT_EQ(line().Control("plug 1"), "ok");
   ASSERT_TRUE(RunUntil([&] { return !dialogs_.messages().empty(); }, 10000));
   ASSERT_TRUE(RunUntil([&] { return window_->flows().sequence().done(); }, 60000));
   EXPECT_EQ(dialogs_.messages()[0].text.rfind("Device " + std::to_string(address_) + " is back on the line.", 0),
@@ -275,7 +267,7 @@ TEST_P(OffTheLineAndBack, EditsAreKeptAndTheReturnOffersWriteReadOrLater) {
   EXPECT_EQ(Banner()->IsOwnVisible(), c.after != SyncState::kInSync);
   // One offer per return: the polls of the next second (five of this device) ask nothing more.
   ASSERT_FALSE(window_->context().StateOf(address_).line.off_line);
-  RunUntil([] { return false; }, 1000);
+  RunFor(1000);
   EXPECT_EQ(dialogs_.messages().size(), 1u) << ::testing::PrintToString(Messages());
   EXPECT_EQ(DeviceHolds().outputs[0].gain, c.device_gain);
 }

@@ -1,4 +1,4 @@
-// Undo and redo in the window, on a pty against the emulated line: a whole
+// Undo and redo in the window, on the emulated line in virtual time: a whole
 // slider drag is one step, undone and redone from the menu and the keys, and
 // the device follows; an undo meets the device's sync state as an edit does;
 // a record changed by a read cannot be undone and the console says so.
@@ -27,7 +27,7 @@
 #include "protocol/flows.h"
 #include "protocol/timer_request_id.h"
 #include "ui_fixture.h"
-#include "window_fixture.h"
+#include "emulated_window_fixture.h"
 
 namespace velmora::console {
 namespace {
@@ -175,11 +175,10 @@ TEST_F(UndoWithoutALine, AnEqPointDragIsOneStep) {
 
 // --- The window on the emulated line ------------------------------------------------------
 
-class UndoOnEmulatedLine : public velmora::testing::WindowFixture {
+class UndoOnEmulatedLine : public velmora::testing::EmulatedWindowFixture {
  protected:
   void SetUp() override {
-    line_.Run();
-    OpenWindow({line_.tty()});
+    OpenWindowOnLine({velmora::testing::LineDevice("Stage", 1, 1, 5)});
     if (HasFatalFailure()) return;
     window_->settings().language = kLanguageEnglish;
     Scan();
@@ -190,12 +189,7 @@ class UndoOnEmulatedLine : public velmora::testing::WindowFixture {
 
   void Scan() {
     window_->settings().config_scan_time = 30000;  // ended once the device is found
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-      if (!window_->devices().empty() && window_->scan_finished() == 0) window_->PostMessage(WM_CHAR, VK_ESCAPE);
-    });
-    watch.start(50);
-    window_->StartScan();
+    ScanUntilFound(1);
     ASSERT_EQ(window_->devices().size(), 1u);
     address_ = window_->devices().front().address;
   }
@@ -255,7 +249,6 @@ class UndoOnEmulatedLine : public velmora::testing::WindowFixture {
     window_->Notify(msg);
   }
 
-  velmora::testing::EmulatedLine line_{{velmora::testing::LineDevice("Stage", 1, 1, 5)}};
   std::uint32_t address_ = 0;
 };
 
@@ -299,8 +292,7 @@ TEST_P(UndoADrag, RestoresTheValueOnTheDeviceAndRedoTakesItBack) {
   EXPECT_EQ(dialogs_.messages().size(), shown);
   EXPECT_EQ(Out1(), -1800);
   EXPECT_EQ(DeviceOut1(), -1800);
-  line_.Stop();
-  EXPECT_EQ(line_.line().device(1)->store().current().outputs[0].gain, -1800);
+  EXPECT_EQ(line().line().device(1)->store().current().outputs[0].gain, -1800);
 }
 
 INSTANTIATE_TEST_SUITE_P(
