@@ -98,6 +98,11 @@ TEST(EmulatedLineUpload, ACancelEndsItSafelyAtTheInstantItIsGiven) {
   EXPECT_LE(console.link.upload_blocks_sent(), at_cancel + 1);  // at most the block on its way
   for (const auto& delivered : console.link.delivered_uploads()) EXPECT_FALSE(delivered.upload.complete);
   ExpectTheDeviceAnswersFramesAgain(console);
+
+  // A line closed during an upload (the window closing) ends it at once.
+  ASSERT_TRUE(console.link.StartUpload(path, console.devices[0].address, UploadKind::kFirmware));
+  console.timers.Advance(500);
+  EXPECT_TRUE(console.link.IsUploading());
 }
 
 // A device that never switches over (no one has the address) never sends 'C':
