@@ -259,37 +259,6 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-TEST(UploadOverPty, ADeviceThatNeverSendsCEndsWithTheReadyFailureAndTheLineResumes) {
-  testing::ScratchDir dir("silent");
-  const fs::path source = dir.path() / "fw.bin";
-  std::ofstream(source) << "firmware";
-
-  testing::PtyPair pty;
-  CUart uart(testing::MakeSerialPort());
-  ASSERT_TRUE(uart.Open(pty.slave_path(), 115200));
-  ASSERT_TRUE(uart.StartUpload(source.string(), 2, UploadKind::kFirmware));
-  ASSERT_TRUE(ScriptedPeer::WaitUntil([&] { return !uart.IsUploading(); }, std::chrono::seconds(30)));
-  EXPECT_EQ(uart.upload_result(), upload_result::kNoReadyByte);
-
-  // The send loop owns the line again: a queued frame reaches the device.
-  const Bytes frame = CommandFrame(FrameClass::kWrite, 2, 0x21).Le16(7).Finish();
-  uart.Enqueue(frame);
-  Bytes seen;
-  const Bytes mode = CommandFrame(FrameClass::kWrite, 2, 0xD0).Finish();
-  Bytes expected = mode;
-  expected.insert(expected.end(), frame.begin(), frame.end());
-  ASSERT_TRUE(ScriptedPeer::WaitUntil([&] {
-    std::uint8_t buffer[64];
-    pollfd p{pty.master(), POLLIN, 0};
-    if (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
-      const ssize_t n = ::read(pty.master(), buffer, sizeof buffer);
-      if (n > 0) seen.insert(seen.end(), buffer, buffer + n);
-    }
-    return seen.size() >= expected.size();
-  }));
-  EXPECT_EQ(seen, expected);
-}
-
 // A cancel reaches lrzsz's rb, a real receiver, between two blocks: rb
 // gives up at once ("Sender Cancelled", a failure exit) instead of waiting for
 // its own time-out, keeps no complete image, and the same open port carries

@@ -27,7 +27,11 @@ sim::Micros ReplyWait(std::uint8_t opcode) {
 }  // namespace
 
 EmulatedLink::EmulatedLink(std::vector<sim::DeviceSetup> devices, Clock clock, sim::LineOptions options)
-    : line_(std::move(devices), options), clock_(std::move(clock)), baud_(options.baud) {}
+    : line_(std::move(devices), options), clock_(std::move(clock)), baud_(options.baud) {
+  line_.set_upload_sink([this](const sim::Device& device, const sim::ReceivedUpload& upload, sim::Micros) {
+    delivered_uploads_.push_back({device.number(), upload});
+  });
+}
 
 void EmulatedLink::Enqueue(ByteView frame) {
   CatchUp();  // what the line has sent by now no longer waits
@@ -59,6 +63,7 @@ bool EmulatedLink::IsSendQueueEmpty() {
 
 void EmulatedLink::CatchUp() {
   const sim::Micros console_now = clock_() * sim::kMillis;
+  if (RunUploadUntil(console_now)) return;  // the queue waits while the upload owns the line
   while (!send_queue_.empty()) {
     const sim::Micros start = std::max(free_at_, send_queue_.front().queued_at_ms * sim::kMillis);
     if (start > console_now) break;
@@ -162,11 +167,6 @@ OpenResult EmulatedLink::Open(const std::string&, int) {
   open_ = true;
   port_removed_ = false;
   return {};
-}
-
-bool EmulatedLink::StartUpload(const std::string&, std::uint8_t, UploadKind) {
-  upload_result_ = upload_result::kModeCommandFailed;
-  return false;
 }
 
 void EmulatedLink::Write(const Bytes& frame) {

@@ -9,17 +9,29 @@
 // of the caller's tick scheduler. A frame goes out once the line is free and
 // the ticks have reached its start; its replies can be popped once the ticks
 // have reached the end of its transaction.
+//
+// A YMODEM upload runs the link's own sender (Ymodem) against the devices'
+// receivers, in the same virtual time: the sender runs on a thread of its own,
+// but the two sides take turns, never both at once. Each of the sender's sleeps
+// hands the turn back until the console's clock has passed the sleep's end, so
+// the upload ends only when the console's clock has reached its end, and a
+// cancel or a fault given at a virtual instant takes effect there. The queue
+// waits while the upload owns the line.
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "link/device_link.h"
 #include "link/reply_window.h"
+#include "link/ymodem.h"
 #include "sim/line.h"
 
 namespace velmora::testing {
@@ -30,6 +42,10 @@ class EmulatedLink : public DeviceLink {
   using Clock = std::function<std::int64_t()>;
 
   EmulatedLink(std::vector<sim::DeviceSetup> devices, Clock clock, sim::LineOptions options = {});
+  // An upload still running gives up at its next wait.
+  ~EmulatedLink() override;
+  EmulatedLink(const EmulatedLink&) = delete;
+  EmulatedLink& operator=(const EmulatedLink&) = delete;
 
   void Enqueue(ByteView frame) override;
   std::optional<Bytes> PopReply() override;
@@ -58,14 +74,22 @@ class EmulatedLink : public DeviceLink {
   std::string TakeMonitorText() override { return std::exchange(monitor_text_, {}); }
   MonitorFeed& frame_feed() override { return frame_feed_; }
 
-  // No upload on this line yet: it refuses to start.
-  bool StartUpload(const std::string&, std::uint8_t, UploadKind) override;
-  bool IsUploading() const override { return false; }
-  void CancelUpload() override {}
+  // The upload, as CUart offers it. Asking whether it still runs lets it run up
+  // to the console's present, as every other question to the line does.
+  bool StartUpload(const std::string& path, std::uint8_t address, UploadKind kind) override;
+  bool IsUploading() const override;
+  void CancelUpload() override;
   int upload_result() const override { return upload_result_; }
-  int UploadPercent() const override { return 0; }
-  std::uint32_t upload_blocks_sent() const override { return 0; }
-  std::uint32_t upload_file_size() const override { return 0; }
+  int UploadPercent() const override;
+  std::uint32_t upload_blocks_sent() const override { return ymodem_.blocks_sent(); }
+  std::uint32_t upload_file_size() const override { return ymodem_.file_size(); }
+  // What the devices received by YMODEM (complete or cancelled), in order,
+  // with the number of the device that received each.
+  struct DeliveredUpload {
+    int device = 0;
+    sim::ReceivedUpload upload;
+  };
+  const std::vector<DeliveredUpload>& delivered_uploads() const { return delivered_uploads_; }
 
   // The devices, to read their stores or give them faults between ticks.
   sim::Line& line() { return line_; }
@@ -86,8 +110,19 @@ class EmulatedLink : public DeviceLink {
     sim::Micros ready_at = 0;
   };
 
-  // Runs every transaction whose start the console's clock has reached.
+  // Runs the upload and every transaction whose start the console's clock has reached.
   void CatchUp();
+  // The sender's side of the line (emulated_upload.cpp).
+  class UploadLine;
+  enum class UploadTurn { kIdle, kSender, kSleeping, kDone };
+  // Gives the sender its turns until it sleeps past `until` or ends; joins it
+  // once it has ended. Console side; true while the upload owns the line.
+  bool RunUploadUntil(sim::Micros until);
+  // The sender's thread: one upload, then the turn goes back for good.
+  void UploadThread(std::uint8_t address, UploadKind kind);
+  // The sender's sleep: hands the turn over until the console's clock passes
+  // `wake`; false when the link is going away.
+  bool SleepUntil(sim::Micros wake);
   void RunTransaction(const Bytes& frame);
   // One attempt; true when the frame is done (answered, or not to be read).
   bool Attempt(const Bytes& frame, bool first_attempt);
@@ -122,6 +157,18 @@ class EmulatedLink : public DeviceLink {
   sim::Micros first_written_ = 0;  // the running transaction's first write
   ReplyWindow reply_window_;
   bool heard_bytes_ = false;  // the running attempt read something
+
+  // The upload. The turn is handed over under the mutex; whoever does not
+  // hold it waits, so the line's state needs no lock of its own.
+  Ymodem ymodem_;
+  std::thread upload_thread_;
+  std::mutex upload_mutex_;
+  std::condition_variable upload_turn_changed_;
+  UploadTurn upload_turn_ = UploadTurn::kIdle;
+  sim::Micros upload_wake_ = 0;  // when the sleeping sender wakes
+  bool upload_stopping_ = false;
+  Bytes upload_inbound_;  // arrived, not yet read by the sender
+  std::vector<DeliveredUpload> delivered_uploads_;
 };
 
 }  // namespace velmora::testing
