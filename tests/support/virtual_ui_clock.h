@@ -2,7 +2,8 @@
 // The user-interface thread's clock in virtual time, for window tests: the
 // windows' timers (the flows', the wait dialog's, the pauses of a scan's start)
 // run on a tick scheduler, and whenever the event loop comes round with nothing
-// left to do the clock jumps to the next timer due and fires it. A wait of
+// left to do the clock jumps to the next timer due and fires it (with none
+// armed, it moves on by a short step). A wait of
 // half a minute costs a few loop turns; the time read by the flows, the
 // emulated line and At() is the same virtual time, so a fault can be placed at
 // an exact instant. Installs itself for its life (ui::SetClock); make it
@@ -38,7 +39,9 @@ class VirtualUiClock final : public ui::UiClock {
           &context_,
           [this] {
             queued_ = false;
-            scheduler_.FireNext();
+            // Time passes on a window with no timer armed too: what the line
+            // still has to carry (a frame a test queued by hand) goes out.
+            if (!scheduler_.FireNext()) scheduler_.Advance(kIdleStepMs);
           },
           Qt::QueuedConnection);
     });
@@ -47,6 +50,8 @@ class VirtualUiClock final : public ui::UiClock {
   ~VirtualUiClock() override { ui::SetClock(nullptr); }
   VirtualUiClock(const VirtualUiClock&) = delete;
   VirtualUiClock& operator=(const VirtualUiClock&) = delete;
+
+  static constexpr std::int64_t kIdleStepMs = 10;
 
   std::int64_t NowMs() const override { return scheduler_.NowMs(); }
 

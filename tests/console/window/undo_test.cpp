@@ -217,8 +217,12 @@ class UndoOnEmulatedLine : public velmora::testing::EmulatedWindowFixture {
     return window_->IsTimerArmed(
         protocol::TimerRequestId::Write(code::kGains, static_cast<std::uint8_t>(address_), 1, 0).Pack());
   }
+  // The deferred write sent, then a second of the line's time for what is
+  // queued to go out: the meter poll keeps the queue busy, so an empty queue
+  // is no sign that the write went.
   void WaitForTheWire() {
-    ASSERT_TRUE(RunUntil([&] { return !GainsWriteArmed() && window_->link_engine().IsSendQueueEmpty(); }, 5000));
+    ASSERT_TRUE(RunUntil([&] { return !GainsWriteArmed(); }, 5000));
+    RunFor(1000);
   }
   // What the device holds for OUT 1, read into the record (the read proves it:
   // the record is set to a value the device cannot hold first).
