@@ -1,7 +1,7 @@
-// velmora-cli's dump, import and update, run as a user runs them, against the
-// emulator in this process on a pseudo-terminal so that its stores can be read
-// afterwards; Ctrl-C during a read, Ctrl-C and SIGTERM during an upload. (The
-// commands that need no upload run in virtual time: device_commands_test.cpp.)
+// velmora-cli run as a user runs it, against the emulator in this process on a
+// pseudo-terminal: the signals themselves reaching the program, SIGTERM during
+// an upload and Ctrl-C during a read. (The commands and where an interruption
+// lands run in virtual time: device_commands_test.cpp, upload_commands_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,8 +19,6 @@
 #include <unistd.h>
 
 #include "live_line.h"
-#include "model/parameter_file.h"
-#include "sim/effects_image.h"
 #include "whole_file.h"
 #include "child_process.h"
 #include "scratch_dir.h"
@@ -57,86 +55,12 @@ void WriteFile(const fs::path& path, std::size_t size, int seed) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-TEST(CliFileCommands, DumpImportAndUpdateAreByteIdenticalInTheEmulatorsStore) {
-  velmora::testing::ScratchDir dir("cli-files");
-  const fs::path store = dir.path() / "store";
-  fs::create_directory(store);
-  EmulatedLine line({LineDevice("Rack", 0x31, 1, 1)}, store.string(), sim::EffectsShape{64, 4});
-  line.Run();
-  const std::string tty = line.tty();
-
-  // The dump: four blocks of 64 bytes, as the device hands them out.
-  CliRun run = Cli(dir.path(), {"dump", "--port", tty, "--time", "1500", "--device", "Rack", "--blocks", "4",
-                                "--out", (dir.path() / "effects").string()});
-  ASSERT_EQ(run.status, 0) << run.err;
-  const std::string dump = velmora::testing::ReadWholeFile(dir.path() / "effects.bin");
-  std::string expected;
-  for (int block = 0; block < 4; ++block) {
-    const Bytes data = sim::EffectsBlock(line.line().device(1)->chip_id(), block, 64);
-    expected.append(data.begin(), data.end());
-  }
-  EXPECT_EQ(dump, expected);
-
-  // The dump goes back as a parameter image; firmware from a read-only file.
-  run = Cli(dir.path(), {"import", "--port", tty, "--time", "1500", "--device", "1020304050607031",
-                         (dir.path() / "effects.bin").string()});
-  ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "Import Parameter Success\n");
-  EXPECT_EQ(velmora::testing::ReadWholeFile(store / "effects.bin"), dump);
-
-  const fs::path firmware = dir.path() / "firmware.bin";
-  WriteFile(firmware, 5000, 7);
-  fs::permissions(firmware, fs::perms::owner_read);
-  run = Cli(dir.path(), {"update", "--port", tty, "--time", "1500", "--device", "Rack", firmware.string()});
-  ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "Update Success\n");
-  EXPECT_EQ(velmora::testing::ReadWholeFile(store / "firmware.bin"), velmora::testing::ReadWholeFile(firmware));
-}
-
-TEST(CliFileCommands, UpdateIsRefusedUnlessTheNamedDeviceIsAloneAndAnUnpluggedUploadFails) {
-  velmora::testing::ScratchDir dir("cli-files");
-  EmulatedLine line({LineDevice("One", 0x41, 1, 1), LineDevice("Two", 0x42, 1, 1)});
-  line.Run();
-  const std::string tty = line.tty();
-  const fs::path firmware = dir.path() / "fw.bin";
-  WriteFile(firmware, 400000, 3);
-
-  CliRun run = Cli(dir.path(), {"update", "--port", tty, "--time", "2000", "--device", "One", firmware.string()});
-  EXPECT_EQ(run.status, 3);
-  EXPECT_NE(run.err.find("Only one device can be online when upgrade"), std::string::npos) << run.err;
-
-  ASSERT_EQ(line.Control("unplug 2"), "ok");
-  run = Cli(dir.path(), {"update", "--port", tty, "--time", "1500", "--device", "Two", firmware.string()});
-  EXPECT_EQ(run.status, 3);
-  EXPECT_NE(run.err.find("Is an other devie"), std::string::npos) << run.err;
-
-  // Pulled out once the upload runs: the failure, and the line still works.
-  run = Cli(dir.path(), {"update", "--port", tty, "--time", "1500", "--device", "One", firmware.string()}, 0,
-            [&](pid_t) {
-              WaitForText(dir.path() / "stderr", "scan:");
-              std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-              line.Control("unplug 1");
-            });
-  EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_EQ(run.out, "Update Fail\n");
-  ASSERT_EQ(line.Control("plug 1"), "ok");
-  run = Cli(dir.path(), {"scan", "--port", tty, "--time", "1500"});
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.out.find("\tOne\t"), std::string::npos) << run.out;
-}
-
-struct CancelCase {
-  const char* what;
-  std::vector<std::string> args;  // after --port
-  int signal;
-  std::string out;                // the result line
-  std::string err;                // a part of what stderr says
-};
-
-// Ctrl-C or SIGTERM while the image goes out: the upload is cancelled
-// safely (the device told with CAN CAN, so it leaves its receiver at once),
-// nothing is stored, status 130 with the cancel said, and the line works.
-TEST(CliFileCommands, AnInterruptedUploadIsCancelledSafelyWithStatus130) {
+// SIGTERM reaching the program while the image goes out (the handler Ctrl-C
+// shares): the upload is cancelled safely (the device told with CAN CAN, so it
+// leaves its receiver at once), nothing is stored, status 130 with the cancel
+// said, and the line works. (Every command's cancel, in virtual time:
+// upload_commands_test.cpp.)
+TEST(CliCommandLine, ASignalDuringAnUploadCancelsItSafelyWithStatus130) {
   velmora::testing::ScratchDir dir("cli-cancel");
   const fs::path store = dir.path() / "store";
   fs::create_directory(store);
@@ -144,45 +68,28 @@ TEST(CliFileCommands, AnInterruptedUploadIsCancelledSafelyWithStatus130) {
   line.Run();
   const std::string tty = line.tty();
   const fs::path firmware = dir.path() / "fw.bin";
-  WriteFile(firmware, 400 * 1024, 5);
-  // The line is up and the device answers before the first upload, whose
-  // mode command no scan precedes.
-  const CliRun first = Cli(dir.path(), {"scan", "--port", tty, "--time", "1500"});
+  WriteFile(firmware, 100 * 1024, 5);
+  // The line is up and the device answers before the upload, whose mode
+  // command no scan precedes.
+  const CliRun first = Cli(dir.path(), {"scan", "--port", tty, "--time", "1500", "--expect", "1"});
   ASSERT_EQ(first.status, 0) << first.err;
 
-  const CancelCase cases[] = {
-      {"upload, Ctrl-C", {"upload", "--port", tty, "--address", "1", firmware.string()}, SIGINT, "result -8\n",
-       "it was not updated and stays in its boot loader"},
-      {"upload of parameters, SIGTERM",
-       {"upload", "--port", tty, "--address", "1", "--kind", "parameters", firmware.string()}, SIGTERM,
-       "result -8\n", "it did not take the image"},
-      {"update, SIGTERM", {"update", "--port", tty, "--time", "1500", "--device", "Rack", firmware.string()}, SIGTERM,
-       "Update cancelled: the device was not updated and stays in its boot loader until firmware is sent to it "
-       "whole\n",
-       "cancelling the upload"},
-      {"import, Ctrl-C", {"import", "--port", tty, "--time", "1500", "--device", "Rack", firmware.string()}, SIGINT,
-       "Import cancelled: the device did not take the parameter image\n", "interrupted; the upload was cancelled"},
-  };
-  for (const CancelCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::string status_after;
-    const CliRun run = Cli(dir.path(), c.args, 0, [&](pid_t pid) {
-      for (int i = 0; i < 600 && line.Control("status").find("receiving-upload") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));  // some blocks out
-      kill(pid, c.signal);
-    });
-    status_after = line.Control("status");
-    EXPECT_EQ(run.status, 130) << run.err;
-    EXPECT_EQ(run.out, c.out);
-    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
-    EXPECT_EQ(status_after.find("receiving-upload"), std::string::npos) << status_after;
-    EXPECT_TRUE(fs::is_empty(store));
-    // The line carries frames at once.
-    const CliRun scan = Cli(dir.path(), {"scan", "--port", tty, "--time", "1500"});
-    EXPECT_EQ(scan.status, 0) << scan.err;
-    EXPECT_NE(scan.out.find("\tRack\t"), std::string::npos) << scan.out;
-  }
+  const CliRun run = Cli(dir.path(), {"upload", "--port", tty, "--address", "1", firmware.string()}, 0, [&](pid_t pid) {
+    for (int i = 0; i < 600 && line.Control("status").find("receiving-upload") == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // some blocks out
+    kill(pid, SIGTERM);
+  });
+  const std::string status_after = line.Control("status");
+  EXPECT_EQ(run.status, 130) << run.err;
+  EXPECT_EQ(run.out, "result -8\n");
+  EXPECT_NE(run.err.find("it was not updated and stays in its boot loader"), std::string::npos) << run.err;
+  EXPECT_EQ(status_after.find("receiving-upload"), std::string::npos) << status_after;
+  EXPECT_TRUE(fs::is_empty(store));
+  // The line carries frames at once.
+  const CliRun scan = Cli(dir.path(), {"scan", "--port", tty, "--time", "1500", "--expect", "1"});
+  EXPECT_EQ(scan.status, 0) << scan.err;
+  EXPECT_NE(scan.out.find("\tRack\t"), std::string::npos) << scan.out;
 }
 
 // Ctrl-C reaching the program during a read: it ends at once with status 130
