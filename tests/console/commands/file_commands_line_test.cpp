@@ -1,13 +1,12 @@
 // The File and Option menu commands of parameter files, the effects image and
-// firmware end to end: MainWindow offscreen on a pty against the emulated line,
-// each command started by the "itemclick" its menu sends. What reaches the
-// emulator is compared with what was sent, byte for byte.
+// firmware end to end: MainWindow offscreen on the emulated line in this
+// process, in virtual time (the uploads too), each command started by the
+// "itemclick" its menu sends. What reaches the devices is compared with what
+// was sent, byte for byte; the cancel lands at an exact block of the upload.
+#include "emulated_window_fixture.h"
 #include "live_line.h"
 
 #include <gtest/gtest.h>
-
-#include <QElapsedTimer>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,7 +23,7 @@
 #include "model/parameter_file.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/list_controls.h"
-#include "window_fixture.h"
+#include "platform/ui/ui_clock.h"
 #include "sim/effects_image.h"
 #include "console/services/control_names.h"
 #include "ui_fixture.h"
@@ -36,36 +35,42 @@ namespace {
 using namespace ui;
 using ui::testing::Open;
 
-class FileMenuOnEmulatedLine : public velmora::testing::WindowFixture {
+class FileMenuOnEmulatedLine : public velmora::testing::EmulatedWindowFixture {
  protected:
   void StartOn(std::vector<sim::DeviceSetup> devices) {
-    std::filesystem::create_directories(folder_ / "store");
-    line_ = std::make_unique<velmora::testing::EmulatedLine>(std::move(devices), (folder_ / "store").string(),
-                                                             sim::EffectsShape{64, 4});
-    line_->Run();
-    OpenWindow({line_->tty()});
+    sim::LineOptions options;
+    options.effects = sim::EffectsShape{64, 4};
+    OpenWindowOnLine(std::move(devices), options);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(window_->link_engine().IsOpen());
     window_->settings().language = kLanguageEnglish;
     window_->settings().config_effects = 4;
     // No scan budget: every scan (the firmware update's too) ends with Escape
-    // once the devices online are recorded, so a loaded machine is slower, not wrong.
+    // once the devices online are recorded.
     window_->settings().config_scan_time = 30000;
   }
   void TearDown() override {
-    WindowFixture::TearDown();
-    line_.reset();
+    watch_.reset();
+    EmulatedWindowFixture::TearDown();
   }
 
-  // Ends every scan from now on once `count` devices are recorded.
+  // Ends every scan from now on once `count` devices are recorded (on the
+  // window's clock, so that the watch keeps pace with the scan).
   void ScansFind(std::size_t count) {
     expected_ = count;
-    if (watch_.isActive()) return;
-    QObject::connect(&watch_, &QTimer::timeout, [this] {
+    if (watch_) return;
+    watch_ = ui::Clock().MakeTimer([this] {
       if (window_->devices().size() >= expected_ && window_->scan_finished() == 0)
         window_->PostMessage(WM_CHAR, VK_ESCAPE);
     });
-    watch_.start(50);
+    watch_->Start(50);
+  }
+  // The uploads the device received whole.
+  std::vector<sim::ReceivedUpload> Stored() {
+    std::vector<sim::ReceivedUpload> stored;
+    for (const auto& delivered : line().delivered_uploads())
+      if (delivered.upload.complete) stored.push_back(delivered.upload);
+    return stored;
   }
   // The device selected without reading it (the tests read it when they mean to).
   DeviceRecord& SelectUnread(std::uint32_t address) {
@@ -89,8 +94,7 @@ class FileMenuOnEmulatedLine : public velmora::testing::WindowFixture {
   }
 
   const std::filesystem::path& folder_ = settings_folder_.path();
-  std::unique_ptr<velmora::testing::EmulatedLine> line_;
-  QTimer watch_;
+  std::unique_ptr<ui::UiTimer> watch_;
   std::size_t expected_ = 1;
 };
 
@@ -110,8 +114,7 @@ TEST_F(FileMenuOnEmulatedLine, DumpImportParameterFileAndFirmwareReachTheDeviceU
   std::vector<std::string> disagreements;
   bool cancellable = false;
   int cancel_at = -1;  // a percentage at which the dump is cancelled (none: -1)
-  QTimer recorder;
-  QObject::connect(&recorder, &QTimer::timeout, [&] {
+  const std::unique_ptr<ui::UiTimer> recorder = ui::Clock().MakeTimer([&] {
     const std::string text = window_->context().Find(tips)->GetText();
     if (shown.empty() || shown.back() != text) shown.push_back(text);
     const std::optional<int> bar = window_->transfer_wait().percent();
@@ -122,13 +125,12 @@ TEST_F(FileMenuOnEmulatedLine, DumpImportParameterFileAndFirmwareReachTheDeviceU
     if (text != expected) disagreements.push_back(text + " while the bar shows " + std::to_string(*bar));
     if (cancel_at >= 0 && *bar >= cancel_at && dialog) dialog->RequestCancel();
   });
-  recorder.start(1);
+  recorder->Start(1);
   dialogs_.AnswerNextFile((folder_ / "dump.dat").string());
-  QElapsedTimer clock;
-  clock.start();
+  std::int64_t started = clock_.NowMs();
   ClickMenu(names::kMenuItemSaveAllToPc);
-  const qint64 dump_ms = clock.elapsed();
-  recorder.stop();
+  const std::int64_t dump_ms = clock_.NowMs() - started;
+  recorder->Stop();
   EXPECT_EQ(Messages(), std::vector<std::string>{"Tips: Effects image saved: " + (folder_ / "dump.dat.bin").string() +
                                                  " (256 bytes)"});
   EXPECT_TRUE(disagreements.empty()) << disagreements.front();
@@ -144,15 +146,16 @@ TEST_F(FileMenuOnEmulatedLine, DumpImportParameterFileAndFirmwareReachTheDeviceU
   ASSERT_EQ(image.size(), 256u);
   EXPECT_EQ(velmora::testing::ReadWholeFile(folder_ / "dump.dat.bin"), image);
   EXPECT_FALSE(std::filesystem::exists(folder_ / "dump.dat"));
-  std::printf("[ figure ] effects dump of 4 x 64 bytes from the menu: %lld ms\n", static_cast<long long>(dump_ms));
+  std::printf("[ figure ] effects dump of 4 x 64 bytes from the menu: %lld ms of line time\n",
+              static_cast<long long>(dump_ms));
 
   // Cancelled from its dialog: no file, nothing said.
   Forget();
   cancel_at = 25;
-  recorder.start(1);
+  recorder->Start(1);
   dialogs_.AnswerNextFile((folder_ / "cancelled.bin").string());
   ClickMenu(names::kMenuItemSaveAllToPc);
-  recorder.stop();
+  recorder->Stop();
   EXPECT_TRUE(Messages().empty()) << Messages()[0];
   EXPECT_FALSE(std::filesystem::exists(folder_ / "cancelled.bin"));
   EXPECT_EQ(window_->context().Find(tips)->GetText(), "");
@@ -167,14 +170,18 @@ TEST_F(FileMenuOnEmulatedLine, DumpImportParameterFileAndFirmwareReachTheDeviceU
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0].rfind("Comfirm: Send the parameter image dump.dat.bin to device 1  Solo? ", 0), 0u)
       << Messages()[0];
-  EXPECT_FALSE(std::filesystem::exists(folder_ / "store" / "dump.dat.bin"));
+  EXPECT_TRUE(line().delivered_uploads().empty());
   EXPECT_EQ(device.sync, SyncState::kInSync);
   Forget();
   dialogs_.AnswerNextFile((folder_ / "dump.dat.bin").string());
   ClickMenu(names::kMenuItemLoadAllFromPc);
   ASSERT_EQ(Messages().size(), 2u);
   EXPECT_EQ(Messages()[1], "Finish: Import Parameter Success");
-  EXPECT_EQ(velmora::testing::ReadWholeFile(folder_ / "store" / "dump.dat.bin"), image);
+  std::vector<sim::ReceivedUpload> stored = Stored();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].kind, sim::UploadKind::kParameters);
+  EXPECT_EQ(stored[0].file_name, "dump.dat.bin");
+  EXPECT_EQ(std::string(stored[0].data.begin(), stored[0].data.end()), image);
   EXPECT_EQ(device.sync, SyncState::kNotRead);
   EXPECT_EQ(window_->context().Find(tips)->GetText(), "Settings not read");
   device.sync = SyncState::kInSync;  // as read: what follows writes the device from a file
@@ -198,9 +205,9 @@ TEST_F(FileMenuOnEmulatedLine, DumpImportParameterFileAndFirmwareReachTheDeviceU
   Forget();
   dialogs_.AnswerNextFile((folder_ / "venue.ini").string());
   window_->settings().verify_after_write = true;
-  clock.restart();
+  started = clock_.NowMs();
   ClickMenu(names::kMenuItemLoadFromPc);
-  const qint64 write_ms = clock.elapsed();
+  const std::int64_t write_ms = clock_.NowMs() - started;
   window_->settings().verify_after_write = false;
   EXPECT_TRUE(Messages().empty()) << Messages()[0];
   // The read-back's verdict outlives the load's own tip.
@@ -212,7 +219,8 @@ TEST_F(FileMenuOnEmulatedLine, DumpImportParameterFileAndFirmwareReachTheDeviceU
   EXPECT_TRUE(Messages().empty()) << Messages()[0];
   ASSERT_TRUE(WriteParameterFile(&device, folder_ / "back.ini").ok);
   EXPECT_EQ(velmora::testing::ReadWholeFile(folder_ / "back.ini"), velmora::testing::ReadWholeFile(folder_ / "venue.ini"));
-  std::printf("[ figure ] parameter file of a 1 x 1 device written from the menu and verified: %lld ms\n",
+  std::printf("[ figure ] parameter file of a 1 x 1 device written from the menu and verified: %lld ms of line "
+              "time\n",
               static_cast<long long>(write_ms));
 
   // Firmware: the same one device after the rescan; a read-only image uploads.
@@ -225,25 +233,28 @@ TEST_F(FileMenuOnEmulatedLine, DumpImportParameterFileAndFirmwareReachTheDeviceU
   dialogs_.AnswerNextFile(firmware.string());
   // The upload's time, as the window sees it: from the first to the last look
   // that finds it running.
-  qint64 first_seen = -1, last_seen = -1;
-  QTimer upload_watch;
-  QObject::connect(&upload_watch, &QTimer::timeout, [&] {
+  std::int64_t first_seen = -1, last_seen = -1;
+  const std::unique_ptr<ui::UiTimer> upload_watch = ui::Clock().MakeTimer([&] {
     if (!window_->link_engine().IsUploading()) return;
-    if (first_seen < 0) first_seen = clock.elapsed();
-    last_seen = clock.elapsed();
+    if (first_seen < 0) first_seen = clock_.NowMs();
+    last_seen = clock_.NowMs();
   });
-  upload_watch.start(1);
-  clock.restart();
+  upload_watch->Start(1);
   ClickMenu(names::kMenuItemFirmwareUpdate);
-  upload_watch.stop();
+  upload_watch->Stop();
   // Asked first (answered OK), naming the device and the file.
   EXPECT_EQ(Messages(), (std::vector<std::string>{"Comfirm: Update the firmware of device 1  Solo with fw.bin? The line "
                                                   "is scanned again first; keep the device powered until the update "
                                                   "ends.",
                                                   "Finish: Update Success"}));
-  EXPECT_EQ(velmora::testing::ReadWholeFile(folder_ / "store" / "fw.bin"), bytes);
+  stored = Stored();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[1].kind, sim::UploadKind::kFirmware);
+  EXPECT_EQ(stored[1].file_name, "fw.bin");
+  EXPECT_EQ(std::string(stored[1].data.begin(), stored[1].data.end()), bytes);
   if (last_seen > first_seen)
-    std::printf("[ figure ] firmware upload of %zu bytes from the menu: %lld ms, %.1f KiB/s\n", bytes.size(),
+    std::printf("[ figure ] firmware upload of %zu bytes from the menu: %lld ms of line time, %.1f KiB/s\n",
+                bytes.size(),
                 static_cast<long long>(last_seen - first_seen),
                 static_cast<double>(bytes.size()) / 1024.0 / (static_cast<double>(last_seen - first_seen) / 1000.0));
 }
@@ -267,13 +278,13 @@ TEST_F(FileMenuOnEmulatedLine, FirmwareGoesOnlyToTheChosenDeviceAloneOnTheLine) 
 
   // Stage alone on the line and chosen, then swapped for Fill: Fill alone
   // answers the rescan, and is not Stage.
-  EXPECT_EQ(line_->Control("unplug 2"), "ok");
+  EXPECT_EQ(line().Control("unplug 2"), "ok");
   ScansFind(1);
   window_->StartScan();
   ASSERT_EQ(window_->devices().size(), 1u);
   SelectUnread(AddressOf("Stage"));
-  EXPECT_EQ(line_->Control("unplug 1"), "ok");
-  EXPECT_EQ(line_->Control("plug 2"), "ok");
+  EXPECT_EQ(line().Control("unplug 1"), "ok");
+  EXPECT_EQ(line().Control("plug 2"), "ok");
   Forget();
   dialogs_.AnswerNextFile((folder_ / "fw.bin").string());
   ClickMenu(names::kMenuItemFirmwareUpdate);
@@ -281,7 +292,7 @@ TEST_F(FileMenuOnEmulatedLine, FirmwareGoesOnlyToTheChosenDeviceAloneOnTheLine) 
   EXPECT_EQ(Messages().back(), "Tips: Is an other devie");
   ASSERT_EQ(window_->devices().size(), 1u);
   EXPECT_EQ(window_->devices()[0].name, "Fill");
-  EXPECT_FALSE(std::filesystem::exists(folder_ / "store" / "fw.bin"));
+  EXPECT_TRUE(line().delivered_uploads().empty());
 }
 
 // Cancel in the upload's dialog: asked first (Escape answered Cancel goes
@@ -302,8 +313,7 @@ TEST_F(FileMenuOnEmulatedLine, FirmwareUploadCancelledFromItsDialogLeavesTheLine
   int asked = 0;
   std::uint32_t blocks_at_cancel = 0;
   std::string status_after;
-  QTimer cancel_watch;
-  QObject::connect(&cancel_watch, &QTimer::timeout, [&] {
+  const std::unique_ptr<ui::UiTimer> cancel_watch = ui::Clock().MakeTimer([&] {
     DeviceLink& link = window_->link_engine();
     auto* dialog = dynamic_cast<FirmwareUpdateDialog*>(CWindowWnd::FromHandle(ActiveModalWindow()));
     if (!link.IsUploading() || !dialog) return;
@@ -319,10 +329,10 @@ TEST_F(FileMenuOnEmulatedLine, FirmwareUploadCancelledFromItsDialogLeavesTheLine
       EXPECT_FALSE(dialog->GetPaintManager().FindControl("button_cancel")->IsEnabled());
     }
   });
-  cancel_watch.start(10);
+  cancel_watch->Start(10);
   ClickMenu(names::kMenuItemFirmwareUpdate);
-  cancel_watch.stop();
-  status_after = line_->Control("status");
+  cancel_watch->Stop();
+  status_after = line().Control("status");
 
   ASSERT_EQ(asked, 2);
   const std::string ask = "Comfirm: Cancel the firmware update? The device will not be updated and stays in its boot "
@@ -335,7 +345,7 @@ TEST_F(FileMenuOnEmulatedLine, FirmwareUploadCancelledFromItsDialogLeavesTheLine
                                                   "its boot loader until firmware is sent to it whole"}));
   EXPECT_EQ(window_->link_engine().upload_result(), upload_result::kCancelled);
   EXPECT_LT(blocks_at_cancel, kImage / 1024);
-  EXPECT_FALSE(std::filesystem::exists(folder_ / "store" / "fw.bin"));
+  EXPECT_TRUE(Stored().empty());
   EXPECT_EQ(status_after.find("receiving-upload"), std::string::npos) << status_after;
   EXPECT_NE(status_after.find("name=\"Solo\""), std::string::npos) << status_after;
 
