@@ -45,7 +45,7 @@ test-asan: deps
 # ThreadSanitizer covers the link engine and what runs its threads.
 test-tsan: deps
 	@cmake -S . -B build-tsan -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=thread -DVELMORA_GUI=OFF >/dev/null
-	@cmake --build build-tsan -j $(JOBS)
+	@cmake --build build-tsan -j $(JOBS) --target velmora_tsan_tests
 	@cd build-tsan && ctest --output-on-failure -j $(JOBS) -L tsan
 
 test-sanitizers: test-asan test-tsan
