@@ -221,13 +221,7 @@ bool CUart::StartUpload(const std::string& path, std::uint8_t address, UploadKin
   return true;
 }
 
-int CUart::UploadPercent() const {
-  const std::uint64_t size = ymodem_.file_size();
-  if (size == 0) return 0;
-  const std::uint64_t percent =
-      static_cast<std::uint64_t>(ymodem_.blocks_sent()) * Ymodem::kDataBlock * 100 / size;
-  return static_cast<int>(std::min<std::uint64_t>(percent, 100));
-}
+int CUart::UploadPercent() const { return ymodem_.Percent(); }
 
 // Called with line_mutex_ held.
 std::size_t CUart::ReadPort(std::span<std::uint8_t> buffer) {

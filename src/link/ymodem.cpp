@@ -44,6 +44,13 @@ std::string BaseName(const std::string& path) {
 
 Ymodem::~Ymodem() { Reset(); }
 
+int Ymodem::Percent() const {
+  const std::uint64_t size = file_size();
+  if (size == 0) return 0;
+  const std::uint64_t percent = static_cast<std::uint64_t>(blocks_sent()) * kDataBlock * 100 / size;
+  return static_cast<int>(std::min<std::uint64_t>(percent, 100));
+}
+
 bool Ymodem::Load(const std::string& path) {
   Reset();
   cancel_requested_ = false;

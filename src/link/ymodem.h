@@ -116,6 +116,8 @@ class Ymodem {
   const std::string& file_name() const { return file_name_; }
   std::uint32_t file_size() const { return file_size_.load(); }
   std::uint32_t blocks_sent() const { return block_counter_.load(); }
+  // How much of the file has gone out, 0..100 (0 before a file is loaded).
+  int Percent() const;
 
   // Blocks on the wire, exposed for the tests and the engine.
   static Bytes MakeBlock0(const std::string& name, std::uint32_t size);

@@ -77,7 +77,9 @@ TEST(CliCommandLine, ASignalDuringAnUploadCancelsItSafelyWithStatus130) {
   const CliRun run = Cli(dir.path(), {"upload", "--port", tty, "--address", "1", firmware.string()}, 0, [&](pid_t pid) {
     for (int i = 0; i < 600 && line.Control("status").find("receiving-upload") == std::string::npos; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // some blocks out
+    // A separate process on a real pty shows no block count: a short wait lets
+    // some blocks go out, so the signal lands inside the transfer.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     kill(pid, SIGTERM);
   });
   const std::string status_after = line.Control("status");

@@ -79,13 +79,7 @@ void EmulatedLink::CancelUpload() {
   if (IsUploading()) ymodem_.RequestCancel();
 }
 
-int EmulatedLink::UploadPercent() const {
-  const std::uint64_t size = ymodem_.file_size();
-  if (size == 0) return 0;
-  const std::uint64_t percent =
-      static_cast<std::uint64_t>(ymodem_.blocks_sent()) * Ymodem::kDataBlock * 100 / size;
-  return static_cast<int>(std::min<std::uint64_t>(percent, 100));
-}
+int EmulatedLink::UploadPercent() const { return ymodem_.Percent(); }
 
 bool EmulatedLink::RunUploadUntil(sim::Micros until) {
   std::unique_lock lock(upload_mutex_);
